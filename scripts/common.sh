@@ -1,0 +1,35 @@
+# Shared by the demo and test commands: install what the build needs from
+# Debian's packages when it is missing, and build.
+
+kelda_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+kelda_install_missing() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # Package lists on a fresh machine may be missing or stale; refresh them
+  # only when the first try fails.
+  $sudo apt-get install -y -q "${missing[@]}" || {
+    $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"
+  }
+}
+
+kelda_build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+                      libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra)
+
+# kelda_build DIR [cmake options...]
+kelda_build() {
+  local dir="$1"
+  shift
+  cmake -S "$kelda_root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel
+}

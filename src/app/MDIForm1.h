@@ -1,0 +1,113 @@
+#pragma once
+// The main window: a multiple-document frame with the menu bar, the status
+// bar `Picture1` (health gauges, target selector, six switches and the
+// link-dead button) and the two timers `Reader` and `MinuteTimer`.
+
+#include <QLabel>
+#include <QMainWindow>
+#include <deque>
+#include <string>
+
+class QAction;
+class QGroupBox;
+class QMdiArea;
+class QMenu;
+class QRadioButton;
+class QTimer;
+
+namespace kelda {
+
+class Session;
+
+// An image control that reports clicks, like the switch images.
+class ImageButton : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class MDIForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MDIForm1(Session& session);
+  ~MDIForm1() override;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+
+  // The pending-notification queue: the sockets layer posts here and the
+  // Reader tick takes one message off per tick.
+  void PostNotification(int message) { pendingNotifications_.push_back(message); }
+  bool TakeNotification(int* message);
+  std::size_t PendingNotifications() const { return pendingNotifications_.size(); }
+
+  QMdiArea* mdiArea = nullptr;
+
+  // Status bar and its controls.
+  QWidget* Picture1 = nullptr;
+  QGroupBox* CharacterStatus = nullptr;
+  QLabel* Hits = nullptr;
+  QLabel* Mana = nullptr;
+  QLabel* Carry = nullptr;
+  QGroupBox* TargetFrame = nullptr;
+  QRadioButton* AutoTarget = nullptr;
+  QRadioButton* ManualTarget = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  ImageButton* Switchtrig = nullptr;
+  ImageButton* SwitchLog = nullptr;
+  ImageButton* SwitchEcho = nullptr;
+  ImageButton* SwitchTimer = nullptr;
+  ImageButton* SwitchAway = nullptr;
+  ImageButton* SwitchCritical = nullptr;
+  ImageButton* GoLinkDead = nullptr;
+  QLabel* Swon = nullptr;   // hidden: holds the switch-on picture
+  QLabel* Swoff = nullptr;  // hidden: holds the switch-off picture
+
+  // Menus and their items.
+  QMenu* mnuFile = nullptr;
+  QMenu* mnuTriggers = nullptr;
+  QMenu* mnuScreendisplay = nullptr;
+  QMenu* mnuSwitches = nullptr;
+  QMenu* mnuItemWindow = nullptr;
+  QMenu* mnuHelp = nullptr;
+  QAction* MnuItemConnect = nullptr;
+  QAction* mnuLogchgfile = nullptr;
+  QAction* MnuItemExit = nullptr;
+  QAction* mnuItemEdtrigs = nullptr;
+  QAction* mnuItemRefTrigs = nullptr;
+  QAction* mnuEditUDKs = nullptr;
+  QAction* mnuSendStartup = nullptr;
+  QAction* MnuEditStartup = nullptr;
+  QAction* mnuLoggingseted = nullptr;
+  QAction* mnuoptreplay = nullptr;
+  QAction* mnuautosend = nullptr;
+  QAction* mnuItemchgFont = nullptr;
+  QAction* mnushowhealth = nullptr;
+  QAction* mnutimeaction = nullptr;
+  QAction* mnuactcritical = nullptr;
+  QAction* mnualtcrhandle = nullptr;
+  QAction* mnuHelpContents = nullptr;
+  QAction* MnuItemAbout = nullptr;
+
+  QTimer* Reader = nullptr;
+  QTimer* MinuteTimer = nullptr;
+
+ private:
+  void BuildMenus();
+  void BuildStatusBar();
+  void FillWindowMenu();
+  void Wire();
+
+  Session& session_;
+  std::deque<int> pendingNotifications_;
+};
+
+}  // namespace kelda

@@ -1,0 +1,131 @@
+#include "app/MainWindowCommands.h"
+
+#include <QAction>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+
+namespace kelda {
+
+namespace {
+
+// The whole text is one decimal number (blanks around it allowed).
+bool IsWholeNumber(const std::string& value) {
+  std::string_view text = TrimView(value);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  bool digits = false;
+  bool point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
+void ShowSwitch(Session& session, ImageButton* image, bool on) {
+  MDIForm1& window = *session.mdiForm1;
+  image->setPixmap(on ? window.Swon->pixmap() : window.Swoff->pixmap());
+}
+
+bool SwitchShowsOn(Session& session, const ImageButton* image) {
+  return image->pixmap().cacheKey() == session.mdiForm1->Swon->pixmap().cacheKey();
+}
+
+void SetTriggersSwitch(Session& session, bool on) {
+  session.state.triggersEnabled = on;
+  ShowSwitch(session, session.mdiForm1->Switchtrig, on);
+}
+
+void SetEchoSwitch(Session& session, bool on) {
+  session.state.echoSends = on;
+  ShowSwitch(session, session.mdiForm1->SwitchEcho, on);
+}
+
+void SetLoggingSwitch(Session& session, bool on) {
+  session.state.loggingEnabled = on;
+  ShowSwitch(session, session.mdiForm1->SwitchLog, on);
+}
+
+void SetAwaySwitch(Session& session, bool on) {
+  session.state.awayMode = on;
+  ShowSwitch(session, session.mdiForm1->SwitchAway, on);
+}
+
+void TriggersSwitchClick(Session& session) {
+  // The stored setting, not the flag, decides: a hash command may have
+  // changed the flag without touching the file.
+  std::string stored = ReadSetting(session, key::kEnableTriggers);
+  bool storedOn = IsWholeNumber(stored) && LeadingNumber(stored) == 1.0;
+  SetTriggersSwitch(session, !storedOn);
+  WriteSetting(session, key::kEnableTriggers, storedOn ? "0" : "1");
+}
+
+void EchoSwitchClick(Session& session) {
+  bool on = !session.state.echoSends;
+  SetEchoSwitch(session, on);
+  WriteSetting(session, key::kEchoSends, on ? "1" : "0");
+}
+
+void LoggingSwitchClick(Session& session) {
+  bool on = !session.state.loggingEnabled;
+  SetLoggingSwitch(session, on);
+  WriteSetting(session, key::kLoggingSwitch, on ? "1" : "0");
+}
+
+void AwaySwitchClick(Session& session) {
+  if (session.state.awayMode) {
+    SetAwaySwitch(session, false);
+    return;
+  }
+  SetAwaySwitch(session, true);
+  SetTriggersSwitch(session, true);
+}
+
+bool AlternateCrHandling(Session& session) { return session.mdiForm1->mnualtcrhandle->isChecked(); }
+
+void ShowStatusBarCommand(Session& session) {
+  MDIForm1& window = *session.mdiForm1;
+  bool show = window.Picture1->isHidden();
+  window.Picture1->setVisible(show);
+  window.mnushowhealth->setChecked(show);
+}
+
+void GoLinkDeadClick(Session& session) {
+  session.state.linkDeadRequested = true;
+  Disconnect(session);
+}
+
+void AboutCommand(Session& session) {
+  session.state.appTitle = "KELDA Master for Windows 95 ";
+  session.desktop.MessageBox(
+      "KELDA Master for Windows 95\n\n"
+      "A client for MUDs: text games played over a plain TCP connection.\n\n"
+      "Version " KELDA_VERSION,
+      session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
+}
+
+void HelpContentsCommand(Session& session) {
+  std::string path = session.programFolder + "/docs/kelda.html";
+  if (!session.desktop.FileExists(path)) {
+    session.desktop.MessageBox("The help file " + path + " is missing.", session.state.appTitle,
+                               MessageButtons::Ok, MessageIcon::None);
+    return;
+  }
+  if (!session.desktop.OpenDocument(path)) {
+    session.desktop.MessageBox("No viewer could be started for the help file " + path + ".",
+                               session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
+  }
+}
+
+}  // namespace kelda

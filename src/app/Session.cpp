@@ -1,0 +1,22 @@
+#include "app/Session.h"
+
+#include "app/MDIForm1.h"
+#include "net/TelnetFilter.h"
+#include "platform/Desktop.h"
+#include "platform/Winsock.h"
+
+namespace kelda {
+
+Session::Session(Desktop& desktop, std::string programFolder, std::string commandLine)
+    : desktop(desktop),
+      programFolder(std::move(programFolder)),
+      commandLine(std::move(commandLine)),
+      winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
+      telnet(std::make_unique<TelnetFilter>()) {}
+
+Session::~Session() {
+  // The windows go first: their handlers refer to the rest of the session.
+  mdiForm1.reset();
+}
+
+}  // namespace kelda

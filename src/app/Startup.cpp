@@ -1,0 +1,135 @@
+#include "app/Startup.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <filesystem>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "automation/Health.h"
+#include "automation/Triggers.h"
+#include "dialogs/HistoryWindow.h"
+#include "files/Editor.h"
+#include "net/Connect.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+
+namespace {
+
+constexpr const char* kIniName = "kelda.ini";
+
+// kelda.ini in the program's folder, found without regard to letter case.
+std::string FindSettingsFile(const std::string& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (EqualsNoCase(name, kIniName) && entry.is_regular_file(error)) return folder + "/" + name;
+  }
+  return {};
+}
+
+// The first character of a setting; a missing key gives "N", an empty one "".
+std::string FirstCharacter(Session& session, SettingKey key) {
+  return std::string(Left(ReadSetting(session, key), 1));
+}
+
+void FillPalette(SharedState& state) {
+  state.palette = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+                   0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+  state.panelGrey = 0xC0C0C0;
+}
+
+void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)) {
+  set(session, LeadingNumber(ReadSetting(session, key)) != 0.0);
+}
+
+}  // namespace
+
+void StartUp(Session& session) {
+  SharedState& state = session.state;
+  FillPalette(state);
+  session.mdiForm1 = std::make_unique<MDIForm1>(session);
+  session.desktop.SetParentWindow(session.mdiForm1.get());
+
+  state.hostEntrySize = 16;
+  session.iniPath = FindSettingsFile(session.programFolder);
+  if (session.iniPath.empty()) {
+    session.desktop.MessageBox(
+        "Unable to continue - File " + session.programFolder + "/" + kIniName + " not found",
+        state.appTitle, MessageButtons::Ok, MessageIcon::None);
+    session.desktop.EndProgram(1);
+  }
+  state.linkDeadRequested = false;
+  state.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.filePlaying = false;
+  state.lineEnd = "\r\n";
+  state.historyLimit = 50;
+  state.minimizedState = 1;
+  state.triggerCount = 0;
+
+  state.logFileName = ReadSetting(session, key::kLogFileName);
+  if (IsNoDefault(state.logFileName)) {
+    WriteSetting(session, key::kLogFileName, "log.txt");
+    state.logFileName = "log.txt";
+  }
+
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
+    state.watchList[slot] =
+        ReadSetting(session, section::kTargetting, key::kWatchPrefix + Decimal(slot));
+  }
+
+  state.speedwalkChar = FirstCharacter(session, key::kSpeedwalkChar);
+  state.aliasChar = FirstCharacter(session, key::kAliasChar);
+  state.aliasSubChar = FirstCharacter(session, key::kAliasSubChar);
+  state.aliasSubCharPair = state.aliasSubChar + state.aliasSubChar;
+  state.commandChar = FirstCharacter(session, key::kCommandChar);
+  state.incomingSubChar = FirstCharacter(session, key::kIncomingSubChar);
+  state.incomingSubCharPair = state.incomingSubChar + state.incomingSubChar;
+  state.targetSubChar = ReadSetting(session, key::kTargetSubChar);
+
+  state.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
+
+  LoadEditorPath(session);
+  LoadTriggers(session);
+  LoadHealthSettings(session);
+
+  auto* terminal = new Statform(session, session.mdiForm1->mdiArea);
+  session.statform = terminal;
+  terminal->Load();
+  terminal->SubWindow()->move(0, 0);
+  terminal->SubWindow()->show();
+  LoadHistoryWindow(session);
+  session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
+  terminal->sendtextbox->setFocus();
+
+  state.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
+
+  RestoreSwitch(session, key::kEnableTriggers, SetTriggersSwitch);
+  RestoreSwitch(session, key::kEchoSends, SetEchoSwitch);
+  RestoreSwitch(session, key::kLoggingSwitch, SetLoggingSwitch);
+  session.mdiForm1->mnualtcrhandle->setChecked(
+      LeadingNumber(ReadSetting(session, key::kAlternateCRHandling)) != 0.0);
+
+  // The window is on screen before a connection starts, so that the player
+  // sees its progress and its questions over the client.
+  session.mdiForm1->showMaximized();
+  terminal->sendtextbox->setFocus();
+
+  state.autoConnect = !session.commandLine.empty();
+  if (state.autoConnect) ConnectCommand(session);
+}
+
+void QuitCommand(Session& session) {
+  MessageAnswer answer = session.desktop.MessageBox("Are you sure you want to leave?",
+                                                    "Disconnect from Mud and Quit",
+                                                    MessageButtons::YesNo, MessageIcon::None);
+  if (answer == MessageAnswer::Yes) Disconnect(session);
+}
+
+}  // namespace kelda

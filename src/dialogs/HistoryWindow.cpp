@@ -1,0 +1,9 @@
+#include "dialogs/HistoryWindow.h"
+
+#include "app/Session.h"
+
+namespace kelda {
+
+void LoadHistoryWindow(Session&) {}
+
+}  // namespace kelda

@@ -1,0 +1,25 @@
+// The client: one main window, one game connection.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "platform/Latin1.h"
+#include "platform/QtDesktop.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("kelda");
+  QApplication::setApplicationVersion(KELDA_VERSION);
+
+  // The command line is the text after the program's own name.
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+
+  kelda::QtDesktop desktop;
+  kelda::Session session(desktop, kelda::FromQt(QApplication::applicationDirPath()),
+                         kelda::FromQt(arguments.join(' ')));
+  kelda::StartUp(session);
+  return QApplication::exec();
+}

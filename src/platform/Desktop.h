@@ -1,0 +1,56 @@
+#pragma once
+// The few desktop services that the program uses and a test must be able to
+// script: message and input boxes, the mouse pointer, letting pending events
+// run, sleeping, the clock, starting programs, file existence and ending the
+// program. The real desktop is QtDesktop; tests use a scripted one.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace kelda {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Critical };
+enum class MessageAnswer { Ok, Yes, No };
+enum class MousePointer { Default, Hourglass };
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // A modal message box; it lets pending events run while it is open.
+  virtual MessageAnswer MessageBox(const std::string& text, const std::string& title,
+                                   MessageButtons buttons, MessageIcon icon) = 0;
+  // A modal input box. Cancelling gives the empty text. A secret box masks
+  // what is typed.
+  virtual std::string InputBox(const std::string& prompt, const std::string& title,
+                               const std::string& offered, bool secret) = 0;
+
+  virtual void SetMousePointer(MousePointer pointer) = 0;
+  virtual void ProcessEvents() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  virtual std::tm LocalTime() = 0;
+
+  // Starts a program directly (never through a shell) with `showStyle` as the
+  // state of its window, without waiting for it. Returns a positive task
+  // number, or 0 when it could not be started.
+  virtual long StartProgram(const std::vector<std::string>& arguments, int showStyle) = 0;
+  // Opens a document in the desktop's own viewer. False when that failed.
+  virtual bool OpenDocument(const std::string& path) = 0;
+
+  virtual bool FileExists(const std::string& path) = 0;
+
+  // Ends the program at once; never returns.
+  [[noreturn]] virtual void EndProgram(int exitCode) = 0;
+
+  // The window that boxes are shown over; set once the main window exists.
+  void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+ protected:
+  QWidget* parent_ = nullptr;
+};
+
+}  // namespace kelda

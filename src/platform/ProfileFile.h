@@ -1,0 +1,44 @@
+#pragma once
+// Our own profile-file functions: reading and writing keys of an INI file the
+// way the settings store expects of them.
+//
+//  - Section and key names match without regard to letter case; the first
+//    section or key of a name wins when a file repeats one.
+//  - A value is the text after the first "=", with blanks and tabs removed at
+//    both ends and one pair of surrounding single or double quotes removed.
+//  - Lines starting with ";" are comments; lines without "=" are kept but
+//    hold no key.
+//  - A write replaces the key's line, or adds the key after the last key of
+//    its section, or adds the section at the end, creating the file when
+//    needed. Every other line stays exactly as it was, line ends included.
+//  - The file is written whole to a temporary file beside it and renamed over
+//    it, so a crash never leaves half a file.
+//  - Text that could add lines, keys or sections is never written as it is:
+//    CR, LF and NUL in a value become blanks; a section or key name holding
+//    CR, LF, NUL, "=", "[" or "]" (or a key starting with ";") is refused.
+
+#include <cstddef>
+#include <string>
+
+namespace kelda::profile {
+
+// Reads `key` of `section` into `out`, at most bufferSize - 1 characters (the
+// last place of the caller's buffer holds the terminating NUL). A missing
+// file, section or key gives `defaultText`. Returns the number of characters
+// placed in `out`.
+std::size_t GetString(const std::string& section, const std::string& key,
+                      const std::string& defaultText, std::string& out, std::size_t bufferSize,
+                      const std::string& file);
+
+// The names of every key of `section`, each followed by one NUL, in file
+// order, then one more NUL. Only whole names that fit in bufferSize go in.
+// Returns the count of characters without that last NUL.
+std::size_t GetKeyNames(const std::string& section, std::string& out, std::size_t bufferSize,
+                        const std::string& file);
+
+// Writes `value` under `key` of `section`. Returns false when nothing was
+// written (a refused name, or the file could not be written).
+bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                 const std::string& file);
+
+}  // namespace kelda::profile

@@ -1,0 +1,360 @@
+#include "platform/Winsock.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#ifdef htons
+#undef htons
+#endif
+
+namespace kelda {
+
+namespace {
+
+int ErrnoToWsa(int error) {
+  switch (error) {
+    case EINTR: return wsa::kEINTR;
+    case EACCES: return wsa::kEACCES;
+    case EFAULT: return wsa::kEFAULT;
+    case EINVAL: return wsa::kEINVAL;
+    case EMFILE: return wsa::kEMFILE;
+    case EWOULDBLOCK: return wsa::kEWOULDBLOCK;
+    case EINPROGRESS: return wsa::kEINPROGRESS;
+    case EALREADY: return wsa::kEALREADY;
+    case EBADF:
+    case ENOTSOCK: return wsa::kENOTSOCK;
+    case EMSGSIZE: return wsa::kEMSGSIZE;
+    case EAFNOSUPPORT: return wsa::kEAFNOSUPPORT;
+    case EADDRINUSE: return wsa::kEADDRINUSE;
+    case EADDRNOTAVAIL: return wsa::kEADDRNOTAVAIL;
+    case ENETDOWN: return wsa::kENETDOWN;
+    case ENETUNREACH: return wsa::kENETUNREACH;
+    case ECONNABORTED: return wsa::kECONNABORTED;
+    case ECONNRESET: return wsa::kECONNRESET;
+    case ENOBUFS: return wsa::kENOBUFS;
+    case EISCONN: return wsa::kEISCONN;
+    case ENOTCONN: return wsa::kENOTCONN;
+    case EPIPE:
+    case ESHUTDOWN: return wsa::kESHUTDOWN;
+    case ETIMEDOUT: return wsa::kETIMEDOUT;
+    case ECONNREFUSED: return wsa::kECONNREFUSED;
+    case EHOSTUNREACH: return wsa::kEHOSTUNREACH;
+    default: return 10000 + error;
+  }
+}
+
+sockaddr_in ToPosix(const SocketAddress& address) {
+  sockaddr_in posix{};
+  posix.sin_family = static_cast<sa_family_t>(address.family == wsa::kAF_INET ? AF_INET : address.family);
+  posix.sin_port = address.port;
+  posix.sin_addr.s_addr = address.address;
+  return posix;
+}
+
+void SetNonBlocking(int fd, bool on) {
+  int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0) return;
+  ::fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+}
+
+bool IsOpenSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof(type);
+  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0;
+}
+
+}  // namespace
+
+struct Winsock::Registration {
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::function<void(int)> sink;
+  int message = 0;
+};
+
+Winsock::Winsock(std::function<void()> blockingHook) : blockingHook_(std::move(blockingHook)) {}
+
+Winsock::~Winsock() {
+  for (auto& [fd, registration] : registrations_) {
+    registration->notifier.reset();
+    ::close(fd);
+  }
+}
+
+bool Winsock::CheckStarted() {
+  if (startups_ > 0) return true;
+  lastError_ = wsa::kNOTINITIALISED;
+  return false;
+}
+
+int Winsock::Fail(int error) {
+  lastError_ = error;
+  return wsa::kSOCKET_ERROR;
+}
+
+int Winsock::FailFromErrno() { return Fail(ErrnoToWsa(errno)); }
+
+int Winsock::WSAStartup(std::uint16_t versionRequested) {
+  // Version 1.1 and later requests are served as 1.1.
+  std::uint8_t major = versionRequested & 0xFF;
+  std::uint8_t minor = versionRequested >> 8;
+  if (major < 1 || (major == 1 && minor < 1)) return wsa::kVERNOTSUPPORTED;
+  ++startups_;
+  return 0;
+}
+
+int Winsock::WSACleanup() {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  --startups_;
+  return 0;
+}
+
+int Winsock::WSACancelBlockingCall() {
+  if (!inBlockingCall_) return Fail(wsa::kEINVAL);
+  cancelRequested_ = true;
+  return 0;
+}
+
+bool Winsock::IsBlocking(int fd) const {
+  if (registrations_.count(fd) != 0) return false;
+  auto it = nonBlocking_.find(fd);
+  return it == nonBlocking_.end() || !it->second;
+}
+
+Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
+  // Wait in short slices and let window events run between them, the way a
+  // blocking call on the window's thread must.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+  inBlockingCall_ = true;
+  cancelRequested_ = false;
+  WaitResult result = WaitResult::TimedOut;
+  for (;;) {
+    pollfd watch{fd, events, 0};
+    int ready = ::poll(&watch, 1, 50);
+    if (ready > 0) {
+      result = WaitResult::Ready;
+      break;
+    }
+    if (ready < 0 && errno != EINTR) {
+      result = WaitResult::Failed;
+      break;
+    }
+    if (blockingHook_) blockingHook_();
+    if (cancelRequested_) {
+      result = WaitResult::Cancelled;
+      break;
+    }
+    if (Clock::now() >= deadline) break;
+  }
+  inBlockingCall_ = false;
+  cancelRequested_ = false;
+  return result;
+}
+
+std::int32_t Winsock::socket(int family, int type, int protocol) {
+  if (!CheckStarted()) return wsa::kINVALID_SOCKET;
+  if (family != wsa::kAF_INET) return Fail(wsa::kEAFNOSUPPORT);
+  if (type != wsa::kSOCK_STREAM) return Fail(wsa::kEINVAL);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
+  if (fd < 0) return FailFromErrno();
+  nonBlocking_.erase(fd);
+  return fd;
+}
+
+int Winsock::bind(std::int32_t socket, const SocketAddress& address, int length) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
+  sockaddr_in posix = ToPosix(address);
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&posix), sizeof(posix)) != 0) return FailFromErrno();
+  return 0;
+}
+
+int Winsock::connect(std::int32_t socket, const SocketAddress& address, int length) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
+  sockaddr_in posix = ToPosix(address);
+  bool blocking = IsBlocking(socket);
+  if (!blocking) {
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&posix), sizeof(posix)) != 0) return FailFromErrno();
+    return 0;
+  }
+  // A blocking connect that may not hang: start it without blocking and wait
+  // for the outcome within the limit.
+  SetNonBlocking(socket, true);
+  int result = ::connect(socket, reinterpret_cast<sockaddr*>(&posix), sizeof(posix));
+  int error = result == 0 ? 0 : errno;
+  if (result != 0 && error == EINPROGRESS) {
+    switch (WaitFor(socket, POLLOUT, connectLimitMs_)) {
+      case WaitResult::Ready: {
+        socklen_t size = sizeof(error);
+        if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        break;
+      }
+      case WaitResult::TimedOut: error = ETIMEDOUT; break;
+      case WaitResult::Cancelled: error = EINTR; break;
+      case WaitResult::Failed: error = errno; break;
+    }
+  }
+  SetNonBlocking(socket, false);
+  if (error != 0) return Fail(ErrnoToWsa(error));
+  return 0;
+}
+
+int Winsock::closesocket(std::int16_t socket) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
+  registrations_.erase(socket);
+  nonBlocking_.erase(socket);
+  if (::close(socket) != 0) return FailFromErrno();
+  return 0;
+}
+
+int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (length < 0) return Fail(wsa::kEFAULT);
+  if (IsBlocking(socket)) {
+    WaitResult waited = WaitFor(socket, POLLIN, receiveLimitMs_);
+    if (waited == WaitResult::TimedOut) return Fail(wsa::kETIMEDOUT);
+    if (waited == WaitResult::Cancelled) return Fail(wsa::kEINTR);
+  }
+  ssize_t received = ::recv(socket, buffer, static_cast<std::size_t>(length), flags | MSG_DONTWAIT);
+  int error = errno;
+  Arm(socket);
+  if (received < 0) return Fail(ErrnoToWsa(error));
+  return static_cast<int>(received);
+}
+
+int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*flags*/) {
+  // The don't-route flag is accepted and not applied: honouring it here would
+  // refuse every server that is not on the local network.
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (length < 0) return Fail(wsa::kEFAULT);
+  if (IsBlocking(socket)) {
+    WaitResult waited = WaitFor(socket, POLLOUT, sendLimitMs_);
+    if (waited == WaitResult::TimedOut) return Fail(wsa::kETIMEDOUT);
+    if (waited == WaitResult::Cancelled) return Fail(wsa::kEINTR);
+  }
+  ssize_t sent = ::send(socket, buffer, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0) return FailFromErrno();
+  return static_cast<int>(sent);
+}
+
+int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argument) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (argument == nullptr) return Fail(wsa::kEFAULT);
+  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
+  if (command == wsa::kFIONREAD) {
+    int waiting = 0;
+    if (::ioctl(socket, FIONREAD, &waiting) != 0) return FailFromErrno();
+    *argument = static_cast<unsigned long>(waiting);
+    return 0;
+  }
+  if (command == wsa::kFIONBIO) {
+    // A registered socket stays non-blocking.
+    if (*argument == 0 && registrations_.count(socket) != 0) return Fail(wsa::kEINVAL);
+    nonBlocking_[socket] = *argument != 0;
+    return 0;
+  }
+  return Fail(wsa::kEINVAL);
+}
+
+int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, int message,
+                            long events) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
+  registrations_.erase(socket);
+  if (events == 0) return 0;
+  auto registration = std::make_unique<Registration>();
+  registration->sink = std::move(sink);
+  registration->message = message;
+  if ((events & (wsa::kFD_READ | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CLOSE)) != 0) {
+    registration->notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    Registration* target = registration.get();
+    QObject::connect(target->notifier.get(), &QSocketNotifier::activated, [target] {
+      // Once per receive: the next recv arms it again.
+      target->notifier->setEnabled(false);
+      if (target->sink) target->sink(target->message);
+    });
+  }
+  registrations_[socket] = std::move(registration);
+  return 0;
+}
+
+void Winsock::Arm(int fd) {
+  auto it = registrations_.find(fd);
+  if (it != registrations_.end() && it->second->notifier) it->second->notifier->setEnabled(true);
+}
+
+bool Winsock::IsRegistered(std::int32_t socket) const { return registrations_.count(socket) != 0; }
+
+void Winsock::SetLimitsForTest(int connectMs, int receiveMs, int sendMs) {
+  connectLimitMs_ = connectMs;
+  receiveLimitMs_ = receiveMs;
+  sendLimitMs_ = sendMs;
+}
+
+int Winsock::gethostname(char* name, int length) {
+  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (name == nullptr || length <= 0) return Fail(wsa::kEFAULT);
+  if (::gethostname(name, static_cast<std::size_t>(length)) != 0) return Fail(wsa::kEFAULT);
+  name[length - 1] = '\0';
+  return 0;
+}
+
+std::optional<HostEntry> Winsock::gethostbyname(const std::string& name) {
+  if (!CheckStarted()) return std::nullopt;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    lastError_ = wsa::kHOST_NOT_FOUND;
+    return std::nullopt;
+  }
+  HostEntry entry;
+  entry.name = found->ai_canonname != nullptr ? found->ai_canonname : name;
+  entry.addressType = wsa::kAF_INET;
+  entry.addressLength = 4;
+  for (addrinfo* each = found; each != nullptr; each = each->ai_next) {
+    if (each->ai_family == AF_INET) {
+      entry.addresses.push_back(reinterpret_cast<sockaddr_in*>(each->ai_addr)->sin_addr.s_addr);
+    }
+  }
+  ::freeaddrinfo(found);
+  if (entry.addresses.empty()) {
+    lastError_ = wsa::kHOST_NOT_FOUND;
+    return std::nullopt;
+  }
+  return entry;
+}
+
+std::uint32_t Winsock::inet_addr(const std::string& text) {
+  // Only the full dotted form a.b.c.d; anything else has no address.
+  in_addr address{};
+  if (::inet_pton(AF_INET, text.c_str(), &address) != 1) return wsa::kINADDR_NONE;
+  return address.s_addr;
+}
+
+std::optional<std::string> Winsock::inet_ntoa(std::uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr value{};
+  value.s_addr = address;
+  if (::inet_ntop(AF_INET, &value, text, sizeof(text)) == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+std::uint16_t Winsock::htons(std::uint16_t value) { return ::htons(value); }
+
+}  // namespace kelda

@@ -1,0 +1,154 @@
+#pragma once
+// Our own Windows Sockets 1.1 calls over POSIX sockets: the calls the
+// connection uses, with the Windows error numbers the program prints and the
+// Windows blocking rules.
+//
+// A socket blocks until it is registered for notifications with
+// WSAAsyncSelect; from then on it is non-blocking and asking for blocking
+// mode again is refused. While a call blocks it lets pending window events
+// run (the blocking hook), so the window stays alive; WSACancelBlockingCall
+// ends such a wait. A blocking call never waits longer than its limit.
+//
+// Registration watches the socket with a QSocketNotifier: when data arrives
+// or the peer closes, the notification is handed to the registered sink once;
+// it is armed again only by the next recv, so a slow reader is never flooded.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/SocketAddress.h"
+
+class QSocketNotifier;
+
+// The C library may define htons as a macro; the sockets layer has its own.
+#ifdef htons
+#undef htons
+#endif
+
+namespace kelda {
+
+namespace wsa {
+inline constexpr int kEINTR = 10004;
+inline constexpr int kEACCES = 10013;
+inline constexpr int kEFAULT = 10014;
+inline constexpr int kEINVAL = 10022;
+inline constexpr int kEMFILE = 10024;
+inline constexpr int kEWOULDBLOCK = 10035;
+inline constexpr int kEINPROGRESS = 10036;
+inline constexpr int kEALREADY = 10037;
+inline constexpr int kENOTSOCK = 10038;
+inline constexpr int kEMSGSIZE = 10040;
+inline constexpr int kEAFNOSUPPORT = 10047;
+inline constexpr int kEADDRINUSE = 10048;
+inline constexpr int kEADDRNOTAVAIL = 10049;
+inline constexpr int kENETDOWN = 10050;
+inline constexpr int kENETUNREACH = 10051;
+inline constexpr int kECONNABORTED = 10053;
+inline constexpr int kECONNRESET = 10054;
+inline constexpr int kENOBUFS = 10055;
+inline constexpr int kEISCONN = 10056;
+inline constexpr int kENOTCONN = 10057;
+inline constexpr int kESHUTDOWN = 10058;
+inline constexpr int kETIMEDOUT = 10060;
+inline constexpr int kECONNREFUSED = 10061;
+inline constexpr int kEHOSTUNREACH = 10065;
+inline constexpr int kVERNOTSUPPORTED = 10092;
+inline constexpr int kNOTINITIALISED = 10093;
+inline constexpr int kHOST_NOT_FOUND = 11001;
+
+inline constexpr int kAF_INET = 2;
+inline constexpr int kSOCK_STREAM = 1;
+inline constexpr int kSOCKET_ERROR = -1;
+inline constexpr std::int32_t kINVALID_SOCKET = -1;
+inline constexpr int kMSG_DONTROUTE = 4;
+
+inline constexpr long kFIONREAD = 0x4004667F;
+inline constexpr long kFIONBIO = static_cast<long>(0x8004667EUL);
+
+inline constexpr long kFD_READ = 1;
+inline constexpr long kFD_WRITE = 2;
+inline constexpr long kFD_OOB = 4;
+inline constexpr long kFD_ACCEPT = 8;
+inline constexpr long kFD_CONNECT = 16;
+inline constexpr long kFD_CLOSE = 32;
+
+inline constexpr std::uint32_t kINADDR_NONE = 0xFFFFFFFFu;
+}  // namespace wsa
+
+// The host entry of a name look-up.
+struct HostEntry {
+  std::string name;
+  std::vector<std::string> aliases;
+  std::int16_t addressType = 0;
+  std::int16_t addressLength = 0;
+  std::vector<std::uint32_t> addresses;  // network byte order
+};
+
+class Winsock {
+ public:
+  // How long one blocking connect attempt, receive or send may wait.
+  static constexpr int kConnectLimitMs = 10000;
+  static constexpr int kReceiveLimitMs = 10000;
+  static constexpr int kSendLimitMs = 10000;
+
+  explicit Winsock(std::function<void()> blockingHook);
+  ~Winsock();
+  Winsock(const Winsock&) = delete;
+  Winsock& operator=(const Winsock&) = delete;
+
+  int WSAStartup(std::uint16_t versionRequested);
+  int WSACleanup();
+  int WSAGetLastError() const { return lastError_; }
+  int WSACancelBlockingCall();
+  // Registers for notifications; `sink` receives `message` when the socket
+  // can be read or was closed.
+  int WSAAsyncSelect(std::int16_t socket, std::function<void(int message)> sink, int message,
+                     long events);
+
+  std::int32_t socket(int family, int type, int protocol);
+  int bind(std::int32_t socket, const SocketAddress& address, int length);
+  int connect(std::int32_t socket, const SocketAddress& address, int length);
+  int closesocket(std::int16_t socket);
+  int recv(std::int32_t socket, char* buffer, int length, int flags);
+  int send(std::int16_t socket, const char* buffer, int length, int flags);
+  int ioctlsocket(std::int16_t socket, long command, unsigned long* argument);
+
+  int gethostname(char* name, int length);
+  std::optional<HostEntry> gethostbyname(const std::string& name);
+  static std::uint32_t inet_addr(const std::string& text);
+  static std::optional<std::string> inet_ntoa(std::uint32_t address);
+  static std::uint16_t htons(std::uint16_t value);
+
+  // Test hooks: whether a socket is registered, and the limits in force.
+  bool IsRegistered(std::int32_t socket) const;
+  void SetLimitsForTest(int connectMs, int receiveMs, int sendMs);
+
+ private:
+  struct Registration;
+  enum class WaitResult { Ready, TimedOut, Cancelled, Failed };
+
+  bool CheckStarted();
+  int Fail(int error);
+  int FailFromErrno();
+  bool IsBlocking(int fd) const;
+  WaitResult WaitFor(int fd, short events, int limitMs);
+  void Arm(int fd);
+
+  std::function<void()> blockingHook_;
+  int startups_ = 0;
+  int lastError_ = 0;
+  bool inBlockingCall_ = false;
+  bool cancelRequested_ = false;
+  std::map<int, std::unique_ptr<Registration>> registrations_;
+  std::map<int, bool> nonBlocking_;  // sockets put in non-blocking mode by FIONBIO
+  int connectLimitMs_ = kConnectLimitMs;
+  int receiveLimitMs_ = kReceiveLimitMs;
+  int sendLimitMs_ = kSendLimitMs;
+};
+
+}  // namespace kelda

@@ -1,0 +1,63 @@
+#include "settings/Settings.h"
+
+#include "app/Session.h"
+#include "platform/Desktop.h"
+#include "platform/ProfileFile.h"
+#include "platform/TextRules.h"
+
+namespace kelda {
+
+void SelectIniTarget(Session& session, const std::string& section, const std::string& file) {
+  session.state.iniSection = Trim(section);
+  session.state.iniFile = Trim(file);
+  session.state.iniRegistered = -1;
+}
+
+std::int16_t WriteIniKey(Session& session, const std::string& key, const std::string& value) {
+  if (session.state.iniRegistered != -1) {
+    ReportIniNotRegistered(session);
+    return 0;
+  }
+  return profile::WriteString(session.state.iniSection, key, value, session.state.iniFile) ? 1 : 0;
+}
+
+std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText) {
+  if (session.state.iniRegistered != -1) {
+    ReportIniNotRegistered(session);
+    return {};
+  }
+  std::string value;
+  profile::GetString(session.state.iniSection, key, defaultText, value, kValueBufferSize,
+                     session.state.iniFile);
+  return value;
+}
+
+std::string ReadIniSection(Session& session, const std::string& section) {
+  if (session.state.iniRegistered != -1) {
+    ReportIniNotRegistered(session);
+    return {};
+  }
+  std::string names;
+  std::size_t count = profile::GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
+  return names.substr(0, count + 1);
+}
+
+void ReportIniNotRegistered(Session& session) {
+  session.desktop.MessageBox("[Section] and FileName Not Registered in kelda.ini!",
+                             "IniFile Logic Error", MessageButtons::Ok, MessageIcon::Critical);
+}
+
+std::string ReadSetting(Session& session, const std::string& section, const std::string& key) {
+  SelectIniTarget(session, section, session.iniPath);
+  return ReadIniKey(session, key, kNoDefault);
+}
+
+void WriteSetting(Session& session, const std::string& section, const std::string& key,
+                  const std::string& value) {
+  SelectIniTarget(session, section, session.iniPath);
+  WriteIniKey(session, key, value);
+}
+
+bool IsNoDefault(const std::string& value) { return ToUpper(value) == "NO DEFAULT"; }
+
+}  // namespace kelda

@@ -1,0 +1,22 @@
+#pragma once
+// Draws one stored scrollback line in the colour of its kind, applying the
+// ANSI colour and attribute sequences the program knows when ANSI handling
+// is on.
+
+#include <string>
+#include <string_view>
+
+#include "app/SharedState.h"
+
+namespace kelda {
+
+class Session;
+
+// `text` is the scrollback slot itself: the two KELDA kinds get their
+// trailing CR written back the first time they are drawn.
+void RenderLine(Session& session, std::string& text, std::string_view kind);
+
+// The palette entry of a line kind's colour.
+int KindPaletteEntry(std::string_view kind);
+
+}  // namespace kelda

@@ -1,0 +1,189 @@
+#include "terminal/Statform.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "app/Session.h"
+#include "command/CommandLine.h"
+#include "platform/Latin1.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Scrollback.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda {
+
+namespace {
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The font the terminal was designed with, written to [Display] when the
+// settings hold none.
+const SurfaceFont& DesignedFont() {
+  static const SurfaceFont font{"DejaVu Sans Mono", 9.75, true, false, false, false};
+  return font;
+}
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+// "True" and "False" in any case, or a number (not 0 is true). Anything else
+// leaves the designed value.
+bool ReadTruth(const std::string& value, bool designed) {
+  std::string text = ToUpper(Trim(value));
+  if (text == "TRUE") return true;
+  if (text == "FALSE") return false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) {
+    return LeadingNumber(text) != 0.0;
+  }
+  return designed;
+}
+
+}  // namespace
+
+bool CommandLineBox::event(QEvent* event) {
+  // Enter belongs to the command line, not to any shortcut of the window.
+  if (event->type() == QEvent::ShortcutOverride && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+    event->accept();
+    return true;
+  }
+  return QLineEdit::event(event);
+}
+
+void CommandLineBox::keyPressEvent(QKeyEvent* event) {
+  if (onKey && onKey(event->key())) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
+  setObjectName("Statform");
+  setAutoFillBackground(true);
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, QColor(static_cast<QRgb>(session.state.panelGrey)));
+  setPalette(grey);
+
+  statdata = new TerminalSurface(this);
+  statdata->setObjectName("statdata");
+  statdata->setGeometry(0, Twips(120), Twips(9495), Twips(5775));
+
+  VScroll1 = new QScrollBar(Qt::Vertical, this);
+  VScroll1->setObjectName("VScroll1");
+  VScroll1->setGeometry(Twips(9480), Twips(120), Twips(255), Twips(5775));
+  VScroll1->setRange(0, kScreenSlots);
+  VScroll1->setSingleStep(1);
+
+  sendtextbox = new CommandLineBox(this);
+  sendtextbox->setObjectName("sendtextbox");
+  sendtextbox->setGeometry(0, Twips(5880), Twips(9735), Twips(375));
+  QFont commandFont("DejaVu Sans Mono");
+  commandFont.setStyleHint(QFont::TypeWriter);
+  commandFont.setPointSizeF(8.25);
+  commandFont.setBold(true);
+  sendtextbox->setFont(commandFont);
+
+  // The invisible default button: Enter anywhere in the window presses it.
+  HitEnter = new QPushButton(this);
+  HitEnter->setObjectName("HitEnter");
+  HitEnter->setGeometry(0, 0, Twips(495), Twips(195));
+  HitEnter->setVisible(false);
+
+  connect(VScroll1, &QScrollBar::valueChanged, this,
+          [this](int position) { ScrollRedraw(session_, position); });
+  connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
+  auto keyHandler = [this](int key) {
+    if (IsEnter(key)) {
+      HitEnter->click();
+      return true;
+    }
+    return CommandLineKeyDown(session_, key);
+  };
+  sendtextbox->onKey = keyHandler;
+  statdata->onKey = keyHandler;
+  // The surface never keeps the focus; typing always goes to the command line.
+  connect(statdata, &TerminalSurface::gotFocus, this, [this] { sendtextbox->setFocus(); });
+  statdata->installEventFilter(this);
+  VScroll1->installEventFilter(this);
+
+  subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
+                                            Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+  subWindow_->setObjectName("StatformWindow");
+  subWindow_->setWindowTitle("Status");
+  subWindow_->installEventFilter(this);
+  caption_ = "Status";
+}
+
+void Statform::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (captionFlushPending_) return;
+  captionFlushPending_ = true;
+  QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);
+}
+
+void Statform::FlushCaption() {
+  captionFlushPending_ = false;
+  subWindow_->setWindowTitle(ToQt(caption_));
+}
+
+void Statform::Load() {
+  const SurfaceFont& designed = DesignedFont();
+  if (IsNoDefault(ReadSetting(session_, key::kFontName))) {
+    WriteSetting(session_, key::kFontName, designed.name);
+    WriteSetting(session_, key::kFontSize, ShortestDecimal(designed.size));
+    WriteSetting(session_, key::kFontItalic, TrueFalse(designed.italic));
+    WriteSetting(session_, key::kFontBold, TrueFalse(designed.bold));
+    WriteSetting(session_, key::kFontUnderline, TrueFalse(designed.underline));
+    WriteSetting(session_, key::kFontStrikethru, TrueFalse(designed.strikethru));
+    WriteSetting(session_, key::kLinesPerScreen, "23");
+  }
+  statdata->SetFontName(ReadSetting(session_, key::kFontName));
+  double size = static_cast<float>(LeadingNumber(ReadSetting(session_, key::kFontSize)));
+  // A size that is no usable number keeps the designed size.
+  statdata->SetFontSize(size >= 1.0 && size <= 200.0 ? size : designed.size);
+  statdata->SetItalic(ReadTruth(ReadSetting(session_, key::kFontItalic), designed.italic));
+  statdata->SetBold(ReadTruth(ReadSetting(session_, key::kFontBold), designed.bold));
+  statdata->SetUnderline(ReadTruth(ReadSetting(session_, key::kFontUnderline), designed.underline));
+  statdata->SetStrikethru(ReadTruth(ReadSetting(session_, key::kFontStrikethru), designed.strikethru));
+
+  double lines = RoundHalfEven(LeadingNumber(ReadSetting(session_, key::kLinesPerScreenRead)));
+  if (lines > 40 || lines < 10) {
+    session_.state.linesPerScreen = 23;
+    WriteSetting(session_, key::kLinesPerScreen, "23");
+  } else {
+    session_.state.linesPerScreen = static_cast<std::int16_t>(lines);
+  }
+  VScroll1->setPageStep(session_.state.linesPerScreen);
+
+  subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
+}
+
+void Statform::LayOut() {
+  int windowWidth = subWindow_->width();
+  if (windowWidth <= Twips(1000)) return;
+  statdata->resize(windowWidth - Twips(500), statdata->height());
+  VScroll1->move(statdata->width(), VScroll1->y());
+  statdata->Refresh();
+}
+
+bool Statform::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == subWindow_ && event->type() == QEvent::Resize) {
+    LayOut();
+  } else if (watched == VScroll1 && event->type() == QEvent::KeyPress &&
+             IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+    HitEnter->click();
+    return true;
+  } else if (watched == statdata && event->type() == QEvent::Wheel) {
+    // The wheel over the text pages the scroll bar, as players expect.
+    QCoreApplication::sendEvent(VScroll1, event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kelda

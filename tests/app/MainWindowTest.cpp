@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <filesystem>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/TestProgram.h"
+
+namespace kelda {
+namespace {
+
+using test::DefaultIni;
+using test::IniWith;
+using test::TestProgram;
+
+TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
+  TestProgram program;
+  MDIForm1& window = *program.Start().mdiForm1;
+  struct Item {
+    const char* menu;
+    const char* name;
+    const char* caption;
+  } items[] = {
+      {"&File", "MnuItemConnect", "&Connect"},
+      {"&File", "mnuLogchgfile", "Chan&ge Log File Name"},
+      {"&File", "MnuItemExit", "&Quit"},
+      {"A&utomation", "mnuItemEdtrigs", "Edit T&riggers"},
+      {"A&utomation", "mnuItemRefTrigs", "R&efresh Triggers"},
+      {"A&utomation", "mnuEditUDKs", "Edit &Function keys"},
+      {"A&utomation", "mnuSendStartup", "Send &Startup Sequence"},
+      {"A&utomation", "MnuEditStartup", "E&dit Startup Sequence"},
+      {"A&utomation", "mnuLoggingseted", "Se&t Default Editor"},
+      {"A&utomation", "mnuoptreplay", "Re&play a file to the Mud"},
+      {"A&utomation", "mnuautosend", "Send one AS&CII character to Mud"},
+      {"S&creen display", "mnuItemchgFont", "Change &Screen Settings"},
+      {"S&creen display", "mnushowhealth", "Show Status bar"},
+      {"S&witches", "mnutimeaction", "Timed Action"},
+      {"S&witches", "mnuactcritical", "Action when Critical (Rescue)"},
+      {"S&witches", "mnualtcrhandle", "Alternate CR Handling"},
+      {"&Help", "mnuHelpContents", "&Contents"},
+      {"&Help", "MnuItemAbout", "&About"},
+  };
+  for (const Item& item : items) {
+    auto* action = window.findChild<QAction*>(item.name);
+    ASSERT_NE(action, nullptr) << item.name;
+    EXPECT_EQ(action->text(), item.caption);
+    bool inMenu = false;
+    for (QAction* top : window.menuBar()->actions()) {
+      if (top->text() == item.menu && top->menu()->actions().contains(action)) inMenu = true;
+    }
+    EXPECT_TRUE(inMenu) << item.name << " under " << item.menu;
+  }
+  QStringList menus;
+  for (QAction* top : window.menuBar()->actions()) menus << top->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "A&utomation", "S&creen display", "S&witches", "&Window", "&Help"}));
+  EXPECT_TRUE(window.mnushowhealth->isChecked());
+}
+
+TEST(MainWindow, WindowMenuListsTheOpenChildWindows) {
+  TestProgram program;
+  MDIForm1& window = *program.Start().mdiForm1;
+  emit window.mnuItemWindow->aboutToShow();
+  QStringList entries;
+  for (QAction* action : window.mnuItemWindow->actions()) entries << action->text();
+  EXPECT_TRUE(entries.contains("&1 Status")) << entries.join(",").toStdString();
+}
+
+TEST(MainWindow, TriggersSwitchFollowsTheStoredSetting) {
+  struct Case {
+    const char* stored;
+    bool onAfter;
+    const char* written;
+  } cases[] = {{nullptr, true, "1"}, {"1", false, "0"}, {"1.0", false, "0"}, {" 1 ", false, "0"},
+               {"2", true, "1"},     {"abc", true, "1"}, {"", true, "1"},     {"1abc", true, "1"}};
+  for (const Case& c : cases) {
+    TestProgram program(IniWith("Switches", "EnableTriggers", c.stored, DefaultIni()));
+    Session& session = program.Start();
+    emit session.mdiForm1->Switchtrig->clicked();
+    EXPECT_EQ(session.state.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.onAfter);
+    EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), c.written);
+  }
+}
+
+TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
+  TestProgram program(IniWith("Switches", "EnableTriggers", "1", DefaultIni()));
+  Session& session = program.Start();
+  SetTriggersSwitch(session, false);  // as a hash command does, without saving
+  TriggersSwitchClick(session);
+  EXPECT_FALSE(session.state.triggersEnabled);
+  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
+  EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
+}
+
+TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
+  TestProgram program;
+  Session& session = program.Start();
+  ASSERT_TRUE(session.state.echoSends);
+  EchoSwitchClick(session);
+  EXPECT_FALSE(session.state.echoSends);
+  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchEcho));
+  EXPECT_EQ(ReadSetting(session, key::kEchoSends), "0");
+  EchoSwitchClick(session);
+  EXPECT_EQ(ReadSetting(session, key::kEchoSends), "1");
+
+  ASSERT_FALSE(session.state.loggingEnabled);
+  emit session.mdiForm1->SwitchLog->clicked();
+  EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog));
+  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "1");
+  EXPECT_TRUE(program.desktop.messages.empty());
+}
+
+TEST(MainWindow, AwayTurnsTriggersOnWithoutSavingThem) {
+  TestProgram program(IniWith("Switches", "EnableTriggers", "0", DefaultIni()));
+  Session& session = program.Start();
+  emit session.mdiForm1->SwitchAway->clicked();
+  EXPECT_TRUE(session.state.awayMode);
+  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
+  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
+  EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
+
+  emit session.mdiForm1->SwitchAway->clicked();
+  EXPECT_FALSE(session.state.awayMode);
+  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
+  EXPECT_TRUE(session.state.triggersEnabled);
+}
+
+TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
+  TestProgram program;
+  Session& session = program.Start();
+  const std::string before = program.Ini();
+  session.mdiForm1->mnualtcrhandle->trigger();
+  EXPECT_TRUE(AlternateCrHandling(session));
+  session.mdiForm1->mnualtcrhandle->trigger();
+  EXPECT_FALSE(AlternateCrHandling(session));
+  EXPECT_EQ(program.Ini(), before);
+}
+
+TEST(MainWindow, ShowStatusBarHidesTheWholePanel) {
+  TestProgram program;
+  Session& session = program.Start();
+  MDIForm1& window = *session.mdiForm1;
+  window.mnushowhealth->trigger();
+  EXPECT_TRUE(window.Picture1->isHidden());
+  EXPECT_FALSE(window.mnushowhealth->isChecked());
+  EXPECT_FALSE(window.Switchtrig->isVisible());
+  EXPECT_FALSE(window.Hits->isVisible());
+  EXPECT_FALSE(window.GoLinkDead->isVisible());
+  window.mnushowhealth->trigger();
+  EXPECT_FALSE(window.Picture1->isHidden());
+  EXPECT_TRUE(window.mnushowhealth->isChecked());
+  EXPECT_TRUE(window.GoLinkDead->isVisible());
+}
+
+TEST(MainWindow, LinkDeadButtonSaysSoAndEnds) {
+  TestProgram program;
+  Session& session = program.Start();
+  EXPECT_THROW(emit session.mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_TRUE(session.state.linkDeadRequested);
+  EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
+}
+
+TEST(MainWindow, AboutChangesTheApplicationTitle) {
+  TestProgram program;
+  Session& session = program.Start();
+  session.mdiForm1->MnuItemAbout->trigger();
+  ASSERT_EQ(program.desktop.messages.size(), 1u);
+  EXPECT_NE(program.desktop.messages[0].text.find("KELDA Master for Windows 95"), std::string::npos);
+  EXPECT_NE(program.desktop.messages[0].text.find(KELDA_VERSION), std::string::npos);
+  EXPECT_EQ(session.state.appTitle, "KELDA Master for Windows 95 ");
+  session.state.linkDeadRequested = true;
+  EXPECT_THROW(GoLinkDeadClick(session), test::ProgramEnded);
+  EXPECT_EQ(program.desktop.messages.back().title, "KELDA Master for Windows 95 ");
+}
+
+TEST(MainWindow, HelpOpensTheShippedPageInTheDesktopViewer) {
+  TestProgram program;
+  Session& session = program.Start();
+  session.mdiForm1->mnuHelpContents->trigger();
+  EXPECT_TRUE(program.desktop.opened.empty());
+  ASSERT_EQ(program.desktop.messages.size(), 1u) << "a missing help page is reported";
+  EXPECT_NE(program.desktop.messages[0].text.find(program.folder + "/docs/kelda.html"), std::string::npos);
+
+  std::filesystem::create_directory(program.Path("docs"));
+  program.Write("docs/kelda.html", "<html></html>");
+  session.mdiForm1->mnuHelpContents->trigger();
+  EXPECT_EQ(program.desktop.opened, std::vector<std::string>{program.folder + "/docs/kelda.html"});
+  EXPECT_EQ(program.desktop.messages.size(), 1u);
+
+  program.desktop.openResult = false;
+  session.mdiForm1->mnuHelpContents->trigger();
+  EXPECT_EQ(program.desktop.messages.size(), 2u) << "a viewer that cannot start is reported";
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/TestProgram.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::DefaultIni;
+using test::IniWith;
+using test::TestProgram;
+
+TEST(Startup, RefusesToRunWithoutSettings) {
+  TestProgram program("", false);
+  EXPECT_EQ(program.StartExpectingEnd(), 1);
+  ASSERT_EQ(program.desktop.messages.size(), 1u);
+  EXPECT_EQ(program.desktop.messages[0].text,
+            "Unable to continue - File " + program.folder + "/kelda.ini not found");
+  EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master for Win95");
+  EXPECT_FALSE(program.session->mdiForm1->isVisible());
+}
+
+TEST(Startup, FindsTheSettingsFileWhateverItsCase) {
+  TestProgram program("", false);
+  program.Write("KELDA.INI", DefaultIni());
+  Session& session = program.Start();
+  EXPECT_EQ(session.iniPath, program.folder + "/KELDA.INI");
+  WriteSetting(session, "Mud", "Port", "23");
+  EXPECT_NE(program.Read("KELDA.INI").find("Port=23"), std::string::npos);
+}
+
+TEST(Startup, ReadsTheDefaultSettingsIntoTheState) {
+  TestProgram program;
+  Session& session = program.Start();
+  const SharedState& state = session.state;
+  EXPECT_EQ(state.hostEntrySize, 16);
+  EXPECT_EQ(state.lineEnd, "\r\n");
+  EXPECT_EQ(state.historyLimit, 50);
+  EXPECT_EQ(state.minimizedState, 1);
+  EXPECT_EQ(state.timedActionKey, 1);
+  EXPECT_EQ(state.logFileName, "log.txt");
+  EXPECT_EQ(state.commandChar, "#");
+  EXPECT_EQ(state.aliasChar, "/");
+  EXPECT_EQ(state.aliasSubChar, "$");
+  EXPECT_EQ(state.aliasSubCharPair, "$$");
+  EXPECT_EQ(state.incomingSubChar, "@");
+  EXPECT_EQ(state.incomingSubCharPair, "@@");
+  EXPECT_EQ(state.speedwalkChar, ".");
+  EXPECT_EQ(state.targetSubChar, "%tg");
+  EXPECT_EQ(state.ansiHandling, 1);
+  EXPECT_EQ(state.watchList[1], "is here.");
+  EXPECT_EQ(state.watchList[4], "No default");
+  EXPECT_EQ(state.palette[9], 0x0000FFu);
+  EXPECT_EQ(state.palette[6], 0x808000u);
+  EXPECT_EQ(state.panelGrey, 0xC0C0C0u);
+  EXPECT_EQ(state.linesPerScreen, 23);
+  EXPECT_FALSE(state.autoConnect);
+  EXPECT_TRUE(state.triggersEnabled);
+  EXPECT_TRUE(state.echoSends);
+  EXPECT_FALSE(state.loggingEnabled);
+  EXPECT_FALSE(state.awayMode || state.timerEnabled || state.rescueArmed);
+}
+
+TEST(Startup, CommandCharactersAreTheFirstCharacterOfTheirSettings) {
+  std::string ini = IniWith("SpeedWalk", "char", nullptr, DefaultIni());
+  ini = IniWith("Alias", "char", "", ini);
+  ini = IniWith("Commands", "subchar", "!!", ini);
+  ini = IniWith("Targetting", "SubChar", nullptr, ini);
+  TestProgram program(ini);
+  Session& session = program.Start();
+  EXPECT_EQ(session.state.speedwalkChar, "N");
+  EXPECT_EQ(session.state.aliasChar, "");
+  EXPECT_EQ(session.state.commandChar, "!");
+  EXPECT_EQ(session.state.targetSubChar, "No default");
+}
+
+TEST(Startup, TheLogFileNameDefaultIsWrittenBackOnlyWhenMissing) {
+  {
+    TestProgram program(IniWith("Logging", "LogFileName", nullptr, DefaultIni()));
+    Session& session = program.Start();
+    EXPECT_EQ(session.state.logFileName, "log.txt");
+    EXPECT_EQ(ReadSetting(session, key::kLogFileName), "log.txt");
+  }
+  {
+    TestProgram program(IniWith("Logging", "LogFileName", "", DefaultIni()));
+    Session& session = program.Start();
+    EXPECT_EQ(session.state.logFileName, "");
+    EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
+  }
+}
+
+TEST(Startup, StoredSwitchesAreOnWhenTheirNumberIsNotZero) {
+  struct Case {
+    const char* value;
+    bool on;
+  } cases[] = {{"2", true}, {"1.0", true}, {"-1", true}, {"abc", false},
+               {"0", false}, {"", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    TestProgram program(IniWith("Switches", "EnableTriggers", c.value, DefaultIni()));
+    Session& session = program.Start();
+    EXPECT_EQ(session.state.triggersEnabled, c.on) << (c.value ? c.value : "(missing)");
+    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.on);
+  }
+}
+
+TEST(Startup, ReadsTheStartupModeAndAlternateCr) {
+  std::string ini = IniWith("Startup", "SendStartupSequence", "1.5", DefaultIni());
+  ini = IniWith("Switches", "AlternateCRHandling", "3", ini);
+  TestProgram program(ini);
+  Session& session = program.Start();
+  EXPECT_DOUBLE_EQ(session.state.startupMode, 1.5);
+  EXPECT_TRUE(AlternateCrHandling(session));
+}
+
+TEST(Startup, TheWatchListReadsAll255Keys) {
+  std::string ini = IniWith("Targetting", "Watch2", nullptr, DefaultIni());
+  ini = IniWith("Targetting", "Watch3", nullptr, ini);
+  ini = IniWith("Targetting", "Watch5", "flees", ini);
+  ini = IniWith("Targetting", "watch255", "last", ini);
+  TestProgram program(ini);
+  Session& session = program.Start();
+  EXPECT_EQ(session.state.watchList[2], "No default");
+  EXPECT_EQ(session.state.watchList[4], "No default");
+  EXPECT_EQ(session.state.watchList[5], "flees");
+  EXPECT_EQ(session.state.watchList[255], "last");
+}
+
+TEST(Startup, GarbageSettingsStillStart) {
+  std::string ini =
+      "\x01\x7f\xff garbage without equals\n"
+      "[FUNCTIONKEYS]\ntimer=99999999\n"
+      "[display]\nansihandling=text\nLINESPERSCREEN=1e30\nFontSize=huge\n"
+      "[Switches]\nEnableTriggers=" + std::string(5000, '9') + "\nechosends=\x80\x81\n" +
+      "[Commands]\nsubchar=\xa7x\n";
+  TestProgram program(ini);
+  Session& session = program.Start();
+  EXPECT_EQ(session.state.timedActionKey, 0);
+  EXPECT_EQ(session.state.ansiHandling, 0);
+  EXPECT_EQ(session.state.linesPerScreen, 23);
+  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_FALSE(session.state.echoSends);
+  EXPECT_EQ(session.state.commandChar, "\xa7");
+  EXPECT_EQ(ReadSetting(session, "Display", "LinesPerScreen"), "23");
+}
+
+TEST(Startup, OpensTheMainWindowWithTheTerminal) {
+  TestProgram program;
+  Session& session = program.Start();
+  MDIForm1& window = *session.mdiForm1;
+  EXPECT_EQ(window.Caption(), "KELDA Master for Windows 95");
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.isMaximized());
+  ASSERT_NE(session.statform, nullptr);
+  EXPECT_TRUE(session.statform->SubWindow()->isVisible());
+  EXPECT_EQ(session.statform->SubWindow()->windowTitle(), "Status");
+  EXPECT_TRUE(window.Picture1->isVisible());
+  EXPECT_TRUE(window.ManualTarget->isChecked());
+  EXPECT_FALSE(window.AutoTarget->isChecked());
+  EXPECT_EQ(window.CharacterStatus->objectName(), "CharacterStatus");
+  EXPECT_FALSE(window.Reader->isActive());
+  EXPECT_FALSE(window.MinuteTimer->isActive());
+  EXPECT_EQ(window.MinuteTimer->interval(), 60000);
+  EXPECT_TRUE(window.Swon->isHidden());
+  EXPECT_TRUE(window.Swoff->isHidden());
+  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchAway));
+  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchTimer));
+  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchCritical));
+}
+
+TEST(Startup, QuitAsksBeforeEndingTheProgram) {
+  TestProgram program;
+  Session& session = program.Start();
+  program.desktop.messageAnswers = {MessageAnswer::No};
+  session.mdiForm1->MnuItemExit->trigger();
+  ASSERT_EQ(program.desktop.messages.size(), 1u);
+  EXPECT_EQ(program.desktop.messages[0].text, "Are you sure you want to leave?");
+  EXPECT_EQ(program.desktop.messages[0].title, "Disconnect from Mud and Quit");
+  EXPECT_EQ(program.desktop.messages[0].buttons, MessageButtons::YesNo);
+
+  program.desktop.messageAnswers = {MessageAnswer::Yes};
+  EXPECT_THROW(QuitCommand(session), test::ProgramEnded);
+  EXPECT_EQ(program.desktop.messages.size(), 2u) << "quitting shows no message of its own";
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ProfileFile.h"
+#include "support/TestProgram.h"
+
+namespace kelda {
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& content) { program.Write("kelda.ini", content); }
+  std::string Content() const { return program.Ini(); }
+  std::string Get(const std::string& section, const std::string& key, std::size_t buffer = 255) {
+    std::string value;
+    profile::GetString(section, key, "No default", value, buffer, file);
+    return value;
+  }
+  bool Put(const std::string& section, const std::string& key, const std::string& value) {
+    return profile::WriteString(section, key, value, file);
+  }
+
+  test::TestProgram program{"", false};
+  std::string file = program.Path("kelda.ini");
+};
+
+TEST_F(ProfileFileTest, ReadsValuesAsTheStoreExpects) {
+  Write("; a comment\r\n"
+        "[Mud]\r\n"
+        "  Mudname =  10.0.0.1  \r\n"
+        "Port=\r\n"
+        "Quoted=\"a, b\"\r\n"
+        "Single=' x '\r\n"
+        "Half=\"open\r\n"
+        "[ display ]\n"
+        "LinesPerScreen=23\n"
+        "LinesPerScreen=99\n"
+        "no equals here\n"
+        "[Mud]\n"
+        "Later=ignored\n");
+  EXPECT_EQ(Get("Mud", "Mudname"), "10.0.0.1");
+  EXPECT_EQ(Get("MUD", "mudname"), "10.0.0.1");
+  EXPECT_EQ(Get("Mud", "Port"), "");
+  EXPECT_EQ(Get("Mud", "Missing"), "No default");
+  EXPECT_EQ(Get("Mud", "Quoted"), "a, b");
+  EXPECT_EQ(Get("Mud", "Single"), " x ");
+  EXPECT_EQ(Get("Mud", "Half"), "\"open");
+  EXPECT_EQ(Get("Display", "Linesperscreen"), "23");  // the first of a repeated key wins
+  EXPECT_EQ(Get("Mud", "Later"), "No default");       // and the first of a repeated section
+  EXPECT_EQ(Get("Nowhere", "x"), "No default");
+}
+
+TEST_F(ProfileFileTest, CutsLongValuesToTheBuffer) {
+  Write("[A]\nlong=" + std::string(300, 'v') + "\n");
+  EXPECT_EQ(Get("A", "long"), std::string(254, 'v'));
+  EXPECT_EQ(Get("A", "long", 10), std::string(9, 'v'));
+}
+
+TEST_F(ProfileFileTest, AMissingFileReadsAsDefaults) {
+  EXPECT_EQ(Get("Mud", "Port"), "No default");
+  std::string names;
+  EXPECT_EQ(profile::GetKeyNames("Mud", names, 4096, file), 0u);
+  EXPECT_EQ(names, std::string(1, '\0'));
+}
+
+TEST_F(ProfileFileTest, ListsKeyNamesSeparatedByNul) {
+  Write("[Aliases]\na=1\n; skipped\nb = 2\n[Other]\nc=3\n");
+  std::string names;
+  EXPECT_EQ(profile::GetKeyNames("aliases", names, 4096, file), 4u);
+  EXPECT_EQ(names, std::string("a\0b\0\0", 5));
+}
+
+TEST_F(ProfileFileTest, KeyListKeepsOnlyWholeNamesThatFit) {
+  std::string content = "[Big]\n";
+  for (int i = 0; i < 500; ++i) content += "name" + std::to_string(1000 + i) + "=x\n";
+  Write(content);
+  std::string names;
+  std::size_t count = profile::GetKeyNames("Big", names, 4096, file);
+  EXPECT_LE(names.size(), 4096u);
+  EXPECT_EQ(names.size(), count + 1);
+  EXPECT_EQ(count % 9, 0u);  // every name "nameNNNN" is whole, with its NUL
+  EXPECT_EQ(names.substr(names.size() - 2), std::string("\0\0", 2));
+}
+
+TEST_F(ProfileFileTest, WritesReplaceAppendOrAddAndLeaveOtherLinesAlone) {
+  const std::string before = "; keep me\r\n[Mud]\r\nMudname=old\r\nweird line\r\n\r\n[Display]\r\nA=1\r\n";
+  Write(before);
+  ASSERT_TRUE(Put("mud", "MUDNAME", "new"));
+  EXPECT_EQ(Content(), "; keep me\r\n[Mud]\r\nMUDNAME=new\r\nweird line\r\n\r\n[Display]\r\nA=1\r\n");
+  ASSERT_TRUE(Put("Mud", "Port", "23"));
+  EXPECT_EQ(Content(),
+            "; keep me\r\n[Mud]\r\nMUDNAME=new\r\nPort=23\r\nweird line\r\n\r\n[Display]\r\nA=1\r\n");
+  ASSERT_TRUE(Put("Aliases", "ca", "cast $1"));
+  EXPECT_EQ(Get("Aliases", "ca"), "cast $1");
+  const std::string tail = "A=1\r\n[Aliases]\r\nca=cast $1\r\n";
+  EXPECT_EQ(Content().substr(Content().size() - tail.size()), tail);
+}
+
+TEST_F(ProfileFileTest, WriteCreatesTheFileAndTerminatesALastLine) {
+  ASSERT_TRUE(Put("Mud", "Port", "23"));
+  EXPECT_EQ(Content(), "[Mud]\nPort=23\n");
+  Write("[Mud]\nPort=23");
+  ASSERT_TRUE(Put("Mud", "Mudname", "x"));
+  EXPECT_EQ(Content(), "[Mud]\nPort=23\nMudname=x\n");
+}
+
+TEST_F(ProfileFileTest, NoTextCanAddLinesKeysOrSections) {
+  Write("[Variables]\nhp=1\n");
+  ASSERT_TRUE(Put("Variables", "note", "a\r\n[Mud]\r\nPort=6666\0x"));
+  EXPECT_EQ(Get("Variables", "note"), "a  [Mud]  Port=6666");
+  EXPECT_EQ(Get("Mud", "Port"), "No default");
+
+  const std::string kept = Content();
+  for (const char* key : {"a=b", "[x", "x]", "a\nb", "; c", "", "  "}) {
+    EXPECT_FALSE(Put("Variables", key, "v")) << key;
+  }
+  EXPECT_FALSE(Put("Var]iables", "k", "v"));
+  EXPECT_FALSE(Put("Mud\n", "k", "v"));
+  EXPECT_EQ(Content(), kept);
+}
+
+TEST_F(ProfileFileTest, WritesAreWholeFileRenamesThatKeepPermissions) {
+  Write("[A]\nx=1\n");
+  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(Put("A", "x", "2"));
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1) << "no temporary file may be left behind";
+}
+
+TEST_F(ProfileFileTest, GarbageFilesStillRead) {
+  std::string garbage = "\x01\x02\xff\xfe binary\n[Display]\n";
+  garbage += std::string(100000, 'x') + "\n";
+  garbage += std::string("ANSIHandling=1\0zz\nlone cr\rFontName=Mono\r[Mud]\n", 46);
+  Write(garbage);
+  EXPECT_EQ(Get("Display", "ANSIHandling"), "1");
+  EXPECT_EQ(Get("Display", "FontName"), "Mono");
+  ASSERT_TRUE(Put("Mud", "Port", "4000"));
+  EXPECT_EQ(Get("Mud", "Port"), "4000");
+  EXPECT_NE(Content().find(std::string(100000, 'x')), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelda

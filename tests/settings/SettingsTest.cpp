@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "app/Session.h"
+#include "settings/Settings.h"
+#include "support/TestProgram.h"
+
+namespace kelda {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() {
+    program.Write("kelda.ini", "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+    session.iniPath = program.Path("kelda.ini");
+  }
+  test::TestProgram program{"", false};
+  Session session{program.desktop, program.folder, ""};
+};
+
+TEST_F(SettingsTest, ReadSettingTellsEmptyFromMissing) {
+  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "");
+  EXPECT_EQ(ReadSetting(session, "Mud", "Nothing"), "No default");
+  EXPECT_EQ(ReadSetting(session, key::kMudName), "10.0.0.1");
+  EXPECT_TRUE(IsNoDefault("No Default"));
+  EXPECT_TRUE(IsNoDefault("NO DEFAULT"));
+  EXPECT_FALSE(IsNoDefault("No default!"));
+}
+
+TEST_F(SettingsTest, WriteSettingStoresInTheProgramsFile) {
+  WriteSetting(session, "Mud", "Port", "23");
+  EXPECT_EQ(ReadSetting(session, "mud", "port"), "23");
+  EXPECT_EQ(program.Ini(), "[Mud]\nPort=23\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+}
+
+TEST_F(SettingsTest, SectionListingIsNulSeparated) {
+  ReadSetting(session, "Mud", "Port");  // selects the file
+  EXPECT_EQ(ReadIniSection(session, "Aliases"), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(ReadIniSection(session, "Empty"), std::string(1, '\0'));
+}
+
+TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
+  SelectIniTarget(session, " Mud ", " " + program.Path("kelda.ini") + " ");
+  EXPECT_EQ(session.state.iniSection, "Mud");
+  EXPECT_EQ(session.state.iniFile, program.Path("kelda.ini"));
+  EXPECT_EQ(session.state.iniRegistered, -1);
+  EXPECT_EQ(ReadIniKey(session, "Mudname", "x"), "10.0.0.1");
+  EXPECT_EQ(ReadIniKey(session, "Gone", "XXXX"), "XXXX");
+}
+
+TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
+  EXPECT_EQ(ReadIniKey(session, "Port", "x"), "");
+  EXPECT_EQ(WriteIniKey(session, "Port", "1"), 0);
+  EXPECT_EQ(ReadIniSection(session, "Mud"), "");
+  ASSERT_EQ(program.desktop.messages.size(), 3u);
+  for (const test::ShownMessage& message : program.desktop.messages) {
+    EXPECT_EQ(message.text, "[Section] and FileName Not Registered in kelda.ini!");
+    EXPECT_EQ(message.title, "IniFile Logic Error");
+    EXPECT_EQ(message.icon, MessageIcon::Critical);
+  }
+  EXPECT_EQ(program.Ini(), "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,13 @@
+#pragma once
+// Small helpers for kelda.ini texts in tests.
+
+#include <string>
+
+namespace kelda::test {
+
+// The default kelda.ini with `key` of `section` set to `value` (added when
+// missing), or removed when `value` is null.
+std::string IniWith(const std::string& section, const std::string& key, const char* value,
+                    std::string ini);
+
+}  // namespace kelda::test

@@ -1,0 +1,58 @@
+#include "support/ScriptedDesktop.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "platform/QtDesktop.h"
+
+namespace kelda::test {
+
+MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::string& title,
+                                          MessageButtons buttons, MessageIcon icon) {
+  messages.push_back({text, title, buttons, icon});
+  if (!messageAnswers.empty()) {
+    MessageAnswer answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+  }
+  return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+std::string ScriptedDesktop::InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& offered, bool secret) {
+  inputs.push_back({prompt, title, offered, secret});
+  if (whileInputOpen) whileInputOpen(inputs.back());
+  if (inputAnswers.empty()) return offered;
+  std::string answer = inputAnswers.front();
+  inputAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void ScriptedDesktop::Sleep(int milliseconds) {
+  sleeps.push_back(milliseconds);
+  if (reallySleep && milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+long ScriptedDesktop::StartProgram(const std::vector<std::string>& arguments, int showStyle) {
+  started.push_back({arguments, showStyle});
+  return startResult;
+}
+
+bool ScriptedDesktop::OpenDocument(const std::string& path) {
+  opened.push_back(path);
+  return openResult;
+}
+
+bool ScriptedDesktop::FileExists(const std::string& path) { return RegularFileExists(path); }
+
+void ScriptedDesktop::EndProgram(int exitCode) { throw ProgramEnded{exitCode}; }
+
+std::vector<std::string> ScriptedDesktop::MessageTexts() const {
+  std::vector<std::string> texts;
+  for (const ShownMessage& message : messages) texts.push_back(message.text);
+  return texts;
+}
+
+}  // namespace kelda::test

@@ -1,0 +1,75 @@
+#pragma once
+// A desktop that tests script: every message box is recorded and answered
+// from a queue, every input box is answered from a queue, programs are not
+// started but recorded, and ending the program throws ProgramEnded.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace kelda::test {
+
+struct ProgramEnded {
+  int exitCode = 0;
+};
+
+struct ShownMessage {
+  std::string text;
+  std::string title;
+  MessageButtons buttons = MessageButtons::Ok;
+  MessageIcon icon = MessageIcon::None;
+};
+
+struct AskedInput {
+  std::string prompt;
+  std::string title;
+  std::string offered;
+  bool secret = false;
+};
+
+struct StartedProgram {
+  std::vector<std::string> arguments;
+  int showStyle = 0;
+};
+
+class ScriptedDesktop : public Desktop {
+ public:
+  MessageAnswer MessageBox(const std::string& text, const std::string& title,
+                           MessageButtons buttons, MessageIcon icon) override;
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& offered, bool secret) override;
+  void SetMousePointer(MousePointer pointer) override { pointer_ = pointer; }
+  void ProcessEvents() override;
+  void Sleep(int milliseconds) override;
+  std::tm LocalTime() override { return clock; }
+  long StartProgram(const std::vector<std::string>& arguments, int showStyle) override;
+  bool OpenDocument(const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+  [[noreturn]] void EndProgram(int exitCode) override;
+
+  MousePointer Pointer() const { return pointer_; }
+  // The texts of every message box shown so far.
+  std::vector<std::string> MessageTexts() const;
+
+  std::vector<ShownMessage> messages;
+  std::deque<MessageAnswer> messageAnswers;  // empty: Ok, or Yes for a Yes/No box
+  std::vector<AskedInput> inputs;
+  std::deque<std::string> inputAnswers;      // empty: the offered text
+  // Runs while an input box is "open", before it is answered.
+  std::function<void(const AskedInput&)> whileInputOpen;
+  std::vector<StartedProgram> started;
+  long startResult = 4242;
+  std::vector<std::string> opened;
+  bool openResult = true;
+  std::vector<int> sleeps;
+  bool reallySleep = false;
+  std::tm clock{};
+
+ private:
+  MousePointer pointer_ = MousePointer::Default;
+};
+
+}  // namespace kelda::test

@@ -1,0 +1,22 @@
+#pragma once
+// Reading the terminal surface in tests.
+
+#include <string>
+#include <vector>
+
+#include "app/SharedState.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda::test {
+
+// A run of drawn text in one colour; line breaks read as "\n" runs.
+struct ColouredText {
+  std::string text;
+  Colour colour = 0;
+  bool operator==(const ColouredText&) const = default;
+};
+
+// The drawn runs, neighbours of one colour merged, empty runs left out.
+std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface);
+
+}  // namespace kelda::test

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include "app/Session.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/Surface.h"
+#include "support/TestProgram.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda {
+namespace {
+
+using test::DefaultIni;
+using test::IniWith;
+using test::TestProgram;
+
+class Terminal : public ::testing::Test {
+ protected:
+  TestProgram program;
+  Session& session = program.Start();
+  SharedState& state = session.state;
+  TerminalSurface& surface = *session.statform->statdata;
+
+  // Prints the next `count` lines, numbered on from the last.
+  void PrintNumbered(int count) {
+    for (int i = 0; i < count; ++i) PrintToScreen(session, "\nline" + std::to_string(++printed_), kRecv);
+  }
+  int printed_ = 0;
+};
+
+TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
+  PrintToScreen(session, "hello", kRecv);
+  EXPECT_EQ(state.screenLast, 1);
+  EXPECT_EQ(state.screenText[1], "hello");
+  EXPECT_EQ(state.screenKind[1], "RECV");
+  EXPECT_EQ(session.statform->VScroll1->value(), 1);
+  EXPECT_EQ(surface.DrawnText(), "hello");
+}
+
+TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
+  std::string message = "x";
+  PrintToScreen(session, message, kKelda);
+  EXPECT_EQ(message, "\rKELDA:-x") << "the caller's text holds the prefixed line";
+  EXPECT_EQ(state.screenText[1], "\rKELDA:-x\r");
+
+  PrintToScreen(session, "x", kKeldaNoPrefix);
+  EXPECT_EQ(state.screenText[2], "x\r");
+  PrintToScreen(session, "ends in lf\n", kKelda);
+  EXPECT_EQ(state.screenText[3], "\rKELDA:-ends in lf\n");
+}
+
+TEST_F(Terminal, EachKindIsDrawnInItsColour) {
+  struct Case {
+    std::string_view kind;
+    int entry;
+  } cases[] = {{kRecv, 0}, {kRecvHighlighted, 9}, {kSend, 2}, {kKelda, 4}, {kKeldaNoPrefix, 5}, {"OTHER", 8}};
+  for (const Case& c : cases) {
+    surface.Clear();
+    std::string text = "t";
+    RenderLine(session, text, c.kind);
+    ASSERT_EQ(test::ColouredRuns(surface).front().text, "t");
+    EXPECT_EQ(test::ColouredRuns(surface).front().colour, state.palette[c.entry]) << c.kind;
+  }
+}
+
+TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
+  PrintNumbered(23);
+  EXPECT_EQ(state.linesSinceRedraw, 23);
+  PrintNumbered(1);  // the 24th line
+  EXPECT_EQ(state.linesSinceRedraw, 1);
+  std::string expected;
+  for (int i = 1; i <= 24; ++i) expected += "\nline" + std::to_string(i);
+  EXPECT_EQ(surface.DrawnText(), expected);
+
+  PrintNumbered(23);  // lines 25..47: the next full redraw shows slots 24 to 47
+  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(surface.DrawnText().substr(0, 7), "\nline24");
+}
+
+TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
+  PrintNumbered(60);
+  QScrollBar& bar = *session.statform->VScroll1;
+  bar.setValue(0);
+  std::string first;
+  for (int i = 1; i <= 23; ++i) first += "\nline" + std::to_string(i);
+  EXPECT_EQ(surface.DrawnText(), first);
+  bar.setValue(23);
+  EXPECT_EQ(surface.DrawnText(), first);
+  bar.setValue(30);
+  EXPECT_EQ(surface.DrawnText().substr(0, 7), "\nline7\n");
+  bar.setValue(70);  // past the newest line: slots 47..70, of which 61..70 are empty
+  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "\nline60");
+
+  PrintToScreen(session, "\nnewest", kRecv);  // back to the newest line
+  EXPECT_EQ(bar.value(), 61);
+  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "\nnewest");
+}
+
+TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
+  PrintNumbered(4899);
+  EXPECT_EQ(state.screenLast, 4899);
+  PrintToScreen(session, "\nline4900", kRecv);
+  EXPECT_EQ(state.screenLast, 1);
+  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(state.screenText[4900], "");
+  EXPECT_EQ(state.screenText[1], "");
+  EXPECT_EQ(session.statform->VScroll1->value(), 1);
+  EXPECT_EQ(surface.DrawnText(), "") << "the window goes blank";
+
+  PrintToScreen(session, "after", kRecv);
+  EXPECT_EQ(state.screenLast, 2);
+  EXPECT_EQ(state.screenText[2], "after");
+  EXPECT_EQ(state.screenText[1], "");
+}
+
+TEST_F(Terminal, CaptionTellsTheServerOnceALineIsDone) {
+  state.mudAddress = "10.0.0.1";
+  state.mudPort = "23";
+  PrintToScreen(session, "x", kRecv);
+  EXPECT_EQ(session.statform->Caption(), "10.0.0.1:23");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(session.statform->SubWindow()->windowTitle(), "10.0.0.1:23");
+}
+
+TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
+  struct Case {
+    const char* stored;
+    int lines;
+    const char* after;
+  } cases[] = {{"9", 23, "23"}, {"41", 23, "23"}, {"40.4", 40, "40.4"}, {"10", 10, "10"},
+               {"x", 23, "23"}, {"39.5", 40, "39.5"}, {nullptr, 23, "23"}};
+  for (const Case& c : cases) {
+    TestProgram program(IniWith("Display", "LinesPerScreen", c.stored, DefaultIni()));
+    Session& session = program.Start();
+    EXPECT_EQ(session.state.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), c.after);
+  }
+}
+
+TEST(TerminalLoad, AMissingFontWritesTheDesignedOne) {
+  TestProgram program(IniWith("Display", "FontName", nullptr, DefaultIni()));
+  Session& session = program.Start();
+  EXPECT_EQ(ReadSetting(session, key::kFontName), "DejaVu Sans Mono");
+  EXPECT_EQ(ReadSetting(session, key::kFontSize), "9.75");
+  EXPECT_EQ(ReadSetting(session, key::kFontBold), "True");
+  EXPECT_EQ(ReadSetting(session, key::kFontItalic), "False");
+  EXPECT_EQ(ReadSetting(session, key::kFontUnderline), "False");
+  EXPECT_EQ(ReadSetting(session, key::kFontStrikethru), "False");
+  EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), "23");
+  const SurfaceFont& font = session.statform->statdata->Font();
+  EXPECT_EQ(font.name, "DejaVu Sans Mono");
+  EXPECT_DOUBLE_EQ(font.size, 9.75);
+  EXPECT_TRUE(font.bold);
+}
+
+TEST(TerminalLoad, AppliesTheStoredFont) {
+  std::string ini = IniWith("Display", "FontName", "Noto Sans Mono", DefaultIni());
+  ini = IniWith("Display", "FontSize", "12.5", ini);
+  ini = IniWith("Display", "FontItalic", "true", ini);
+  ini = IniWith("Display", "FontBold", "False", ini);
+  ini = IniWith("Display", "FontUnderline", "1", ini);
+  ini = IniWith("Display", "FontStrikethru", nullptr, ini);
+  TestProgram program(ini);
+  const SurfaceFont& font = program.Start().statform->statdata->Font();
+  EXPECT_EQ(font.name, "Noto Sans Mono");
+  EXPECT_DOUBLE_EQ(font.size, 12.5);
+  EXPECT_TRUE(font.italic);
+  EXPECT_FALSE(font.bold);
+  EXPECT_TRUE(font.underline);
+  EXPECT_FALSE(font.strikethru);
+}
+
+TEST(TerminalLayout, WidthFollowsTheWindowAndHeightNever) {
+  TestProgram program;
+  Session& session = program.Start();
+  Statform& terminal = *session.statform;
+  QMdiSubWindow& window = *terminal.SubWindow();
+  EXPECT_EQ(window.width(), terminal.sendtextbox->width() + Twips(500));
+  EXPECT_EQ(window.height(), terminal.statdata->height() + Twips(1000));
+  const int height = terminal.statdata->height();
+
+  window.resize(900, 300);
+  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500));
+  EXPECT_EQ(terminal.VScroll1->x(), terminal.statdata->width());
+  EXPECT_EQ(terminal.statdata->height(), height);
+
+  window.setMinimumSize(0, 0);
+  window.resize(Twips(1000), 300);
+  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500)) << "a narrow window leaves the layout alone";
+}
+
+}  // namespace
+}  // namespace kelda
