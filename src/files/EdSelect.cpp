@@ -67,7 +67,8 @@ EdSelect::EdSelect(Session& session, QMdiArea* area) : QWidget(nullptr), session
   connect(EdName, &QPushButton::clicked, this, [this] { EdNameClick(); });
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
-                                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+                                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowCloseButtonHint);
   subWindow_->setObjectName("EdSelectWindow");
   subWindow_->setWindowTitle("Select an Editor");
   subWindow_->setAttribute(Qt::WA_DeleteOnClose);
