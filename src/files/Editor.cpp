@@ -67,11 +67,15 @@ void EditFile(Session& session, const std::string& path) {
                                MessageIcon::None);
     return;
   }
-  // Joined as they are and cut at blanks: a path holding blanks reaches the
-  // editor as several arguments, and no shell ever sees the line.
-  std::vector<std::string> arguments = SplitProgramLine(session.state.editorPath + " " + path);
-  if (session.desktop.StartProgram(arguments, 1) != 0) return;
+  // Cut at blanks as if joined: a path holding blanks reaches the editor as
+  // several arguments, and no shell ever sees the line. Without an editor
+  // the file itself is never started in its place.
+  std::vector<std::string> arguments = SplitProgramLine(session.state.editorPath);
   std::string program = arguments.empty() ? std::string() : arguments.front();
+  if (!arguments.empty()) {
+    for (std::string& argument : SplitProgramLine(path)) arguments.push_back(std::move(argument));
+    if (session.desktop.StartProgram(arguments, 1) != 0) return;
+  }
   session.desktop.MessageBox("Problem calling Editor : " + Decimal(StartFailureCode(program)) +
                                  ". Check you have selected an Editor to use.",
                              session.state.appTitle, MessageButtons::Ok, MessageIcon::None);

@@ -66,9 +66,9 @@ TEST(EditFile, SaysWhatWentWrong) {
                {"no-such-editor-anywhere", "53"},
                {program.Path("plain"), "70"},
                {program.folder + "/", "75"}};
+  program.desktop.startResult = 0;
   for (const Case& c : cases) {
     program.desktop.messages.clear();
-    program.desktop.startResult = 0;
     session.state.editorPath = c.editor;
     EditFile(session, "notes.txt");
     EXPECT_EQ(program.desktop.MessageTexts(),
@@ -76,6 +76,16 @@ TEST(EditFile, SaysWhatWentWrong) {
                                        ". Check you have selected an Editor to use."})
         << c.editor;
   }
+
+  // Without an editor the file is not started in its place.
+  program.desktop.started.clear();
+  program.desktop.messages.clear();
+  program.desktop.startResult = 4242;
+  session.state.editorPath = "  ";
+  EditFile(session, "notes.txt");
+  EXPECT_TRUE(program.desktop.started.empty());
+  EXPECT_EQ(program.desktop.MessageTexts(),
+            std::vector<std::string>{"Problem calling Editor : 53. Check you have selected an Editor to use."});
 }
 
 // A folder of programs for the picker: two programs, a plain file and a subfolder.
