@@ -1,13 +1,180 @@
 #include "net/Connect.h"
 
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "files/Replay.h"
+#include "net/Receive.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "platform/Winsock.h"
+#include "settings/Settings.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-void ConnectCommand(Session&) {}
+namespace {
 
-std::string AddrToIP(Session&, const std::string&) { return "255.255.255.255"; }
-std::uint32_t GetHostByNameAlias(Session&, const std::string&) { return 0xFFFFFFFFu; }
-std::string getascip(Session&, std::uint32_t) { return "255.255.255.255"; }
+constexpr const char* kNoAddress = "255.255.255.255";
+constexpr std::uint16_t kWinsockVersion = 257;  // 1.1
+constexpr int kConnectAttempts = 3;
+constexpr int kSocketEvents = wsa::kFD_READ | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CONNECT | wsa::kFD_CLOSE;
+
+void Message(Session& session, const std::string& text) {
+  session.desktop.MessageBox(text, session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
+}
+
+// The port as typed: a whole decimal number, blanks around it allowed,
+// rounded to the nearest whole number. Ports above 32767 are real TCP ports
+// and are taken too; what is sent is the same 16 bits either way.
+std::optional<std::uint16_t> PortNumber(const std::string& typed) {
+  std::string text = Trim(typed);
+  if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  double rounded = RoundHalfEven(value);
+  if (rounded < -32768.0 || rounded > 65535.0) return std::nullopt;
+  return static_cast<std::uint16_t>(static_cast<std::int32_t>(rounded));
+}
+
+SocketAddress AnyLocalAddress() {
+  SocketAddress address;
+  address.family = wsa::kAF_INET;
+  return address;
+}
+
+// Asks for the address and the port, offering what is known.
+void AskForServer(Session& session, const std::string& addressPrompt) {
+  SharedState& state = session.state;
+  state.mudAddress = Trim(session.desktop.InputBox(addressPrompt, "Internet address for the Mud",
+                                                   state.mudAddress, false));
+  state.mudPort = session.desktop.InputBox("Enter the port #", "Port :", state.mudPort, false);
+}
+
+}  // namespace
+
+void ConnectCommand(Session& session) {
+  SharedState& state = session.state;
+  Desktop& desktop = session.desktop;
+  Winsock& sockets = *session.winsock;
+  Statform& terminal = *session.statform;
+
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
+    Message(session, "Winsock could not be found - Application not Supported");
+    desktop.EndProgram(1);
+  }
+  // The handle arrives as a 16-bit value.
+  state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
+  if (state.mudSocket > 5000 || state.mudSocket < 0) desktop.EndProgram(1);
+  terminal.SetCaption("Opening Socket " + DecimalWithSign(state.mudSocket));
+
+  state.localAddress = AnyLocalAddress();
+  int bound = sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
+  if (bound != 0) {
+    int error = sockets.WSAGetLastError();
+    Message(session, DecimalWithSign(bound) + "Binding Error:" + Decimal(error));
+    if (error == wsa::kETIMEDOUT) Message(session, "Connection timed out");
+    Disconnect(session);
+  }
+  state.connected = true;
+
+  if (!state.autoConnect) {
+    state.mudAddress = ReadSetting(session, key::kMudName);
+    state.mudPort = ReadSetting(session, key::kMudPort);
+    AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number");
+  } else {
+    std::size_t colon = session.commandLine.find(':');
+    state.mudAddress = colon == std::string::npos ? session.commandLine : session.commandLine.substr(0, colon);
+    state.mudPort = colon == std::string::npos ? std::string() : session.commandLine.substr(colon + 1);
+    if (colon == std::string::npos || state.mudAddress.empty() || state.mudPort.empty()) {
+      Message(session, "Invalid command line! " + session.commandLine);
+      AskForServer(session, "Enter the Telnet address for the MUD. Do NOT include the port number");
+    }
+  }
+
+  state.mudAddress = AddrToIP(session, Trim(state.mudAddress));
+  if (state.mudAddress == kNoAddress) {
+    Message(session, "DNS addressing not currently supported - Please use numeric IP address");
+    Disconnect(session);
+  }
+  std::uint32_t address = sockets.inet_addr(Trim(state.mudAddress));
+
+  std::optional<std::uint16_t> port = PortNumber(state.mudPort);
+  if (!port) Disconnect(session);
+  state.serverAddress = AnyLocalAddress();
+  state.serverAddress.port = Winsock::htons(*port);
+  state.serverAddress.address = address;
+
+  char hostName[128] = {};
+  if ((sockets.gethostname(hostName, sizeof(hostName)) & 0xFFFF) != 0) {
+    Message(session, "Unable to Resolve local address");
+    Disconnect(session);
+  }
+  terminal.SetCaption(terminal.Caption() + " from " + hostName);
+
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  int result = wsa::kSOCKET_ERROR;
+  int error = 0;
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    desktop.ProcessEvents();
+    result = sockets.connect(state.mudSocket, state.serverAddress, sizeof(SocketAddress));
+    error = sockets.WSAGetLastError();
+    if (result == 0) break;
+    if (error == wsa::kEISCONN) {
+      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
+      state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
+      sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
+    }
+    desktop.Sleep(1000);
+  }
+  desktop.SetMousePointer(MousePointer::Default);
+  if (result != 0) {
+    Message(session, "Connect failed - " + Decimal(error));
+    Disconnect(session);
+  }
+
+  terminal.SetCaption(terminal.Caption() + " to " + state.mudAddress + ":" + state.mudPort +
+                      " - Connection Established!");
+  session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort);
+  WriteSetting(session, key::kMudName, state.mudAddress);
+  WriteSetting(session, key::kMudPort, state.mudPort);
+
+  session.mdiForm1->Reader->setInterval(300);
+  session.mdiForm1->Reader->start();
+  desktop.Sleep(250);
+  if (state.startupMode == 1) PlayStartupSequence(session);
+  ReceiveData(session);
+
+  MDIForm1* window = session.mdiForm1.get();
+  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket),
+                         [window](int message) { window->PostNotification(message); }, kSocketMessage,
+                         kSocketEvents);
+}
+
+std::string AddrToIP(Session& session, const std::string& AddrOrIP) {
+  return getascip(session, GetHostByNameAlias(session, AddrOrIP));
+}
+
+std::uint32_t GetHostByNameAlias(Session& session, const std::string& hostname) {
+  Winsock& sockets = *session.winsock;
+  std::uint32_t address = sockets.inet_addr(hostname);
+  if (address != wsa::kINADDR_NONE) return address;
+  std::optional<HostEntry> entry = sockets.gethostbyname(hostname);
+  if (!entry || entry->addresses.empty()) return wsa::kINADDR_NONE;
+  return entry->addresses.front();
+}
+
+std::string getascip(Session&, std::uint32_t inn) {
+  std::optional<std::string> text = Winsock::inet_ntoa(inn);
+  if (!text) return kNoAddress;
+  return std::string(Left(*text, 32));
+}
 
 }  // namespace kelda

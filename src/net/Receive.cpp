@@ -1,12 +1,172 @@
 #include "net/Receive.h"
 
+#include <QRadioButton>
+#include <cstdio>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "automation/Health.h"
+#include "automation/Targets.h"
+#include "automation/Triggers.h"
+#include "files/Replay.h"
+#include "net/Send.h"
+#include "net/TelnetFilter.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "platform/Winsock.h"
+#include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
-void ReaderTick(Session&) {}
-void ReceiveData(Session&) {}
-void ProcessIncoming(Session&, const std::string&) {}
-long SplitWords(Session&, const std::string&) { return 0; }
+namespace {
+
+constexpr int kReceiveBufferSize = 1024;
+constexpr int kMaxPieces = 255;
+constexpr int kIdleTicksBeforeReceive = 5;
+
+// Each CR becomes the line end and each LF is dropped, for servers whose
+// line ends are the wrong way round; no more than a receive buffer is kept.
+std::string RewriteLineEnds(const std::string& text, const std::string& lineEnd) {
+  std::string rewritten;
+  rewritten.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == CR) {
+      rewritten += lineEnd;
+    } else if (c != LF) {
+      rewritten += c;
+    }
+  }
+  if (rewritten.size() > static_cast<std::size_t>(kReceiveBufferSize)) rewritten.resize(kReceiveBufferSize);
+  return rewritten;
+}
+
+void AppendToLog(const std::string& fileName, const std::string& text) {
+  // A log that cannot be written loses the record and nothing else.
+  std::FILE* log = std::fopen(fileName.c_str(), "ab");
+  if (log == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), log);
+  std::fwrite("\r\n", 1, 2, log);
+  std::fclose(log);
+}
+
+// Cuts received text at CR into at most 255 pieces; the CR belongs to no
+// piece, an LF after it starts the next one, and what follows the 255th CR
+// is dropped.
+std::vector<std::string_view> CutAtCr(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::string_view rest = text;
+  while (pieces.size() < static_cast<std::size_t>(kMaxPieces)) {
+    std::size_t cr = rest.find(CR);
+    if (cr == std::string_view::npos) {
+      if (!rest.empty()) pieces.push_back(rest);
+      break;
+    }
+    pieces.push_back(rest.substr(0, cr));
+    rest.remove_prefix(cr + 1);
+  }
+  return pieces;
+}
+
+void AnswerPasswordPrompt(Session& session) {
+  std::string password =
+      session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
+  session.statform->SetCaption("Sending Password");
+  SendToMud(session, password, true);
+  session.statform->SetCaption("Password sent.");
+  if (session.state.startupMode == 2) PlayStartupSequence(session);
+}
+
+}  // namespace
+
+void ReaderTick(Session& session) {
+  SharedState& state = session.state;
+  int message = 0;
+  bool taken = session.mdiForm1->TakeNotification(&message);
+  session.desktop.ProcessEvents();
+  if (taken) {
+    ReceiveData(session);
+    state.readerIdleTicks = 0;
+    return;
+  }
+  unsigned long waiting = 0;
+  session.winsock->ioctlsocket(static_cast<std::int16_t>(state.mudSocket), wsa::kFIONREAD, &waiting);
+  if (waiting > 0) {
+    ReceiveData(session);
+    ++state.readerIdleTicks;
+  }
+  ++state.readerIdleTicks;
+  if (state.readerIdleTicks > kIdleTicksBeforeReceive) {
+    state.readerIdleTicks = 0;
+    ReceiveData(session);
+  }
+}
+
+void ReceiveData(Session& session) {
+  SharedState& state = session.state;
+  if (state.receiving) return;
+  session.statform->SetCaption("Receiving....");
+  state.receiving = true;
+
+  Winsock& sockets = *session.winsock;
+  auto socket16 = static_cast<std::int16_t>(state.mudSocket);
+  unsigned long blocking = 0;
+  sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
+  char buffer[kReceiveBufferSize];
+  int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
+
+  std::string text;
+  if (received > 0) {
+    std::string replies;
+    text = session.telnet->Filter(std::string_view(buffer, static_cast<std::size_t>(received)), replies);
+    if (!replies.empty()) {
+      std::string_view rest = replies;
+      SendWhole(session, rest);
+    }
+    if (AlternateCrHandling(session)) text = RewriteLineEnds(text, state.lineEnd);
+    text = Trim(text);
+    // A receive that held nothing but telnet commands brought no game text.
+    bool onlyTelnet = text.empty() && !replies.empty();
+    if (state.loggingEnabled && !onlyTelnet) AppendToLog(state.logFileName, text);
+  }
+  ProcessIncoming(session, text);
+
+  state.receiving = false;
+  session.desktop.SetMousePointer(MousePointer::Default);
+  session.statform->SetCaption("End Receive.");
+}
+
+void ProcessIncoming(Session& session, const std::string& text) {
+  SharedState& state = session.state;
+  std::vector<std::string_view> pieces = CutAtCr(text);
+  for (std::string& word : state.lineWords) word.clear();
+
+  for (std::string_view piece : pieces) {
+    if (TrimView(piece).empty()) continue;
+    std::string line(piece);
+    SplitWords(session, line);
+    if (FindNoCase(line, "PASSWORD:") != std::string::npos) AnswerPasswordPrompt(session);
+    ParseHealth(session, line);
+    if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
+    if (state.triggersEnabled) CheckTriggers(session, line);
+    if (state.highlightLine) {
+      PrintToScreen(session, line, kRecvHighlighted);
+      state.highlightLine = false;
+    } else {
+      PrintToScreen(session, line, kRecv);
+    }
+  }
+  session.statform->statdata->Refresh();
+}
+
+long SplitWords(Session& session, const std::string& line) {
+  auto& words = session.state.lineWords;
+  for (std::string& word : words) word.clear();
+  std::vector<std::string> cut = CutWords(line);
+  for (std::size_t slot = 0; slot < cut.size(); ++slot) words[slot] = std::move(cut[slot]);
+  return static_cast<long>(cut.size());
+}
 
 }  // namespace kelda

@@ -1,14 +1,67 @@
 #include "net/Send.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/Session.h"
 #include "platform/Desktop.h"
+#include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-void SendToMud(Session&, std::string, bool) {}
+namespace {
+
+// One call carries at most this much: the length is a 16-bit count.
+constexpr std::size_t kLargestSend = 32767;
+
+}  // namespace
+
+int SendWhole(Session& session, std::string_view& rest) {
+  Winsock& sockets = *session.winsock;
+  auto socket16 = static_cast<std::int16_t>(session.state.mudSocket);
+  int result = 0;
+  // A socket may take less than it is given; what it leaves is sent at once
+  // rather than lost, so a command never reaches the game cut short.
+  do {
+    std::size_t length = std::min(rest.size(), kLargestSend);
+    result = sockets.send(socket16, rest.data(), static_cast<int>(length), wsa::kMSG_DONTROUTE);
+    if (result < 0) return result;
+    rest.remove_prefix(static_cast<std::size_t>(result));
+  } while (!rest.empty() && result > 0);
+  return result;
+}
+
+void SendToMud(Session& session, std::string text, bool secret) {
+  SharedState& state = session.state;
+  if (!state.connected) return;
+  Statform& terminal = *session.statform;
+  terminal.SetCaption("Sending " + (secret ? std::string() : text));
+  if (!state.filePlaying) text += state.lineEnd;
+  session.desktop.SetMousePointer(MousePointer::Hourglass);
+
+  std::string_view rest = text;
+  int result = SendWhole(session, rest);
+  if (result == wsa::kSOCKET_ERROR) {
+    Winsock& sockets = *session.winsock;
+    std::string shown = secret ? std::string() : std::string(Left(text, 10));
+    terminal.SetCaption("send " + shown + " returned " + DecimalWithSign(sockets.WSAGetLastError()));
+    sockets.WSACancelBlockingCall();
+    result = SendWhole(session, rest);
+    terminal.SetCaption("send " + shown + " retry returned" + DecimalWithSign(result));
+    if (result == wsa::kSOCKET_ERROR && state.connected) {
+      session.desktop.MessageBox(
+          DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
+          state.appTitle, MessageButtons::Ok, MessageIcon::None);
+      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
+      Disconnect(session);
+    }
+  }
+  if (state.echoSends && !secret) PrintToScreen(session, text, kSend);
+  terminal.SetCaption("Send complete.");
+}
 
 void Disconnect(Session& session) {
   Winsock& sockets = *session.winsock;

@@ -2,10 +2,17 @@
 // The send path and the end of the connection.
 
 #include <string>
+#include <string_view>
 
 namespace kelda {
 
 class Session;
+
+// Sends all of `rest` on the game socket, in as many calls as the socket
+// takes, advancing `rest` past what was sent. Returns the last call's
+// result: -1 when the socket refused before everything was sent. Shared by
+// SendToMud and the dispatcher's own send.
+int SendWhole(Session& session, std::string_view& rest);
 
 // Puts one piece of text on the game connection with the line end (unless a
 // file is playing), one retry, and the echo. Secret text (the password) is

@@ -2,8 +2,81 @@
 
 namespace kelda {
 
-std::string TelnetFilter::Filter(const std::string& received, std::string& /*replies*/) {
-  return received;
+namespace {
+constexpr unsigned char kIAC = 255;
+constexpr unsigned char kDONT = 254;
+constexpr unsigned char kDO = 253;
+constexpr unsigned char kWONT = 252;
+constexpr unsigned char kWILL = 251;
+constexpr unsigned char kSB = 250;
+constexpr unsigned char kSE = 240;
+}  // namespace
+
+std::string TelnetFilter::Filter(std::string_view received, std::string& replies) {
+  std::string text;
+  text.reserve(received.size());
+  for (char c : received) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (state_) {
+      case State::Data:
+        if (byte == kIAC) {
+          state_ = State::Command;
+        } else {
+          text += c;
+        }
+        break;
+      case State::Command:
+        if (byte == kIAC) {
+          text += c;
+          state_ = State::Data;
+        } else if (byte >= kWILL && byte <= kDONT) {
+          verb_ = byte;
+          state_ = State::Option;
+        } else if (byte == kSB) {
+          state_ = State::Subnegotiation;
+        } else {
+          state_ = State::Data;  // GA, NOP, EOR and the other two-byte commands
+        }
+        break;
+      case State::Option:
+        Answer(verb_, byte, replies);
+        state_ = State::Data;
+        break;
+      case State::Subnegotiation:
+        if (byte == kIAC) state_ = State::SubnegotiationCommand;
+        break;
+      case State::SubnegotiationCommand:
+        state_ = byte == kSE ? State::Data : State::Subnegotiation;
+        break;
+    }
+  }
+  return text;
+}
+
+void TelnetFilter::Answer(unsigned char verb, unsigned char option, std::string& replies) {
+  auto reply = [&](unsigned char answer) {
+    replies += static_cast<char>(kIAC);
+    replies += static_cast<char>(answer);
+    replies += static_cast<char>(option);
+  };
+  switch (verb) {
+    case kDO:
+      if (!refusedDo_[option]) reply(kWONT);
+      refusedDo_[option] = true;
+      break;
+    case kWILL:
+      if (!refusedWill_[option]) reply(kDONT);
+      refusedWill_[option] = true;
+      break;
+    // The server agreeing to the refusal changes the state: a later offer
+    // is answered afresh, but the agreement itself never is.
+    case kDONT:
+      refusedDo_[option] = false;
+      break;
+    case kWONT:
+      refusedWill_[option] = false;
+      break;
+  }
 }
 
 }  // namespace kelda

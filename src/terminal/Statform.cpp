@@ -121,6 +121,7 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
 
 void Statform::SetCaption(const std::string& caption) {
   caption_ = caption;
+  if (captionLog != nullptr) captionLog->push_back(caption);
   if (captionFlushPending_) return;
   captionFlushPending_ = true;
   QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);

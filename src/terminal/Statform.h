@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -41,6 +42,9 @@ class Statform : public QWidget {
   // one event; the title bar is brought up to date once the event is done.
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
+  // When set, every caption is also appended here (for tests that follow a
+  // sequence of progress texts).
+  std::vector<std::string>* captionLog = nullptr;
 
   // The window's own Load: font and line count from [Display].
   void Load();

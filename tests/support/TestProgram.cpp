@@ -36,6 +36,7 @@ TestProgram::~TestProgram() {
 
 Session& TestProgram::Start(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
+  if (beforeStartUp) beforeStartUp(*session);
   try {
     StartUp(*session);
   } catch (const ProgramEnded&) {
@@ -46,6 +47,7 @@ Session& TestProgram::Start(const std::string& commandLine) {
 
 int TestProgram::StartExpectingEnd(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
+  if (beforeStartUp) beforeStartUp(*session);
   try {
     StartUp(*session);
   } catch (const ProgramEnded& ended) {

@@ -2,6 +2,7 @@
 // A throw-away program folder with its own kelda.ini, which is also the
 // current folder while the test runs, and a session started in it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ class TestProgram {
 
   std::string folder;
   ScriptedDesktop desktop;
+  // Runs on the new session just before start-up (to shorten limits, say).
+  std::function<void(Session&)> beforeStartUp;
   std::unique_ptr<Session> session;
 
  private:

@@ -1,0 +1,9 @@
+#include "files/Replay.h"
+
+#include "app/Session.h"
+
+namespace kelda {
+
+void PlayStartupSequence(Session&) {}
+
+}  // namespace kelda

@@ -1,0 +1,185 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QTimer>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "net/Connect.h"
+#include "platform/Winsock.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DefaultIni;
+using test::IniWith;
+using test::LoopbackServer;
+using test::ProgramEnded;
+using test::TestProgram;
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST(Connect, FromTheCommandLineWithoutPrompts) {
+  ConnectedProgram connected("Hello there\r\n");
+  Session& session = *connected.session;
+  EXPECT_TRUE(connected.program.desktop.inputs.empty());
+  EXPECT_TRUE(connected.program.desktop.messages.empty());
+  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.autoConnect);
+  std::string port = std::to_string(connected.server.Port());
+  EXPECT_EQ(session.mdiForm1->Caption(), "127.0.0.1:" + port);
+  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
+  EXPECT_EQ(session.mdiForm1->Reader->interval(), 300);
+  EXPECT_TRUE(session.mdiForm1->Reader->isActive());
+  EXPECT_TRUE(session.winsock->IsRegistered(session.state.mudSocket));
+  // The first receive was made by the connect itself.
+  ASSERT_GE(session.state.screenLast, 1);
+  EXPECT_EQ(session.state.screenText[1], "Hello there");
+  EXPECT_EQ(connected.program.desktop.sleeps, (std::vector<int>{250}));
+}
+
+TEST(Connect, AHostNameIsResolvedAndStoredInItsNumericForm) {
+  LoopbackServer server;
+  server.SetGreeting("hi\r\n");
+  TestProgram program;
+  Session& session = program.Start("localhost:" + std::to_string(server.Port()));
+  EXPECT_EQ(session.state.mudAddress, "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_TRUE(server.Connected());
+}
+
+TEST(Connect, AMalformedCommandLineFallsBackToThePrompts) {
+  for (std::string line : {"127.0.0.1", ":23", "127.0.0.1:"}) {
+    LoopbackServer server;
+    server.SetGreeting("hi\r\n");
+    TestProgram program;
+    program.desktop.inputAnswers = {" 127.0.0.1 ", std::to_string(server.Port())};
+    Session& session = program.Start(line);
+    ASSERT_EQ(program.desktop.messages.size(), 1u) << line;
+    EXPECT_EQ(program.desktop.messages[0].text, "Invalid command line! " + line);
+    ASSERT_EQ(program.desktop.inputs.size(), 2u);
+    EXPECT_EQ(program.desktop.inputs[0].prompt,
+              "Enter the Telnet address for the MUD. Do NOT include the port number");
+    EXPECT_EQ(program.desktop.inputs[0].title, "Internet address for the Mud");
+    EXPECT_EQ(program.desktop.inputs[1].prompt, "Enter the port #");
+    EXPECT_EQ(program.desktop.inputs[1].title, "Port :");
+    EXPECT_TRUE(server.Connected()) << line;
+    EXPECT_EQ(session.state.mudAddress, "127.0.0.1");
+  }
+}
+
+TEST(Connect, TheMenuOffersTheLastServer) {
+  LoopbackServer server;
+  server.SetGreeting("hi\r\n");
+  TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
+  Session& session = program.Start();
+  std::vector<std::string> captions;
+  session.statform->captionLog = &captions;
+  program.desktop.inputAnswers = {"127.0.0.1", std::to_string(server.Port())};
+  session.mdiForm1->MnuItemConnect->trigger();
+
+  ASSERT_EQ(program.desktop.inputs.size(), 2u);
+  EXPECT_EQ(program.desktop.inputs[0].prompt,
+            "Enter the Telnet address in numeric format. Do NOT include the port number");
+  EXPECT_EQ(program.desktop.inputs[0].offered, "127.0.0.1");
+  EXPECT_EQ(program.desktop.inputs[1].offered, "4000");
+  EXPECT_TRUE(server.Connected());
+  std::string socket = std::to_string(session.state.mudSocket);
+  char host[128] = {};
+  ::gethostname(host, sizeof(host));
+  ASSERT_GE(captions.size(), 3u);
+  EXPECT_EQ(captions[0], "Opening Socket  " + socket);
+  EXPECT_EQ(captions[1], "Opening Socket  " + socket + " from " + host);
+  EXPECT_EQ(captions[2], "Opening Socket  " + socket + " from " + host + " to 127.0.0.1:" +
+                             std::to_string(server.Port()) + " - Connection Established!");
+}
+
+TEST(Connect, WithoutStoredServerBothPromptsOfferNoDefault) {
+  std::string ini = IniWith("Mud", "Mudname", nullptr, DefaultIni());
+  ini = IniWith("Mud", "Port", nullptr, ini);
+  TestProgram program(ini);
+  Session& session = program.Start();
+  program.desktop.inputAnswers = {"", ""};
+  EXPECT_THROW(ConnectCommand(session), ProgramEnded);
+  ASSERT_EQ(program.desktop.inputs.size(), 2u);
+  EXPECT_EQ(program.desktop.inputs[0].offered, "No default");
+  EXPECT_EQ(program.desktop.inputs[1].offered, "No default");
+}
+
+TEST(Connect, APortThatIsNotANumberEndsWithoutAMessage) {
+  for (const char* port : {"abc", "", "70000", "12x"}) {
+    TestProgram program;
+    EXPECT_EQ(program.StartExpectingEnd(std::string("127.0.0.1:") + port), 0) << port;
+    // "127.0.0.1:" is a malformed line: its prompts are answered with the port.
+    for (const auto& message : program.desktop.messages) {
+      EXPECT_NE(message.text.find("Invalid command line"), std::string::npos) << message.text;
+    }
+  }
+}
+
+TEST(Connect, PortsTakeTheir16Bits) {
+  struct Case {
+    const char* port;
+    int wire;
+  } cases[] = {{"-1", 65535}, {"40000", 40000}, {" 23 ", 23}, {"2.5", 2}};
+  for (const Case& c : cases) {
+    TestProgram program;
+    program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(500, 500, 500); };
+    // Nothing listens on these ports here, so each attempt fails; the
+    // address record shows what was tried.
+    program.StartExpectingEnd(std::string("127.0.0.1:") + c.port);
+    EXPECT_EQ(ntohs(program.session->state.serverAddress.port), c.wire) << c.port;
+  }
+}
+
+TEST(Connect, AnAddressThatDoesNotResolveEnds) {
+  TestProgram program;
+  EXPECT_EQ(program.StartExpectingEnd("nosuchhost.invalid:23"), 0);
+  EXPECT_EQ(program.desktop.MessageTexts(),
+            std::vector<std::string>{"DNS addressing not currently supported - Please use numeric IP address"});
+}
+
+TEST(Connect, ARefusedConnectionTriesThreeTimesThenEnds) {
+  TestProgram program;
+  int port = ClosedPort();
+  EXPECT_EQ(program.StartExpectingEnd("127.0.0.1:" + std::to_string(port)), 0);
+  EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Connect failed - 10061"});
+  EXPECT_EQ(program.desktop.sleeps, (std::vector<int>{1000, 1000, 1000}));
+  EXPECT_TRUE(program.session->state.connected) << "set before the address is known";
+}
+
+TEST(Connect, TheFirstReceiveWaitsOnlySoLongForASilentServer) {
+  LoopbackServer server;  // says nothing
+  TestProgram program;
+  program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(2000, 300, 2000); };
+  Session& session = program.Start(server.Address());
+  EXPECT_TRUE(session.winsock->IsRegistered(session.state.mudSocket));
+  EXPECT_EQ(session.state.screenLast, 0);
+  server.Send("late\r\n");
+  EXPECT_TRUE(test::PumpUntil([&] { return session.state.screenLast >= 1; }));
+  EXPECT_EQ(session.state.screenText[1], "late");
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <algorithm>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "net/Receive.h"
+#include "net/TelnetFilter.h"
+#include "platform/Winsock.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DefaultIni;
+using test::IniWith;
+using Lines = std::vector<std::string>;
+
+std::string LoggingIni() { return IniWith("Switches", "Logging", "1", DefaultIni()); }
+
+TEST(Receive, TextIsCutAtCrAndTheLfStartsTheNextLine) {
+  ConnectedProgram connected("abc\r\ndef\r\n", LoggingIni());
+  EXPECT_EQ(connected.Lines(), (Lines{"abc", "\ndef", "\n"}));
+  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n\r\n");
+}
+
+TEST(Receive, LaterTextArrivesThroughTheReaderPoll) {
+  ConnectedProgram connected("first\r\n");
+  connected.server.Send("second\r\nprompt> ");
+  ASSERT_TRUE(connected.WaitForLines(4));
+  EXPECT_EQ(connected.Lines(), (Lines{"first", "\n", "second", "\nprompt>"}));
+}
+
+TEST(Receive, AlternateCrRewritesLineEnds) {
+  std::string ini = IniWith("Switches", "AlternateCRHandling", "1", LoggingIni());
+  ConnectedProgram connected("abc\n\rdef", ini);
+  EXPECT_EQ(connected.Lines(), (Lines{"abc", "\ndef"}));
+  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n");
+
+  connected.server.Send("one\ntwo\r");
+  ASSERT_TRUE(connected.WaitForLines(4));
+  EXPECT_EQ(connected.Lines()[2], "onetwo") << "a lone LF disappears";
+}
+
+TEST(Receive, BlankTextShowsNothingButIsLogged) {
+  ConnectedProgram connected("   ", LoggingIni());
+  EXPECT_EQ(connected.session->state.screenLast, 0);
+  EXPECT_EQ(connected.program.Read("log.txt"), "\r\n");
+}
+
+TEST(Receive, AtMost255LinesOfABlockAreKept) {
+  std::string block;
+  for (int i = 0; i < 300; ++i) block += "a\r";
+  ConnectedProgram connected(block);
+  EXPECT_EQ(connected.session->state.screenLast, 255);
+}
+
+TEST(Receive, WordsOfTheLastLineAreKept) {
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += "w" + std::to_string(i) + " ";
+  ConnectedProgram connected("The orc hits you");
+  const auto& words = connected.session->state.lineWords;
+  EXPECT_EQ(words[0], "The");
+  EXPECT_EQ(words[3], "you");
+  EXPECT_EQ(words[4], "");
+
+  EXPECT_EQ(SplitWords(*connected.session, line), 255);
+  EXPECT_EQ(words[254], "w254");
+  EXPECT_EQ(words[255], "");
+}
+
+TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
+  test::LoopbackServer server;
+  server.SetGreeting("Password: ");
+  test::TestProgram program(IniWith("Switches", "Logging", "1", DefaultIni()));
+  program.desktop.inputAnswers = {"s3cret"};
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(test::PumpUntil([&] { return server.Received() == "s3cret\r\n"; }));
+
+  ASSERT_EQ(program.desktop.inputs.size(), 1u);
+  const test::AskedInput& asked = program.desktop.inputs[0];
+  EXPECT_EQ(asked.prompt, "Enter Your Password");
+  EXPECT_EQ(asked.title, "Password requested");
+  EXPECT_EQ(asked.offered, "");
+  EXPECT_TRUE(asked.secret);
+  ASSERT_TRUE(session.state.echoSends);
+  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
+    EXPECT_EQ(session.state.screenText[slot].find("s3cret"), std::string::npos);
+  }
+  EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
+  EXPECT_EQ(session.statform->Caption(), "End Receive.");
+}
+
+TEST(Receive, OnlyLinesHoldingPasswordColonAsk) {
+  struct Case {
+    const char* line;
+    bool asks;
+  } cases[] = {{"Password: ", true}, {"Your PASSWORD: ", true}, {"passwords: 3", false}, {"password", false}};
+  for (const Case& c : cases) {
+    ConnectedProgram connected(std::string(c.line) + "\r\n");
+    EXPECT_EQ(connected.program.desktop.inputs.size(), c.asks ? 1u : 0u) << c.line;
+  }
+}
+
+TEST(Receive, NoCaptionEverShowsThePassword) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  std::vector<std::string> captions;
+  session.statform->captionLog = &captions;
+  connected.program.desktop.inputAnswers = {"hunter2"};
+  connected.server.Send("Password:\r\n");
+  ASSERT_TRUE(connected.WaitForServer("hunter2\r\n"));
+  ASSERT_FALSE(captions.empty());
+  for (const std::string& caption : captions) EXPECT_EQ(caption.find("hunter2"), std::string::npos) << caption;
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Sending Password"), captions.end());
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "Password sent."), captions.end());
+}
+
+TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  int linesWhileOpen = -1;
+  connected.program.desktop.whileInputOpen = [&](const test::AskedInput&) {
+    connected.server.Send("arrived meanwhile\r\n");
+    test::PumpFor(2200);  // several Reader ticks, the idle receive among them
+    linesWhileOpen = session.state.screenLast;
+  };
+  connected.server.Send("Password:\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
+  EXPECT_EQ(linesWhileOpen, 2) << "the password line is shown only after its box closes";
+  ASSERT_TRUE(connected.WaitForLines(5));
+  EXPECT_EQ(connected.Lines()[2], "Password:");
+  EXPECT_EQ(connected.Lines()[4], "arrived meanwhile");
+}
+
+// Receives until nothing is left waiting, as the Reader would over many ticks.
+void Drain(Session& session) {
+  unsigned long waiting = 0;
+  for (int i = 0; i < 1000; ++i) {
+    test::PumpFor(5);
+    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+    if (waiting == 0) return;
+    ReceiveData(session);
+  }
+}
+
+TEST(Receive, HostileBytesKeepTheProgramRunning) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  std::string nasty("nul\0in\0line\r\n", 13);
+  for (int byte = 128; byte < 255; ++byte) nasty += static_cast<char>(byte);
+  nasty += "\r\n\x1b[ no m here\r\n" + std::string(100000, 'x') + "\r\ncut in the mid";
+  connected.server.Send(nasty);
+  test::PumpFor(50);
+  Drain(session);
+  Lines lines = connected.Lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2], std::string("nul\0in\0line", 11));
+  EXPECT_EQ(lines[3].size(), 128u) << "an LF and the bytes 128 to 254";
+  std::size_t xs = 0;
+  for (const std::string& line : lines) xs += static_cast<std::size_t>(std::count(line.begin(), line.end(), 'x'));
+  EXPECT_EQ(xs, 100000u) << "a long line arrives in pieces, none of it lost";
+  EXPECT_EQ(lines.back(), "\ncut in the mid");
+
+  connected.server.CloseClient();
+  test::PumpFor(700);  // polling goes on after the server has gone
+  EXPECT_TRUE(session.state.connected);
+}
+
+TEST(TelnetFilter, RemovesCommandsAndRefusesEveryOption) {
+  TelnetFilter filter;
+  std::string replies;
+  const std::string offers =
+      "\xff\xfb\x19\xff\xfd\x19\xff\xfd\x03\xff\xfd\x18\xff\xfd\x1f\xff\xfd\x27\xff\xfb\x2a\xff\xfd\x2a";
+  EXPECT_EQ(filter.Filter(offers + "Welcome\r\n", replies), "Welcome\r\n");
+  EXPECT_EQ(replies,
+            "\xff\xfe\x19\xff\xfc\x19\xff\xfc\x03\xff\xfc\x18\xff\xfc\x1f\xff\xfc\x27\xff\xfe\x2a\xff\xfc\x2a");
+
+  replies.clear();
+  EXPECT_EQ(filter.Filter("\xff\xfd\x19HP: 45\xff\xf9", replies), "HP: 45") << "asked again: no second answer";
+  EXPECT_EQ(replies, "");
+  EXPECT_EQ(filter.Filter("\xff\xfc\x19\xff\xfe\x03", replies), "") << "WONT and DONT are never answered";
+  EXPECT_EQ(replies, "");
+  EXPECT_EQ(filter.Filter("\xff\xfd\x03", replies), "") << "after DONT a new DO is answered afresh";
+  EXPECT_EQ(replies, "\xff\xfc\x03");
+}
+
+TEST(TelnetFilter, KeepsEscapedBytesAndStateAcrossReceives) {
+  TelnetFilter filter;
+  std::string replies;
+  EXPECT_EQ(filter.Filter("a\xff\xff" "b", replies), "a\xff" "b");
+  EXPECT_EQ(filter.Filter("c\xff", replies), "c");
+  EXPECT_EQ(filter.Filter("\xfb", replies), "");
+  EXPECT_EQ(filter.Filter("\x01" "d\xff\xfa\x18\x01\xff", replies), "d");
+  EXPECT_EQ(filter.Filter("\xf0" "e\xff\xf1\xff\xef" "f", replies), "ef");
+  EXPECT_EQ(replies, "\xff\xfe\x01");
+  EXPECT_EQ(filter.Filter("plain text \x80\xfe\r\n", replies), "plain text \x80\xfe\r\n");
+}
+
+TEST(Receive, TelnetCommandsNeverReachTheScreenAndAreRefused) {
+  ConnectedProgram connected("\xff\xfb\x01\xff\xfd\x18Welcome\r\nHP: 45 \xff\xf9\r\n", LoggingIni());
+  EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "\nHP: 45 ", "\n"}));
+  EXPECT_TRUE(connected.WaitForServer("\xff\xfe\x01\xff\xfc\x18"));
+  EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n\r\n");
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,30 @@
+#pragma once
+// A program connected to a loopback server, for the network tests.
+
+#include <string>
+
+#include "support/LoopbackServer.h"
+#include "support/TestProgram.h"
+
+namespace kelda::test {
+
+class ConnectedProgram {
+ public:
+  // Starts the program with the server's address on its command line; the
+  // server greets with `greeting` so that the first receive returns at once.
+  explicit ConnectedProgram(const std::string& greeting = "Welcome\r\n",
+                            const std::string& ini = DefaultIni());
+
+  // The texts of the scrollback slots 1..screenLast.
+  std::vector<std::string> Lines() const;
+  // Lets the Reader poll until `count` lines are stored (or five seconds pass).
+  bool WaitForLines(int count);
+  // Lets the Reader poll until the server has received `text`.
+  bool WaitForServer(const std::string& text);
+
+  LoopbackServer server;
+  TestProgram program;
+  Session* session = nullptr;
+};
+
+}  // namespace kelda::test
