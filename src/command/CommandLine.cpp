@@ -1,8 +1,6 @@
 #include "command/CommandLine.h"
 
-#include <QListWidget>
 #include <QMdiSubWindow>
-#include <Qt>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"

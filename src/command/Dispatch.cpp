@@ -26,11 +26,6 @@ void ShowServerCaption(Session& session) {
   SetCaption(session, session.state.mudAddress + ":" + session.state.mudPort);
 }
 
-int SendOnce(Session& session, const std::string& text) {
-  return session.winsock->send(static_cast<std::int16_t>(session.state.mudSocket), text.data(),
-                               static_cast<int>(text.size()), wsa::kMSG_DONTROUTE);
-}
-
 // The dispatcher's own send: like SendToMud's, but a second failure closes
 // the socket without ending the program, and the game's answer is read at
 // once.
@@ -39,12 +34,14 @@ void SendCommand(Session& session, std::string& command) {
   Winsock& sockets = *session.winsock;
   if (!state.filePlaying) command += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  int result = SendOnce(session, command);
+  // The retry sends what the first attempt left, never a second copy.
+  std::string_view rest = command;
+  int result = SendWhole(session, rest);
   if (result == wsa::kSOCKET_ERROR) {
     const std::string start(Left(command, 10));
     SetCaption(session, "send " + start + " returned " + DecimalWithSign(sockets.WSAGetLastError()));
     sockets.WSACancelBlockingCall();
-    result = SendOnce(session, command);
+    result = SendWhole(session, rest);
     SetCaption(session, "send " + start + " retry returned" + DecimalWithSign(result));
     if (state.connected && result == wsa::kSOCKET_ERROR) {
       session.desktop.MessageBox(
