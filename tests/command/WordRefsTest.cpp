@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "Lines.h"
+#include "net/Receive.h"
 #include "app/MDIForm1.h"
 #include "automation/Targets.h"
 #include "platform/TextRules.h"
@@ -19,17 +20,11 @@ using test::IniWith;
 using test::Messages;
 using test::TestProgram;
 
-// The last game line, as the receive path leaves it: its words from slot 0.
-void LastGameLine(Session& session, const std::string& line) {
-  session.state.lineWords.fill("");
-  std::vector<std::string> words = CutWords(line);
-  for (std::size_t i = 0; i < words.size(); ++i) session.state.lineWords[i] = words[i];
-}
 
 TEST(WordRefs, NumbersQuoteWordsOfTheLastGameLine) {
   TestProgram program(IniWith("Variables", "foo", "bar", DefaultIni()));
   Session& session = program.Start();
-  LastGameLine(session, "The orc hits you");
+  SplitWords(session, "The orc hits you");
   struct Case {
     const char* command;
     const char* expansion;
@@ -57,10 +52,10 @@ TEST(WordRefs, NumbersQuoteWordsOfTheLastGameLine) {
 TEST(WordRefs, QuotedWordsLoseOneLineEndAtEachSide) {
   TestProgram program;
   Session& session = program.Start();
-  LastGameLine(session, "\nOrc flees\n");
+  SplitWords(session, "\nOrc flees\n");
   EXPECT_EQ(ExpandWordRefs(session, "kill @0"), "kill Orc");
   EXPECT_EQ(ExpandWordRefs(session, "say @1"), "say flees");
-  LastGameLine(session, "\n\nx");
+  SplitWords(session, "\n\nx");
   EXPECT_EQ(ExpandWordRefs(session, "say @0"), "say \nx");
 }
 
@@ -136,7 +131,7 @@ TEST(WordRefs, AnIncomingSubCharFromTheSettingsIsUsedAsItIs) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Incoming", "subchar", c.subchar, DefaultIni()));
     Session& session = program.Start();
-    LastGameLine(session, "The orc hits you");
+    SplitWords(session, "The orc hits you");
     EXPECT_EQ(ExpandWordRefs(session, c.command), c.expansion) << (c.subchar ? c.subchar : "(missing)");
   }
 }
