@@ -143,9 +143,10 @@ void ProcessIncoming(Session& session, const std::string& text) {
   std::vector<std::string_view> pieces = CutAtCr(text);
   for (std::string& word : state.lineWords) word.clear();
 
+  std::string line;  // one buffer for every line of the block
   for (std::string_view piece : pieces) {
     if (TrimView(piece).empty()) continue;
-    std::string line(piece);
+    line.assign(piece);
     SplitWords(session, line);
     if (FindNoCase(line, "PASSWORD:") != std::string::npos) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
@@ -164,9 +165,9 @@ void ProcessIncoming(Session& session, const std::string& text) {
 long SplitWords(Session& session, const std::string& line) {
   auto& words = session.state.lineWords;
   for (std::string& word : words) word.clear();
-  std::vector<std::string> cut = CutWords(line);
-  for (std::size_t slot = 0; slot < cut.size(); ++slot) words[slot] = std::move(cut[slot]);
-  return static_cast<long>(cut.size());
+  // Assigned in place, so the slots keep their storage from line to line.
+  std::size_t count = ForEachWord(line, [&](std::size_t slot, std::string_view word) { words[slot].assign(word); });
+  return static_cast<long>(count);
 }
 
 }  // namespace kelda

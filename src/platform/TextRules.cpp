@@ -167,16 +167,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 std::vector<std::string> CutWords(std::string_view text) {
   std::vector<std::string> words;
-  std::string_view rest = text;
-  while (words.size() < static_cast<std::size_t>(kMaxWords)) {
-    std::size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) break;
-    words.emplace_back(rest.substr(0, blank));
-    rest.remove_prefix(blank + 1);
-  }
-  if (words.size() < static_cast<std::size_t>(kMaxWords) && !rest.empty()) {
-    words.emplace_back(rest);
-  }
+  ForEachWord(text, [&](std::size_t, std::string_view word) { words.emplace_back(word); });
   return words;
 }
 

@@ -67,6 +67,21 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // rest is dropped.
 inline constexpr int kMaxWords = 255;
 std::vector<std::string> CutWords(std::string_view text);
+// The same rule, handing each word to `visit` in order without building a
+// table; for the per-line path, where a table per line would cost too much.
+template <typename Visit>
+std::size_t ForEachWord(std::string_view text, Visit visit) {
+  std::size_t count = 0;
+  std::string_view rest = text;
+  while (count < static_cast<std::size_t>(kMaxWords)) {
+    std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) break;
+    visit(count++, rest.substr(0, blank));
+    rest.remove_prefix(blank + 1);
+  }
+  if (count < static_cast<std::size_t>(kMaxWords) && !rest.empty()) visit(count++, rest);
+  return count;
+}
 
 // The join of a word table: every slot preceded by one blank, leading blanks
 // of the result removed, trailing blanks kept.

@@ -199,6 +199,11 @@ int Winsock::connect(std::int32_t socket, const SocketAddress& address, int leng
       case WaitResult::Ready: {
         socklen_t size = sizeof(error);
         if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        // Settles the socket as connected, so that a later connect is told so.
+        if (error == 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&posix), sizeof(posix)) != 0 &&
+            errno != EISCONN) {
+          error = errno;
+        }
         break;
       }
       case WaitResult::TimedOut: error = ETIMEDOUT; break;

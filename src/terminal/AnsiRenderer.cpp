@@ -84,7 +84,7 @@ int KindPaletteEntry(std::string_view kind) {
   return 8;
 }
 
-void RenderLine(Session& session, std::string& text, std::string_view kind) {
+bool RenderLine(Session& session, std::string& text, std::string_view kind) {
   TerminalSurface& surface = *session.statform->statdata;
   if ((kind == kKelda || kind == kKeldaNoPrefix) && (text.empty() || (text.back() != CR && text.back() != LF))) {
     text += CR;
@@ -94,27 +94,29 @@ void RenderLine(Session& session, std::string& text, std::string_view kind) {
   std::size_t firstEsc = text.find(ESC);
   if (session.state.ansiHandling == 0 || firstEsc == std::string::npos) {
     surface.Draw(text);
-    return;
+    return false;
   }
   std::string_view line(text);
   surface.Draw(line.substr(0, firstEsc));
   std::string_view remainder = line.substr(firstEsc);
+  bool resolved = false;
   for (;;) {
     std::size_t m = remainder.find('m', 1);
     if (m == std::string_view::npos) {
       DrawWithoutSequences(surface, remainder);
-      return;
+      return resolved;
     }
     std::string_view sequence = remainder.substr(0, m + 1);
     std::string_view tail = remainder.substr(m + 1);
     std::size_t nextEsc = tail.find(ESC);
     std::string_view run = tail.substr(0, nextEsc);
-    session.statform->SetCaption("Printing to screen - Resolving ANSI");
+    session.statform->SetCaption(kResolvingAnsi);
+    resolved = true;
     ApplySequence(session, surface, sequence);
     surface.Draw(run);
-    if (nextEsc == std::string_view::npos || tail.size() == 1) return;
+    if (nextEsc == std::string_view::npos || tail.size() == 1) return resolved;
     remainder = tail.substr(nextEsc);
-    if (remainder.size() < 5) return;
+    if (remainder.size() < 5) return resolved;
   }
 }
 

@@ -12,9 +12,12 @@ namespace kelda {
 
 class Session;
 
+inline constexpr std::string_view kResolvingAnsi = "Printing to screen - Resolving ANSI";
+
 // `text` is the scrollback slot itself: the two KELDA kinds get their
-// trailing CR written back the first time they are drawn.
-void RenderLine(Session& session, std::string& text, std::string_view kind);
+// trailing CR written back the first time they are drawn. Returns whether
+// any sequence was resolved (and the caption says so).
+bool RenderLine(Session& session, std::string& text, std::string_view kind);
 
 // The palette entry of a line kind's colour.
 int KindPaletteEntry(std::string_view kind);

@@ -1,6 +1,7 @@
 #include "terminal/Scrollback.h"
 
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/Session.h"
@@ -12,11 +13,79 @@ namespace kelda {
 
 namespace {
 
-void DrawSlots(Session& session, int first, int last) {
+// Draws one slot and records what it drew.
+void DrawSlot(Session& session, int slot) {
   SharedState& state = session.state;
-  for (int slot = std::max(first, 1); slot <= std::min(last, kScreenSlots); ++slot) {
-    RenderLine(session, state.screenText[slot], state.screenKind[slot]);
+  TerminalSurface& surface = *session.statform->statdata;
+  DrawnLines& drawn = session.statform->drawnLines;
+  DrawnSlot record;
+  record.slot = slot;
+  record.start = surface.CurrentStyle();
+  std::size_t before = surface.RunCount();
+  record.resolvedAnsi = RenderLine(session, state.screenText[slot], state.screenKind[slot]);
+  record.runs = surface.RunCount() - before;
+  // A slot drawn while still empty and then drawn again as it is filled is
+  // one slot on the surface.
+  if (!drawn.shown.empty() && drawn.shown.back().slot == slot && drawn.shown.back().runs == 0) {
+    record.start = drawn.shown.back().start;
+    drawn.shown.back() = record;
+  } else {
+    drawn.shown.push_back(record);
   }
+  drawn.generation = surface.Generation();
+  drawn.ansiHandling = state.ansiHandling;
+}
+
+void DrawSlots(Session& session, int first, int last) {
+  for (int slot = std::max(first, 1); slot <= std::min(last, kScreenSlots); ++slot) DrawSlot(session, slot);
+}
+
+void ClearSurface(Session& session) {
+  session.statform->statdata->Clear();
+  session.statform->drawnLines.shown.clear();
+}
+
+// When the surface already shows slots first, first+1, ... (and nothing
+// after them), drawn from the style the surface now has, a fresh drawing of
+// them would give exactly the same runs and leave the same style: forget what
+// stands before them and return the last slot kept. Otherwise return 0.
+int KeepDrawn(Session& session, int first) {
+  TerminalSurface& surface = *session.statform->statdata;
+  DrawnLines& drawn = session.statform->drawnLines;
+  if (!drawn.reuse || drawn.shown.empty() || drawn.generation != surface.Generation() ||
+      drawn.ansiHandling != session.state.ansiHandling) {
+    return 0;
+  }
+  std::size_t keepFrom = 0;
+  while (keepFrom < drawn.shown.size() && drawn.shown[keepFrom].slot != first) ++keepFrom;
+  if (keepFrom == drawn.shown.size()) return 0;
+  for (std::size_t i = keepFrom; i < drawn.shown.size(); ++i) {
+    if (drawn.shown[i].slot != first + static_cast<int>(i - keepFrom)) return 0;
+  }
+  if (!(drawn.shown[keepFrom].start == surface.CurrentStyle())) return 0;
+
+  std::size_t droppedRuns = 0;
+  for (std::size_t i = 0; i < keepFrom; ++i) droppedRuns += drawn.shown[i].runs;
+  drawn.shown.erase(drawn.shown.begin(), drawn.shown.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+  surface.DropFront(droppedRuns);
+  bool resolvedAnsi = false;
+  for (const DrawnSlot& kept : drawn.shown) resolvedAnsi = resolvedAnsi || kept.resolvedAnsi;
+  if (resolvedAnsi) session.statform->SetCaption(kResolvingAnsi);
+  drawn.generation = surface.Generation();
+  return drawn.shown.back().slot;
+}
+
+// Moves the scroll bar as the program does, with the redraw that a change of
+// position brings; the redraw is called directly rather than through the
+// scroll bar's signal, which costs more than the redraw itself.
+void SetScrollPosition(Session& session, int position) {
+  QScrollBar& bar = *session.statform->VScroll1;
+  if (bar.value() == position) return;
+  {
+    QSignalBlocker quiet(bar);
+    bar.setValue(position);
+  }
+  ScrollRedraw(session, bar.value());
 }
 
 }  // namespace
@@ -37,16 +106,16 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
   ++state.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
   // still holds nothing; the new line is drawn below.
-  window->VScroll1->setValue(state.screenLast);
+  SetScrollPosition(session, state.screenLast);
   state.screenKind[state.screenLast] = kind;
   state.screenText[state.screenLast] = text;
 
   if (state.linesSinceRedraw > state.linesPerScreen) {
     state.linesSinceRedraw = 1;
-    window->statdata->Clear();
+    ClearSurface(session);
     DrawSlots(session, state.screenLast - state.linesPerScreen, state.screenLast);
   } else {
-    RenderLine(session, state.screenText[state.screenLast], state.screenKind[state.screenLast]);
+    DrawSlot(session, state.screenLast);
   }
 
   if (state.screenLast >= kScreenResetAt) {
@@ -58,17 +127,20 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     for (std::string& slot : state.screenText) slot.clear();
   }
 
-  window->VScroll1->setValue(state.screenLast);
-  window->SetCaption(state.mudAddress + ":" + state.mudPort);
+  SetScrollPosition(session, state.screenLast);
+  window->SetCaption({state.mudAddress, ":", state.mudPort});
 }
 
 void ScrollRedraw(Session& session, int position) {
   const SharedState& state = session.state;
-  session.statform->statdata->Clear();
-  if (position > state.linesPerScreen) {
-    DrawSlots(session, position - state.linesPerScreen, position);
+  int first = position > state.linesPerScreen ? position - state.linesPerScreen : 1;
+  int last = position > state.linesPerScreen ? position : state.linesPerScreen;
+  int kept = KeepDrawn(session, first);
+  if (kept == 0) {
+    ClearSurface(session);
+    DrawSlots(session, first, last);
   } else {
-    DrawSlots(session, 1, state.linesPerScreen);
+    DrawSlots(session, kept + 1, last);
   }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The scrollback buffer and the one way to show anything in the terminal.
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+
+#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
@@ -26,5 +30,23 @@ inline void PrintToScreen(Session& session, const char* text, std::string_view k
 // Clears the surface and draws the window of the buffer that ends at
 // scroll position `position`. Runs whenever the scroll bar's position changes.
 void ScrollRedraw(Session& session, int position);
+
+// What the terminal surface shows, slot by slot, in drawing order. Every new
+// line moves the window on by one slot; when the lines still shown would be
+// drawn exactly as they already are (same slots in order, starting from the
+// same style), the redraw keeps them instead of drawing them again.
+struct DrawnSlot {
+  int slot = 0;
+  std::size_t runs = 0;
+  TerminalSurface::Style start;
+  bool resolvedAnsi = false;
+};
+struct DrawnLines {
+  std::deque<DrawnSlot> shown;
+  std::uint64_t generation = 0;  // the surface's generation after our last drawing
+  std::int16_t ansiHandling = 0;
+  // Off: every redraw draws everything afresh (tests compare the two).
+  bool reuse = true;
+};
 
 }  // namespace kelda

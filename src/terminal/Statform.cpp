@@ -119,9 +119,19 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   caption_ = "Status";
 }
 
-void Statform::SetCaption(const std::string& caption) {
-  caption_ = caption;
-  if (captionLog != nullptr) captionLog->push_back(caption);
+void Statform::SetCaption(std::string_view caption) {
+  caption_.assign(caption);
+  CaptionChanged();
+}
+
+void Statform::SetCaption(std::initializer_list<std::string_view> pieces) {
+  caption_.clear();
+  for (std::string_view piece : pieces) caption_.append(piece);
+  CaptionChanged();
+}
+
+void Statform::CaptionChanged() {
+  if (captionLog != nullptr) captionLog->push_back(caption_);
   if (captionFlushPending_) return;
   captionFlushPending_ = true;
   QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);

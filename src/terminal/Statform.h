@@ -6,8 +6,12 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "terminal/Scrollback.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -17,7 +21,6 @@ class QScrollBar;
 namespace kelda {
 
 class Session;
-class TerminalSurface;
 
 // The command line: keys go to the command-line handler before ordinary
 // editing, and Enter never reaches the text.
@@ -40,7 +43,9 @@ class Statform : public QWidget {
 
   // The window caption serves as a status line and changes many times within
   // one event; the title bar is brought up to date once the event is done.
-  void SetCaption(const std::string& caption);
+  void SetCaption(std::string_view caption);
+  // The caption made of several pieces, without building a text for it.
+  void SetCaption(std::initializer_list<std::string_view> pieces);
   const std::string& Caption() const { return caption_; }
   // When set, every caption is also appended here (for tests that follow a
   // sequence of progress texts).
@@ -51,6 +56,8 @@ class Statform : public QWidget {
   QMdiSubWindow* SubWindow() const { return subWindow_; }
 
   TerminalSurface* statdata = nullptr;
+  // What statdata shows, kept by the scrollback's drawing.
+  DrawnLines drawnLines;
   QScrollBar* VScroll1 = nullptr;
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;
@@ -60,6 +67,7 @@ class Statform : public QWidget {
 
  private:
   void LayOut();
+  void CaptionChanged();
   void FlushCaption();
 
   Session& session_;

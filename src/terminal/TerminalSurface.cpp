@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
@@ -17,6 +18,7 @@ TerminalSurface::TerminalSurface(QWidget* parent) : QWidget(parent) {
 }
 
 void TerminalSurface::Clear() {
+  ++generation_;
   arena_.clear();
   runs_.clear();
   fonts_.clear();
@@ -25,6 +27,7 @@ void TerminalSurface::Clear() {
 }
 
 void TerminalSurface::SetBackColour(Colour colour) {
+  ++generation_;
   if (colour == back_) return;
   back_ = colour;
   Changed();
@@ -33,26 +36,32 @@ void TerminalSurface::SetBackColour(Colour colour) {
 void TerminalSurface::SetFontName(const std::string& name) {
   font_.name = name;
   fontIndexValid_ = false;
+  ++generation_;
 }
 void TerminalSurface::SetFontSize(double size) {
   font_.size = size;
   fontIndexValid_ = false;
+  ++generation_;
 }
 void TerminalSurface::SetBold(bool on) {
   font_.bold = on;
   fontIndexValid_ = false;
+  ++generation_;
 }
 void TerminalSurface::SetItalic(bool on) {
   font_.italic = on;
   fontIndexValid_ = false;
+  ++generation_;
 }
 void TerminalSurface::SetUnderline(bool on) {
   font_.underline = on;
   fontIndexValid_ = false;
+  ++generation_;
 }
 void TerminalSurface::SetStrikethru(bool on) {
   font_.strikethru = on;
   fontIndexValid_ = false;
+  ++generation_;
 }
 
 std::uint32_t TerminalSurface::CurrentFontIndex() {
@@ -88,20 +97,35 @@ void TerminalSurface::AppendBreak() {
   runs_.push_back(run);
 }
 
+void TerminalSurface::DropFront(std::size_t count) {
+  ++generation_;
+  runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(std::min(count, runs_.size())));
+  Changed();
+}
+
 void TerminalSurface::Draw(std::string_view text) {
+  ++generation_;
+  // Every drawn line passes here many times over (each new line redraws the
+  // window), so line ends are found with memchr rather than a character loop.
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  auto next = [&](char wanted, std::size_t from) {
+    const void* found = from < size ? std::memchr(data + from, wanted, size - from) : nullptr;
+    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      AppendText(text.substr(start));
-      break;
-    }
+  std::size_t cr = next(CR, 0);
+  std::size_t lf = next(LF, 0);
+  while (cr < size || lf < size) {
+    std::size_t end = std::min(cr, lf);
     AppendText(text.substr(start, end - start));
     AppendBreak();
     // A CR LF pair is one line end.
-    if (text[end] == CR && end + 1 < text.size() && text[end + 1] == LF) ++end;
-    start = end + 1;
+    start = (end == cr && end + 1 < size && data[end + 1] == LF) ? end + 2 : end + 1;
+    if (cr < start) cr = next(CR, start);
+    if (lf < start) lf = next(LF, start);
   }
+  AppendText(text.substr(start));
   Changed();
 }
 

@@ -41,7 +41,10 @@ class TerminalSurface : public QWidget {
 
   // Erase everything; drawing starts again at the top-left corner.
   void Clear();
-  void SetForeColour(Colour colour) { fore_ = colour; }
+  void SetForeColour(Colour colour) {
+    fore_ = colour;
+    ++generation_;
+  }
   Colour ForeColour() const { return fore_; }
   // The background is one colour for the whole surface; what is drawn stays.
   void SetBackColour(Colour colour);
@@ -65,6 +68,21 @@ class TerminalSurface : public QWidget {
 
   // What is drawn since the last clear, in order.
   std::vector<Run> Runs() const;
+  std::size_t RunCount() const { return runs_.size(); }
+  // Forgets the first `count` runs, as if they had never been drawn.
+  void DropFront(std::size_t count);
+
+  // The attributes that drawing carries from one line to the next (the fore
+  // colour is set afresh for every line and is not part of it).
+  struct Style {
+    Colour back = 0;
+    std::uint32_t font = 0;  // index into the fonts used since the last clear
+    bool operator==(const Style&) const = default;
+  };
+  Style CurrentStyle() { return {back_, CurrentFontIndex()}; }
+  // Counts every change to what is drawn or how it is drawn, so a caller
+  // can tell whether anyone else has drawn since it last did.
+  std::uint64_t Generation() const { return generation_; }
   // The drawn text with each line break as "\n".
   std::string DrawnText() const;
 
@@ -106,6 +124,7 @@ class TerminalSurface : public QWidget {
   std::string arena_;
   std::vector<StoredRun> runs_;
   bool updatePending_ = false;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace kelda

@@ -11,6 +11,8 @@
 #include "platform/Winsock.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "support/Surface.h"
+#include "terminal/TerminalSurface.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -207,6 +209,22 @@ TEST(Receive, TelnetCommandsNeverReachTheScreenAndAreRefused) {
   EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "\nHP: 45 ", "\n"}));
   EXPECT_TRUE(connected.WaitForServer("\xff\xfe\x01\xff\xfc\x18"));
   EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n\r\n");
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+TEST(Receive, GameColoursReachTheTerminal) {
+  test::ConnectedProgram connected("plain \x1b[1;31mred\x1b[0;0m back\r\n");
+  const auto& palette = connected.session->state.palette;
+  std::vector<test::ColouredText> runs = test::ColouredRuns(*connected.session->statform->statdata);
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(runs[0], (test::ColouredText{"plain ", palette[0]}));
+  EXPECT_EQ(runs[1], (test::ColouredText{"red", palette[4]}));
+  EXPECT_EQ(runs[2], (test::ColouredText{" back", palette[0]}));
 }
 
 }  // namespace

@@ -198,3 +198,53 @@ TEST(TerminalLayout, WidthFollowsTheWindowAndHeightNever) {
 
 }  // namespace
 }  // namespace kelda
+
+namespace kelda {
+namespace {
+
+// Keeping what is already drawn must never change what the terminal shows:
+// the same lines printed with and without it give the same runs, in the same
+// colours and fonts, and leave the same style behind.
+TEST(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
+  TestProgram keeping;
+  TestProgram afresh;
+  Session& kept = keeping.Start();
+  Session& fresh = afresh.Start();
+  fresh.statform->drawnLines.reuse = false;
+
+  const std::string esc = "\x1b";
+  std::vector<std::pair<std::string, std::string_view>> lines;
+  for (int i = 0; i < 140; ++i) {
+    std::string text = "\nline " + std::to_string(i);
+    if (i % 17 == 3) text += esc + "[1;1m bold from here";
+    if (i % 23 == 5) text += esc + "[0;4m" + esc + "[0;44m under on blue";
+    if (i % 31 == 7) text += esc + "[1;0m reset";
+    if (i % 11 == 2) text += esc + "[1;33m yellow" + esc + "[0m";
+    lines.emplace_back(text, i % 13 == 0 ? kKelda : (i % 7 == 0 ? kSend : kRecv));
+  }
+  for (const auto& [text, kind] : lines) {
+    PrintToScreen(kept, text, kind);
+    PrintToScreen(fresh, text, kind);
+    TerminalSurface& a = *kept.statform->statdata;
+    TerminalSurface& b = *fresh.statform->statdata;
+    ASSERT_EQ(a.DrawnText(), b.DrawnText()) << text;
+    ASSERT_EQ(test::ColouredRuns(a), test::ColouredRuns(b)) << text;
+    std::vector<TerminalSurface::Run> runsA = a.Runs();
+    std::vector<TerminalSurface::Run> runsB = b.Runs();
+    ASSERT_EQ(runsA.size(), runsB.size());
+    for (std::size_t i = 0; i < runsA.size(); ++i) ASSERT_EQ(*runsA[i].font, *runsB[i].font) << text;
+    ASSERT_EQ(a.BackColour(), b.BackColour());
+    ASSERT_EQ(a.Font(), b.Font());
+    ASSERT_EQ(kept.state.screenText, fresh.state.screenText);
+  }
+  // Scrolling back and forth by hand redraws the same way too.
+  for (int position : {30, 31, 5, 140, 139, 141}) {
+    kept.statform->VScroll1->setValue(position);
+    fresh.statform->VScroll1->setValue(position);
+    ASSERT_EQ(test::ColouredRuns(*kept.statform->statdata), test::ColouredRuns(*fresh.statform->statdata));
+    ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
+  }
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <cstring>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "platform/Winsock.h"
+#include "support/Network.h"
+
+namespace kelda {
+namespace {
+
+TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
+  test::ConnectedProgram connected("hi\r\n");
+  ASSERT_TRUE(connected.server.Connected());
+  EXPECT_THROW(emit connected.session->mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
+  EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
+}
+
+TEST(End, QuittingClosesTheConnectionWithoutAMessage) {
+  test::ConnectedProgram connected("hi\r\n");
+  connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
+  EXPECT_THROW(connected.session->mdiForm1->MnuItemExit->trigger(), test::ProgramEnded);
+  EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});
+  EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
+}
+
+TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
+  test::LoopbackServer server;
+  server.SetGreeting("x");
+  Winsock sockets(nullptr);
+  ASSERT_EQ(sockets.WSAStartup(257), 0);
+  EXPECT_EQ(sockets.WSAStartup(0), wsa::kVERNOTSUPPORTED);
+  std::int32_t socket = sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  SocketAddress address;
+  address.family = wsa::kAF_INET;
+  address.port = Winsock::htons(static_cast<std::uint16_t>(server.Port()));
+  address.address = Winsock::inet_addr("127.0.0.1");
+  ASSERT_EQ(sockets.connect(socket, address, sizeof(address)), 0);
+  EXPECT_EQ(sockets.connect(socket, address, sizeof(address)), wsa::kSOCKET_ERROR);
+  EXPECT_EQ(sockets.WSAGetLastError(), wsa::kEISCONN);
+
+  char buffer[16];
+  EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 1) << "a blocking receive waits for the data";
+
+  int notified = 0;
+  ASSERT_EQ(sockets.WSAAsyncSelect(static_cast<std::int16_t>(socket), [&](int message) { notified = message; }, 22,
+                                   wsa::kFD_READ | wsa::kFD_CLOSE),
+            0);
+  unsigned long blocking = 0;
+  EXPECT_EQ(sockets.ioctlsocket(static_cast<std::int16_t>(socket), wsa::kFIONBIO, &blocking), wsa::kSOCKET_ERROR);
+  EXPECT_EQ(sockets.WSAGetLastError(), wsa::kEINVAL);
+  EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), wsa::kSOCKET_ERROR) << "nothing waiting: at once";
+  EXPECT_EQ(sockets.WSAGetLastError(), wsa::kEWOULDBLOCK);
+
+  server.Send("more");
+  ASSERT_TRUE(test::PumpUntil([&] { return notified == 22; }));
+  notified = 0;
+  test::PumpFor(100);
+  EXPECT_EQ(notified, 0) << "no second notice before the next receive";
+  unsigned long waiting = 0;
+  EXPECT_EQ(sockets.ioctlsocket(static_cast<std::int16_t>(socket), wsa::kFIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 4u);
+  EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 4);
+
+  server.CloseClient();
+  ASSERT_TRUE(test::PumpUntil([&] { return notified == 22; })) << "a closed connection is noticed as one";
+  EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 0);
+  EXPECT_EQ(sockets.closesocket(static_cast<std::int16_t>(socket)), 0);
+  EXPECT_EQ(sockets.closesocket(static_cast<std::int16_t>(socket)), wsa::kSOCKET_ERROR);
+  EXPECT_EQ(sockets.WSACleanup(), 0);
+  EXPECT_EQ(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0), wsa::kINVALID_SOCKET);
+  EXPECT_EQ(sockets.WSAGetLastError(), wsa::kNOTINITIALISED);
+}
+
+TEST(Winsock, AddressesConvertBothWays) {
+  std::uint32_t address = Winsock::inet_addr("10.0.0.1");
+  unsigned char bytes[4];
+  std::memcpy(bytes, &address, 4);
+  EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{10, 0, 0, 1})) << "network byte order";
+  EXPECT_EQ(Winsock::htons(0x1234), 0x3412);
+  EXPECT_EQ(Winsock::inet_addr("255.255.255.255"), wsa::kINADDR_NONE);
+  EXPECT_EQ(Winsock::inet_addr("a.b.c.d"), wsa::kINADDR_NONE);
+  EXPECT_EQ(Winsock::inet_ntoa(Winsock::inet_addr("192.168.1.20")).value(), "192.168.1.20");
+}
+
+}  // namespace
+}  // namespace kelda
