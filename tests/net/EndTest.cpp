@@ -6,6 +6,7 @@
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/Startup.h"
 #include "platform/Winsock.h"
 #include "support/Network.h"
 
@@ -23,7 +24,8 @@ TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
 TEST(End, QuittingClosesTheConnectionWithoutAMessage) {
   test::ConnectedProgram connected("hi\r\n");
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
-  EXPECT_THROW(connected.session->mdiForm1->MnuItemExit->trigger(), test::ProgramEnded);
+  // Called directly: the end of the program must not unwind through Qt's menu code.
+  EXPECT_THROW(QuitCommand(*connected.session), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
 }
