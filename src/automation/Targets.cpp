@@ -1,12 +1,81 @@
 #include "automation/Targets.h"
 
+#include <QRadioButton>
+
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "platform/Desktop.h"
+#include "platform/Latin1.h"
+#include "platform/TextRules.h"
 
 namespace kelda {
 
-void WatchForTargets(Session&, const std::string&) {}
-std::string SubstituteTarget(Session&, const std::string& text) { return text; }
-void AutoTargetClick(Session&) {}
-void ManualTargetClick(Session&) {}
+namespace {
+
+// The word that stands just before the first watched phrase in the line, or
+// the empty text.
+std::string Candidate(const SharedState& state, const std::string& line) {
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
+    const std::string& phrase = state.watchList[static_cast<std::size_t>(slot)];
+    // The first missing Watch key ends the list.
+    if (ToLower(phrase) == "no default") return {};
+    std::size_t position = FindNoCase(line, phrase);
+    if (position == std::string::npos) continue;
+    std::string before = Trim(std::string_view(line).substr(0, position));
+    std::size_t lastBlank = before.rfind(' ');
+    if (lastBlank != std::string::npos) before.erase(0, lastBlank + 1);
+    if (!before.empty() && (before.front() == CR || before.front() == LF)) before.erase(0, 1);
+    return before;
+  }
+  return {};
+}
+
+}  // namespace
+
+void WatchForTargets(Session& session, const std::string& line) {
+  const std::string candidate = Candidate(session.state, line);
+  if (!TrimView(candidate).empty()) SetTargetCaption(session.mdiForm1->AutoTarget, candidate);
+}
+
+std::string SubstituteTarget(Session& session, const std::string& text) {
+  const MDIForm1& window = *session.mdiForm1;
+  const QRadioButton* inForce = window.AutoTarget->isChecked() ? window.AutoTarget : window.ManualTarget;
+  const std::size_t position = FindNoCase(text, session.state.targetSubChar);
+  if (position == std::string::npos) return text;
+  // The marker is taken to be three characters long, whatever its setting.
+  const std::size_t after = std::min(position + 3, text.size());
+  return text.substr(0, position) + ToLower(TargetCaption(inForce)) + text.substr(after);
+}
+
+void AutoTargetClick(Session& session) { SelectAutoTarget(session, true); }
+
+void ManualTargetClick(Session& session) {
+  QRadioButton* manual = session.mdiForm1->ManualTarget;
+  manual->setChecked(true);
+  // Cancelling gives the empty text, which empties the manual target.
+  SetTargetCaption(manual, session.desktop.InputBox(
+                               "Enter the name of the new Target to be used with Triggers",
+                               "Manual Target Selection", TargetCaption(manual), false));
+}
+
+void SelectAutoTarget(Session& session, bool selected) {
+  QRadioButton* autoTarget = session.mdiForm1->AutoTarget;
+  if (selected) {
+    autoTarget->setChecked(true);
+    return;
+  }
+  // An exclusive group never lets its checked button go by itself.
+  autoTarget->setAutoExclusive(false);
+  autoTarget->setChecked(false);
+  autoTarget->setAutoExclusive(true);
+}
+
+std::string TargetCaption(const QRadioButton* option) {
+  return FromQt(option->text().replace("&&", "&"));
+}
+
+void SetTargetCaption(QRadioButton* option, const std::string& caption) {
+  option->setText(ToQt(caption).replace("&", "&&"));
+}
 
 }  // namespace kelda

@@ -1,11 +1,80 @@
 #include "command/CommandLine.h"
 
+#include <QMdiSubWindow>
+
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "command/CommandText.h"
+#include "command/Dispatch.h"
+#include "dialogs/HistoryWindow.h"
+#include "platform/Latin1.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-void SubmitCommandLine(Session&) {}
-bool CommandLineKeyDown(Session&, int) { return false; }
-void RunCommandList(Session&, std::string& text) { text.clear(); }
+namespace {
+
+void Remember(Session& session, const std::string& line) {
+  SharedState& state = session.state;
+  state.historyRecallIndex = 0;
+  for (int slot = kRecallSlots - 1; slot > 1; --slot) {
+    state.recallBuffer[static_cast<std::size_t>(slot)] =
+        std::move(state.recallBuffer[static_cast<std::size_t>(slot - 1)]);
+  }
+  state.recallBuffer[1] = line;
+  if (session.history != nullptr) session.history->Append(line, state.historyLimit);
+}
+
+bool IsMinimized(const QWidget* window) { return window->windowState() & Qt::WindowMinimized; }
+
+void Recall(Session& session, int step) {
+  SharedState& state = session.state;
+  int index = state.historyRecallIndex + step;
+  if (index > kRecallSlots - 1 || index < 0) index = 0;
+  state.historyRecallIndex = static_cast<std::int16_t>(index);
+  session.statform->sendtextbox->setText(ToQt(state.recallBuffer[static_cast<std::size_t>(index)]));
+}
+
+}  // namespace
+
+void SubmitCommandLine(Session& session) {
+  CommandLineBox* box = session.statform->sendtextbox;
+  std::string line = Trim(FromQt(box->text()));
+  Remember(session, line);
+  if (!line.empty() && line.back() == CR) line.pop_back();
+  for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
+
+  // A minimised window keeps the line, so nothing typed is lost unseen.
+  if (IsMinimized(session.mdiForm1.get()) || IsMinimized(session.statform->SubWindow())) return;
+  box->setFocus();
+  box->clear();
+  box->setFocus();
+}
+
+bool CommandLineKeyDown(Session& session, int key) {
+  if (key == Qt::Key_Up) {
+    Recall(session, +1);
+    return true;
+  }
+  if (key == Qt::Key_Down) {
+    Recall(session, -1);
+    return true;
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F16) {
+    std::string list =
+        ReadSetting(session, section::kFunctionKeys, "F" + Decimal(key - Qt::Key_F1 + 1));
+    RunCommandList(session, list);
+    return true;
+  }
+  return false;
+}
+
+void RunCommandList(Session& session, std::string& text) {
+  std::vector<std::string> commands = CutCommandList(text);
+  text.clear();
+  for (std::string& command : commands) ProcessCommand(session, command);
+}
 
 }  // namespace kelda

@@ -1,10 +1,115 @@
 #include "command/Dispatch.h"
 
 #include "app/Session.h"
+#include "automation/Targets.h"
+#include "command/Alias.h"
+#include "command/CommandText.h"
+#include "command/HashCommands.h"
+#include "command/WordRefs.h"
+#include "net/Receive.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "platform/Winsock.h"
+#include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-void ProcessCommand(Session&, std::string&) {}
-void RunTriggerAction(Session&, const std::string&) {}
+namespace {
+
+void SetCaption(Session& session, const std::string& caption) {
+  session.statform->SetCaption(caption);
+}
+
+void ShowServerCaption(Session& session) {
+  SetCaption(session, session.state.mudAddress + ":" + session.state.mudPort);
+}
+
+// The dispatcher's own send: like SendToMud's, but a second failure closes
+// the socket without ending the program, and the game's answer is read at
+// once.
+void SendCommand(Session& session, std::string& command) {
+  SharedState& state = session.state;
+  Winsock& sockets = *session.winsock;
+  if (!state.filePlaying) command += state.lineEnd;
+  session.desktop.SetMousePointer(MousePointer::Hourglass);
+  // The retry sends what the first attempt left, never a second copy.
+  std::string_view rest = command;
+  int result = SendWhole(session, rest);
+  if (result == wsa::kSOCKET_ERROR) {
+    const std::string start(Left(command, 10));
+    SetCaption(session, "send " + start + " returned " + DecimalWithSign(sockets.WSAGetLastError()));
+    sockets.WSACancelBlockingCall();
+    result = SendWhole(session, rest);
+    SetCaption(session, "send " + start + " retry returned" + DecimalWithSign(result));
+    if (state.connected && result == wsa::kSOCKET_ERROR) {
+      session.desktop.MessageBox(
+          DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
+          state.appTitle, MessageButtons::Ok, MessageIcon::None);
+      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
+    }
+  }
+  if (state.echoSends) PrintToScreen(session, command, kSend);
+  session.desktop.SetMousePointer(MousePointer::Default);
+  // The caller gets its command back without the line end.
+  std::string trimmed = Trim(command);
+  if (trimmed.find("\r\n") != std::string::npos) command = trimmed.substr(0, trimmed.size() - 2);
+  SetCaption(session, "Send complete.");
+  ReceiveData(session);
+}
+
+}  // namespace
+
+void ProcessCommand(Session& session, std::string& command) {
+  SharedState& state = session.state;
+  SetCaption(session, "Sending data...");
+
+  if (TrimView(command).empty()) {
+    SendToMud(session, command);
+    // The caller's text ends as the send leaves it: with its line end when it went out.
+    if (state.connected && !state.filePlaying) command += state.lineEnd;
+    ShowServerCaption(session);
+    return;
+  }
+
+  if (BeginsWith(command, state.aliasChar)) {
+    std::string expansion = ExpandAlias(session, command);
+    if (IsHandled(expansion)) {
+      command.clear();
+      ShowServerCaption(session);
+      return;
+    }
+    command = std::move(expansion);
+  }
+
+  if (BeginsWith(command, state.speedwalkChar)) {
+    // Every character after the first is a command of its own; nothing else
+    // is expanded, and digits are no counts.
+    for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1));
+    ShowServerCaption(session);
+    return;
+  }
+
+  command = SubstituteTarget(session, ExpandWordRefs(session, command));
+
+  if (BeginsWith(command, state.commandChar)) {
+    std::string result = RunHashCommand(session, command);
+    if (IsHandled(result)) {
+      command.clear();
+      ShowServerCaption(session);
+      return;
+    }
+    command = std::move(result);
+  }
+
+  // Without a connection the caption stays "Sending data...".
+  if (!state.connected) return;
+  SendCommand(session, command);
+}
+
+void RunTriggerAction(Session& session, const std::string& action) {
+  for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
+}
 
 }  // namespace kelda

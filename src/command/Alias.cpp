@@ -1,0 +1,67 @@
+#include "command/Alias.h"
+
+#include "app/Session.h"
+#include "command/CommandText.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Scrollback.h"
+
+namespace kelda {
+
+namespace {
+
+// A stored value beginning with this counts as no definition; it is also the
+// default text of the look-up.
+constexpr const char* kUndefined = "XXXX";
+
+// Fills the parameter references of a definition from the parameter words.
+std::string FillParameters(Session& session, const std::string& definition,
+                           const std::string& parameterText) {
+  const SharedState& state = session.state;
+  std::vector<std::string> words = CutWords(definition);
+  const std::vector<std::string> parameters = CutWords(parameterText);
+  for (std::string& word : words) {
+    if (BeginsWith(word, state.aliasSubCharPair)) {
+      word.erase(0, 1);
+    } else if (BeginsWith(word, state.aliasSubChar)) {
+      std::optional<int> slot = ReferenceSlot(std::string_view(word).substr(1));
+      if (!slot) continue;  // out of range: the word stays as written
+      // Parameter 1 is the first word after the name; 0 is always empty.
+      std::size_t index = static_cast<std::size_t>(*slot);
+      word = (index >= 1 && index <= parameters.size()) ? parameters[index - 1] : std::string();
+    }
+  }
+  return JoinWords(words);
+}
+
+}  // namespace
+
+std::string ExpandAlias(Session& session, const std::string& command) {
+  const std::string body = Trim(std::string_view(command).substr(command.empty() ? 0 : 1));
+  const std::size_t blank = body.find(' ');
+  const std::string name = body.substr(0, blank);
+  const std::string parameterText = blank == std::string::npos ? "" : Trim(body.substr(blank + 1));
+
+  // Every use reads the definition afresh, so an alias added by hand to
+  // kelda.ini works at once.
+  SelectIniTarget(session, section::kAliases, session.iniPath);
+  const std::string definition = ReadIniKey(session, name, kUndefined);
+  if (Left(definition, 4) != kUndefined) return FillParameters(session, definition, parameterText);
+
+  if (parameterText.empty()) {
+    PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKelda);
+    return "XXXXERROR";
+  }
+  if (WriteIniKey(session, name, parameterText) == 0) {
+    // The settings store refuses names that could break kelda.ini apart, and
+    // a file it cannot write; either way the alias does not exist.
+    PrintToScreen(session,
+                  "Alias " + name + " not stored: kelda.ini could not be written, or the name "
+                  "holds = [ or ] or begins with ;",
+                  kKelda);
+    return "XXXXERROR";
+  }
+  return "XXXXNEW";
+}
+
+}  // namespace kelda

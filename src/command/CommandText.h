@@ -1,0 +1,44 @@
+#pragma once
+// The small text rules of the command language: how a typed line, a command
+// list and a trigger action are cut into commands, the first-character test
+// that tells an alias, a speedwalk or a hash command, the "handled" result,
+// and the slot number of a parameter or word reference.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelda {
+
+// A typed line cut at ";": every piece before a ";" is trimmed, the last piece
+// is kept as it stands, and cutting stops once the rest is blank. A line
+// without ";" is one command.
+std::vector<std::string> CutCommandLine(const std::string& line);
+
+// A command list (a function key, the timed action) cut at ";": no piece is
+// trimmed, but the text after each ";" is, so a blank after a ";" never
+// reaches a command.
+std::vector<std::string> CutCommandList(const std::string& list);
+
+// A trigger action cut at ";" into at most 255 commands, none trimmed. Two
+// ";" together give an empty command; a trailing ";" adds none; whatever
+// follows the 255th ";" is dropped.
+inline constexpr int kMaxTriggerCommands = 255;
+std::vector<std::string> CutTriggerAction(const std::string& action);
+
+// Whether `text` begins with `marker` exactly (case and blanks count). An
+// empty marker, as an empty setting gives, begins nothing, and an empty text
+// has no first character to match.
+bool BeginsWith(std::string_view text, std::string_view marker);
+
+// A result whose first four characters are "XXXX": the command has been dealt
+// with and nothing is to be sent.
+bool IsHandled(std::string_view result);
+
+// The slot a parameter or word reference names: the number the text begins
+// with, rounded halves-to-even, when it lies in 0..255; nothing otherwise
+// (negative, above 255, or too large for any integer).
+std::optional<int> ReferenceSlot(std::string_view text);
+
+}  // namespace kelda

@@ -1,0 +1,20 @@
+#pragma once
+// Word references and variables: a word of a command that begins with the
+// incoming sub character quotes a word of the last game line (by number) or
+// a variable (by name).
+
+#include <string>
+
+namespace kelda {
+
+class Session;
+
+// The command with every reference replaced.
+std::string ExpandWordRefs(Session& session, const std::string& command);
+
+// The value of a variable: F1..F16, TIME, DATE, TARGET (any case), else the
+// user variable of that name in [Variables]. A user variable without a value
+// is reported and gives the empty text.
+std::string LookupVariable(Session& session, const std::string& name);
+
+}  // namespace kelda

@@ -1,0 +1,174 @@
+#include "dialogs/HistoryWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "support/TestProgram.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::TestProgram;
+
+class HistoryWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Session& started = program.Start();
+    session = &started;
+    history = started.history;
+    ASSERT_NE(history, nullptr);
+  }
+
+  // Types a line into the command line and presses Enter, as the player does.
+  void Submit(const std::string& line) {
+    CommandLineBox* box = session->statform->sendtextbox;
+    box->clear();
+    QTest::keyClicks(box, QString::fromLatin1(line.c_str()));
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+
+  QStringList Entries() const {
+    QStringList entries;
+    for (int row = 0; row < history->HistoryBox->count(); ++row) {
+      entries << history->HistoryBox->item(row)->text();
+    }
+    return entries;
+  }
+
+  TestProgram program;
+  Session* session = nullptr;
+  History* history = nullptr;
+};
+
+TEST_F(HistoryWindow, ShowsItsControlsBesideTheTerminal) {
+  QMdiSubWindow* frame = history->SubWindow();
+  EXPECT_EQ(frame->windowTitle(), "Command History");
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->parentWidget()->parentWidget(), session->mdiForm1->mdiArea);
+  EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+  EXPECT_FALSE(frame->geometry().intersects(session->statform->SubWindow()->geometry()));
+
+  EXPECT_EQ(history->ChgHistoryValue->text(), "&Change amount of History");
+  EXPECT_EQ(history->Label1->text(), "Double-Click on a line to place it on the command line");
+  EXPECT_EQ(history->SaveHistory->text(), "&Append History to History.txt");
+  EXPECT_EQ(history->DoHistory->text(), "&Do the Command");
+  // Top to bottom in their designed order.
+  EXPECT_LT(history->ChgHistoryValue->y(), history->HistoryBox->y());
+  EXPECT_LT(history->HistoryBox->y(), history->Label1->y());
+  EXPECT_LT(history->Label1->y(), history->SaveHistory->y());
+  EXPECT_LT(history->SaveHistory->y(), history->DoHistory->y());
+  EXPECT_EQ(history->HistoryBox->count(), 0);
+}
+
+TEST_F(HistoryWindow, SubmittedLinesAreListedAndSelected) {
+  Submit("look");
+  Submit("  n;s  ");
+  Submit("");
+  EXPECT_EQ(Entries(), (QStringList{"look", "n;s", ""}));
+  EXPECT_EQ(history->HistoryBox->currentRow(), 2);
+}
+
+TEST_F(HistoryWindow, TheListSettlesAtTheLimitPlusOneAndNeverShrinksByMore) {
+  for (int i = 1; i <= 52; ++i) Submit("line " + std::to_string(i));
+  ASSERT_EQ(history->HistoryBox->count(), 51);
+  EXPECT_EQ(Entries().front(), "line 2");
+  EXPECT_EQ(Entries().back(), "line 52");
+
+  session->state.historyLimit = 10;
+  Submit("line 53");
+  EXPECT_EQ(history->HistoryBox->count(), 51);
+  EXPECT_EQ(Entries().front(), "line 3");
+}
+
+TEST_F(HistoryWindow, DoubleClickPutsALineOnTheCommandLineAndDoSubmitsIt) {
+  Submit("kill orc");
+  Submit("look");
+  QListWidget* box = history->HistoryBox;
+  QListWidgetItem* first = box->item(0);
+  QRect place = box->visualItemRect(first);
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
+  QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, place.center());
+  EXPECT_EQ(session->statform->sendtextbox->text(), "kill orc");
+  EXPECT_EQ(box->count(), 2) << "a double-click submits nothing";
+
+  QTest::mouseClick(history->DoHistory, Qt::LeftButton);
+  EXPECT_EQ(Entries(), (QStringList{"kill orc", "look", "kill orc"}));
+  EXPECT_EQ(session->statform->sendtextbox->text(), "");
+  EXPECT_EQ(session->state.recallBuffer[1], "kill orc");
+}
+
+TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
+  struct Case {
+    const char* answer;
+    int limitAfter;  // 0: refused
+  } cases[] = {
+      {"", 0}, {"0", 0},      {"1001", 0}, {"1000.4", 0}, {"-5", 0}, {"x", 0},  {"0.9", 0},
+      {"1", 1}, {"1000", 1000}, {"2.5", 2}, {"3.5", 4},   {" 7 lines", 7},       {"1e2", 100},
+  };
+  for (const Case& c : cases) {
+    session->state.historyLimit = 50;
+    program.desktop.messages.clear();
+    program.desktop.inputs.clear();
+    program.desktop.inputAnswers = {c.answer};
+    QTest::mouseClick(history->ChgHistoryValue, Qt::LeftButton);
+    ASSERT_EQ(program.desktop.inputs.size(), 1u);
+    EXPECT_EQ(program.desktop.inputs[0].prompt,
+              "Enter the new number of lines to be saved as history. Current history is set to 50. "
+              "Maximum is 1000.");
+    EXPECT_EQ(program.desktop.inputs[0].title, "Change History Value");
+    EXPECT_EQ(program.desktop.inputs[0].offered, " 50");
+    if (c.limitAfter == 0) {
+      EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"You're being silly."}) << c.answer;
+      EXPECT_EQ(session->state.historyLimit, 50) << c.answer;
+    } else {
+      EXPECT_TRUE(program.desktop.messages.empty()) << c.answer;
+      EXPECT_EQ(session->state.historyLimit, c.limitAfter) << c.answer;
+    }
+  }
+}
+
+TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
+  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(program.Path("history.txt"))) << "an empty list writes nothing";
+  EXPECT_TRUE(program.desktop.messages.empty());
+
+  program.Write("history.txt", "older\r\n");
+  Submit("look");
+  Submit("n;s");
+  Submit("say hi");
+  history->HistoryBox->setCurrentRow(0);
+  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  EXPECT_EQ(program.Read("history.txt"),
+            "older\r\nlook\r\nn;s\r\nsay hi\r\nlook\r\nn;s\r\nsay hi\r\n");
+  EXPECT_EQ(program.desktop.MessageTexts(),
+            (std::vector<std::string>{"3 Lines written to file history.txt",
+                                      "3 Lines written to file history.txt"}));
+  EXPECT_EQ(history->HistoryBox->currentRow(), 2);
+  EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
+}
+
+TEST_F(HistoryWindow, AFileThatCannotBeWrittenIsReportedAndNothingClaimed) {
+  std::filesystem::create_directory(program.Path("history.txt"));
+  Submit("look");
+  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  ASSERT_EQ(program.desktop.messages.size(), 1u);
+  EXPECT_EQ(program.desktop.messages[0].text,
+            "The history was not saved: history.txt could not be written (Is a directory).");
+  EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
+}
+
+}  // namespace
+}  // namespace kelda
