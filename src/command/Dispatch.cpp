@@ -10,7 +10,6 @@
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 
@@ -31,25 +30,9 @@ void ShowServerCaption(Session& session) {
 // once.
 void SendCommand(Session& session, std::string& command) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
   if (!state.filePlaying) command += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  // The retry sends what the first attempt left, never a second copy.
-  std::string_view rest = command;
-  int result = SendWhole(session, rest);
-  if (result == wsa::kSOCKET_ERROR) {
-    const std::string start(Left(command, 10));
-    SetCaption(session, "send " + start + " returned " + DecimalWithSign(sockets.WSAGetLastError()));
-    sockets.WSACancelBlockingCall();
-    result = SendWhole(session, rest);
-    SetCaption(session, "send " + start + " retry returned" + DecimalWithSign(result));
-    if (state.connected && result == wsa::kSOCKET_ERROR) {
-      session.desktop.MessageBox(
-          DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
-          state.appTitle, MessageButtons::Ok, MessageIcon::None);
-      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
-    }
-  }
+  SendWithRetry(session, command, Left(command, 10));
   if (state.echoSends) PrintToScreen(session, command, kSend);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.

@@ -34,31 +34,34 @@ int SendWhole(Session& session, std::string_view& rest) {
   return result;
 }
 
+bool SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
+  SharedState& state = session.state;
+  Winsock& sockets = *session.winsock;
+  Statform& terminal = *session.statform;
+  std::string_view rest = text;
+  int result = SendWhole(session, rest);
+  if (result != wsa::kSOCKET_ERROR) return true;
+  terminal.SetCaption({"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+  sockets.WSACancelBlockingCall();
+  // The retry sends what the first attempt left, never a second copy.
+  result = SendWhole(session, rest);
+  terminal.SetCaption({"send ", shown, " retry returned", DecimalWithSign(result)});
+  if (result != wsa::kSOCKET_ERROR || !state.connected) return true;
+  session.desktop.MessageBox(
+      DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
+      state.appTitle, MessageButtons::Ok, MessageIcon::None);
+  sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
+  return false;
+}
+
 void SendToMud(Session& session, std::string text, bool secret) {
   SharedState& state = session.state;
   if (!state.connected) return;
   Statform& terminal = *session.statform;
-  terminal.SetCaption("Sending " + (secret ? std::string() : text));
+  terminal.SetCaption({"Sending ", secret ? std::string_view() : std::string_view(text)});
   if (!state.filePlaying) text += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-
-  std::string_view rest = text;
-  int result = SendWhole(session, rest);
-  if (result == wsa::kSOCKET_ERROR) {
-    Winsock& sockets = *session.winsock;
-    std::string shown = secret ? std::string() : std::string(Left(text, 10));
-    terminal.SetCaption("send " + shown + " returned " + DecimalWithSign(sockets.WSAGetLastError()));
-    sockets.WSACancelBlockingCall();
-    result = SendWhole(session, rest);
-    terminal.SetCaption("send " + shown + " retry returned" + DecimalWithSign(result));
-    if (result == wsa::kSOCKET_ERROR && state.connected) {
-      session.desktop.MessageBox(
-          DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
-          state.appTitle, MessageButtons::Ok, MessageIcon::None);
-      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
-      Disconnect(session);
-    }
-  }
+  if (!SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10))) Disconnect(session);
   if (state.echoSends && !secret) PrintToScreen(session, text, kSend);
   terminal.SetCaption("Send complete.");
 }

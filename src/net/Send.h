@@ -14,6 +14,13 @@ class Session;
 // SendToMud and the dispatcher's own send.
 int SendWhole(Session& session, std::string_view& rest);
 
+// Sends the text whole with one retry, telling each failed attempt in the
+// terminal's caption, where `shown` stands for the text. After a second
+// failure while connected the player is told and the socket is closed, and
+// the result is false. Shared by SendToMud and the dispatcher's own send,
+// which differ in what they do next.
+bool SendWithRetry(Session& session, std::string_view text, std::string_view shown);
+
 // Puts one piece of text on the game connection with the line end (unless a
 // file is playing), one retry, and the echo. Secret text (the password) is
 // never shown in a caption or echoed.

@@ -68,12 +68,6 @@ void SetNonBlocking(int fd, bool on) {
   ::fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
 }
 
-bool IsOpenSocket(int fd) {
-  int type = 0;
-  socklen_t length = sizeof(type);
-  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0;
-}
-
 }  // namespace
 
 struct Winsock::Registration {
@@ -85,15 +79,19 @@ struct Winsock::Registration {
 Winsock::Winsock(std::function<void()> blockingHook) : blockingHook_(std::move(blockingHook)) {}
 
 Winsock::~Winsock() {
-  for (auto& [fd, registration] : registrations_) {
-    registration->notifier.reset();
-    ::close(fd);
-  }
+  registrations_.clear();
+  for (int fd : owned_) ::close(fd);
 }
 
 bool Winsock::CheckStarted() {
   if (startups_ > 0) return true;
   lastError_ = wsa::kNOTINITIALISED;
+  return false;
+}
+
+bool Winsock::CheckOwned(std::int32_t socket) {
+  if (owned_.count(socket) != 0) return true;
+  lastError_ = wsa::kENOTSOCK;
   return false;
 }
 
@@ -169,11 +167,12 @@ std::int32_t Winsock::socket(int family, int type, int protocol) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, protocol);
   if (fd < 0) return FailFromErrno();
   nonBlocking_.erase(fd);
+  owned_.insert(fd);
   return fd;
 }
 
 int Winsock::bind(std::int32_t socket, const SocketAddress& address, int length) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
   sockaddr_in posix = ToPosix(address);
   if (::bind(socket, reinterpret_cast<sockaddr*>(&posix), sizeof(posix)) != 0) return FailFromErrno();
@@ -181,7 +180,7 @@ int Winsock::bind(std::int32_t socket, const SocketAddress& address, int length)
 }
 
 int Winsock::connect(std::int32_t socket, const SocketAddress& address, int length) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
   sockaddr_in posix = ToPosix(address);
   bool blocking = IsBlocking(socket);
@@ -217,16 +216,16 @@ int Winsock::connect(std::int32_t socket, const SocketAddress& address, int leng
 }
 
 int Winsock::closesocket(std::int16_t socket) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
-  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   registrations_.erase(socket);
   nonBlocking_.erase(socket);
+  owned_.erase(socket);
   if (::close(socket) != 0) return FailFromErrno();
   return 0;
 }
 
 int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
   if (IsBlocking(socket)) {
     WaitResult waited = WaitFor(socket, POLLIN, receiveLimitMs_);
@@ -243,7 +242,7 @@ int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
 int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*flags*/) {
   // The don't-route flag is accepted and not applied: honouring it here would
   // refuse every server that is not on the local network.
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
   if (IsBlocking(socket)) {
     WaitResult waited = WaitFor(socket, POLLOUT, sendLimitMs_);
@@ -256,9 +255,8 @@ int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*fla
 }
 
 int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argument) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (argument == nullptr) return Fail(wsa::kEFAULT);
-  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
   if (command == wsa::kFIONREAD) {
     int waiting = 0;
     if (::ioctl(socket, FIONREAD, &waiting) != 0) return FailFromErrno();
@@ -276,8 +274,7 @@ int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argum
 
 int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, int message,
                             long events) {
-  if (!CheckStarted()) return wsa::kSOCKET_ERROR;
-  if (!IsOpenSocket(socket)) return Fail(wsa::kENOTSOCK);
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   registrations_.erase(socket);
   if (events == 0) return 0;
   auto registration = std::make_unique<Registration>();

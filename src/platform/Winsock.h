@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,9 @@ class Winsock {
   enum class WaitResult { Ready, TimedOut, Cancelled, Failed };
 
   bool CheckStarted();
+  // Whether the handle is a socket this layer opened and has not closed;
+  // sets 10038 when it is not.
+  bool CheckOwned(std::int32_t socket);
   int Fail(int error);
   int FailFromErrno();
   bool IsBlocking(int fd) const;
@@ -144,6 +148,9 @@ class Winsock {
   int lastError_ = 0;
   bool inBlockingCall_ = false;
   bool cancelRequested_ = false;
+  // Only sockets opened here are ever touched: a closed handle's number may
+  // come back for some other descriptor of the process.
+  std::set<int> owned_;
   std::map<int, std::unique_ptr<Registration>> registrations_;
   std::map<int, bool> nonBlocking_;  // sockets put in non-blocking mode by FIONBIO
   int connectLimitMs_ = kConnectLimitMs;

@@ -87,6 +87,8 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   commandFont.setPointSizeF(8.25);
   commandFont.setBold(true);
   sendtextbox->setFont(commandFont);
+  // A command line has no length limit of its own; a long paste stays whole.
+  sendtextbox->setMaxLength(1 << 24);
 
   // The invisible default button: Enter anywhere in the window presses it.
   HitEnter = new QPushButton(this);

@@ -74,6 +74,12 @@ TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
   EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 0);
   EXPECT_EQ(sockets.closesocket(static_cast<std::int16_t>(socket)), 0);
   EXPECT_EQ(sockets.closesocket(static_cast<std::int16_t>(socket)), wsa::kSOCKET_ERROR);
+  // A handle it never opened (or has closed) is never touched, even when
+  // its number now belongs to another descriptor of the process.
+  for (std::int16_t other : {std::int16_t{0}, static_cast<std::int16_t>(socket)}) {
+    EXPECT_EQ(sockets.send(other, "x", 1, 0), wsa::kSOCKET_ERROR);
+    EXPECT_EQ(sockets.WSAGetLastError(), wsa::kENOTSOCK);
+  }
   EXPECT_EQ(sockets.WSACleanup(), 0);
   EXPECT_EQ(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0), wsa::kINVALID_SOCKET);
   EXPECT_EQ(sockets.WSAGetLastError(), wsa::kNOTINITIALISED);
