@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/MDIForm1.h"
+#include "automation/TriggerMatcher.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/Winsock.h"

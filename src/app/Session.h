@@ -19,6 +19,7 @@ class GetaFont;
 class FuncDefine;
 class Winsock;
 class TelnetFilter;
+class TriggerMatcher;
 
 class Session {
  public:
@@ -49,6 +50,9 @@ class Session {
   // The sockets layer and the telnet filter of the one connection.
   std::unique_ptr<Winsock> winsock;
   std::unique_ptr<TelnetFilter> telnet;
+
+  // The trigger table compiled for matching; LoadTriggers builds it.
+  std::unique_ptr<TriggerMatcher> triggerMatcher;
 };
 
 }  // namespace kelda

@@ -1,11 +1,142 @@
 #include "automation/Health.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <cmath>
+#include <optional>
+
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "automation/Rescue.h"
+#include "platform/Latin1.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
 
 namespace kelda {
 
-void LoadHealthSettings(Session&) {}
-void ParseHealth(Session&, const std::string&) {}
-void CheckCritical(Session&, std::string_view, std::int16_t) {}
+namespace {
+
+constexpr std::size_t kFieldLength = 4;
+
+// The colour of a percentage, or nothing outside 0..100 (the gauge then keeps
+// its colour).
+std::optional<Colour> BandColour(int percent, bool reversed) {
+  if (percent < 0 || percent > 100) return std::nullopt;
+  static constexpr Colour kNormal[] = {kGaugeRed, kGaugeOrange, kGaugeYellow, kGaugeGreen,
+                                       kGaugeDarkGreen};
+  int band = percent >= 80 ? 4 : percent / 20;
+  return kNormal[reversed ? 4 - band : band];
+}
+
+void SetGaugeColour(QLabel* gauge, Colour colour) {
+  if (GaugeColour(gauge) == colour) return;
+  QPalette colours = gauge->palette();
+  colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(colour)));
+  gauge->setPalette(colours);
+}
+
+void SetGaugeCaption(QLabel* gauge, std::int16_t value) { gauge->setText(ToQt(Decimal(value))); }
+
+// The reading of one gauge in a line: the leading number of the up to four
+// characters at the marker's end plus the spacing. Nothing when the marker
+// is absent or the number does not fit 16 bits.
+std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string& upperLine,
+                                      const std::string& marker, std::int16_t spacing) {
+  std::size_t found = upperLine.find(marker);
+  if (found == std::string::npos) return std::nullopt;
+  // A field that would start before the line keeps the part of it that lies
+  // inside the line, so a negative spacing can read a value in front of the marker.
+  long long start = static_cast<long long>(found) +
+                    static_cast<long long>(TrimRight(marker).size()) + spacing;
+  long long end = start + static_cast<long long>(kFieldLength);
+  long long size = static_cast<long long>(line.size());
+  start = std::max(start, 0LL);
+  end = std::min(end, size);
+  std::string_view field;
+  if (start < end) field = std::string_view(line).substr(static_cast<std::size_t>(start),
+                                                         static_cast<std::size_t>(end - start));
+  return ToInt16(LeadingNumber(field));
+}
+
+}  // namespace
+
+Colour GaugeColour(const QLabel* gauge) {
+  return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+}
+
+void LoadHealthSettings(Session& session) {
+  SharedState& state = session.state;
+  state.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
+  state.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
+  ReadSetting(session, key::kLeftReverse);  // read, and without effect
+  state.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
+  state.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
+  ReadSetting(session, key::kCenterReverse);  // read, and without effect
+  state.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
+  state.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
+  state.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
+  state.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
+
+  const std::string gap(7, ' ');
+  session.mdiForm1->CharacterStatus->setTitle(
+      ToQt(state.healthLeftTrigger + gap + state.healthCenterTrigger + gap + state.healthRightTrigger));
+}
+
+void ParseHealth(Session& session, const std::string& line) {
+  const SharedState& state = session.state;
+  const std::string upperLine = ToUpper(line);
+  struct Gauge {
+    const char* id;
+    const std::string& marker;
+  };
+  const Gauge gauges[] = {{"HP", state.healthLeftTrigger},
+                          {"MP", state.healthCenterTrigger},
+                          {"CR", state.healthRightTrigger}};
+  for (const Gauge& gauge : gauges) {
+    if (auto value = ReadGauge(line, upperLine, gauge.marker, state.healthSpacing)) {
+      CheckCritical(session, gauge.id, *value);
+    }
+  }
+}
+
+void CheckCritical(Session& session, std::string_view gauge, std::int16_t value) {
+  const SharedState& state = session.state;
+  MDIForm1& window = *session.mdiForm1;
+  QLabel* label;
+  std::int16_t maximum;
+  bool reversed = false;
+  if (gauge == "HP") {
+    label = window.Hits;
+    maximum = state.healthLeftMax;
+    // A prompt drawn half-way often reads as 0: a drop to 0 from more than 30
+    // is taken for such a misread and the shown value stands.
+    std::int16_t previous = LeadingInt16(FromQt(label->text()));
+    if (previous > 30 && value == 0) {
+      value = previous;
+    } else {
+      SetGaugeCaption(label, value);
+    }
+    RescueStep(session, value);
+  } else if (gauge == "MP") {
+    label = window.Mana;
+    maximum = state.healthCenterMax;
+    SetGaugeCaption(label, value);
+  } else if (gauge == "CR") {
+    label = window.Carry;
+    maximum = state.healthRightMax;
+    reversed = state.healthRightReverse == 1;
+    SetGaugeCaption(label, value);
+  } else {
+    return;
+  }
+
+  // Divided first, then multiplied, as the bands were set with: 29 of 100
+  // makes 28 per cent. A maximum of 0 gives no percentage.
+  if (maximum == 0) return;
+  std::optional<std::int16_t> percent =
+      ToInt16(std::floor(static_cast<double>(value) / maximum * 100.0));
+  if (!percent) return;
+  if (auto colour = BandColour(*percent, reversed)) SetGaugeColour(label, *colour);
+}
 
 }  // namespace kelda

@@ -1,10 +1,87 @@
 #include "automation/Rescue.h"
 
+#include <QAction>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "command/Dispatch.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 
-void ActionWhenCriticalCommand(Session&) {}
-void SwitchCriticalClick(Session&) {}
+namespace {
+
+void ShowRescueArmed(Session& session, bool armed) {
+  session.state.rescueArmed = armed;
+  session.mdiForm1->mnuactcritical->setChecked(armed);
+  ShowSwitch(session, session.mdiForm1->SwitchCritical, armed);
+}
+
+void ReadStoredRescue(Session& session) {
+  session.state.criticalLevel = LeadingInt16(ReadSetting(session, key::kCriticalLevel));
+  session.state.criticalAction = ReadSetting(session, key::kCriticalAction);
+}
+
+}  // namespace
+
+void ArmRescue(Session& session) {
+  ReadStoredRescue(session);
+  ShowRescueArmed(session, true);
+}
+
+void DisarmRescue(Session& session) { ShowRescueArmed(session, false); }
+
+void RescueStep(Session& session, std::int16_t hitPoints) {
+  SharedState& state = session.state;
+  if (!state.rescueArmed || hitPoints > state.criticalLevel) return;
+  // The action goes out as one command, ";" and all, and the notice shows it
+  // as the dispatcher left it.
+  ProcessCommand(session, state.criticalAction);
+  PrintToScreen(session, "Emergency! - " + state.criticalAction + " activated!", kKelda);
+  DisarmRescue(session);
+}
+
+void ActionWhenCriticalCommand(Session& session) {
+  SharedState& state = session.state;
+  // The menu has already inverted the check mark.
+  bool arming = session.mdiForm1->mnuactcritical->isChecked();
+  ReadStoredRescue(session);
+  if (!arming) {
+    ShowRescueArmed(session, false);
+    return;
+  }
+  ShowRescueArmed(session, true);
+
+  const std::string& marker = state.healthLeftTrigger;
+  std::string level = session.desktop.InputBox(
+      "When your hit points (" + marker + ") fall below a " + "certain number, the action you define " +
+          "here will be sent to the Mud, providing " + "you have set up Kelda Master to monitor " +
+          "your Health status, and have Triggers " + "enabled. Enter the Critical value for your " +
+          "Hit points (HP:) below ",
+      "Critical Hit points (" + marker + ") level", DecimalWithSign(state.criticalLevel), false);
+  // An answer that is no 16-bit number (the empty text of a cancel included)
+  // reads as 0, as every number typed does.
+  state.criticalLevel = LeadingInt16(level);
+
+  state.criticalAction = session.desktop.InputBox(
+      "Enter the action to be performed " + std::string("when hit points are equal to or less than ") +
+          DecimalWithSign(state.criticalLevel) + "%.",
+      "Critical Hits (" + marker + ") action", state.criticalAction, false);
+
+  WriteSetting(session, key::kCriticalLevel, Decimal(state.criticalLevel));
+  WriteSetting(session, key::kCriticalAction, state.criticalAction);
+}
+
+void SwitchCriticalClick(Session& session) {
+  if (session.state.rescueArmed) {
+    DisarmRescue(session);
+  } else {
+    ArmRescue(session);
+  }
+}
 
 }  // namespace kelda

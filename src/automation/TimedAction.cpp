@@ -1,11 +1,63 @@
 #include "automation/TimedAction.h"
 
+#include <QAction>
+#include <QTimer>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "command/CommandLine.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 
-void MinuteTimerTick(Session&) {}
-void TimedActionCommand(Session&) {}
-void SwitchTimerClick(Session&) {}
+void SetTimedAction(Session& session, bool on) {
+  MDIForm1& window = *session.mdiForm1;
+  session.state.timerEnabled = on;
+  ShowSwitch(session, window.SwitchTimer, on);
+  window.mnutimeaction->setChecked(on);
+  if (!on) {
+    window.MinuteTimer->stop();
+  } else if (!window.MinuteTimer->isActive()) {
+    // Switching on again while on keeps the minute already running.
+    window.MinuteTimer->start();
+  }
+}
+
+void MinuteTimerTick(Session& session) {
+  // Read afresh at every tick, so an edited key counts from the next one.
+  std::string commands = ReadSetting(session, section::kFunctionKeys,
+                                     "F" + Decimal(session.state.timedActionKey));
+  RunCommandList(session, commands);
+}
+
+void TimedActionCommand(Session& session) {
+  SharedState& state = session.state;
+  // The menu has already inverted the check mark.
+  if (!session.mdiForm1->mnutimeaction->isChecked()) {
+    SetTimedAction(session, false);
+    return;
+  }
+  state.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  std::string answer = session.desktop.InputBox(
+      "Select a Number from 1-16 that " + std::string("equates to the Function key ") +
+          "you would like executed once per " + "minute.",
+      "Select a Function Key(1-16)", DecimalWithSign(state.timedActionKey), false);
+  // An answer that is no 16-bit number (the empty text of a cancel included)
+  // reads as 0 and so is refused below.
+  state.timedActionKey = LeadingInt16(answer);
+  if (state.timedActionKey >= 1 && state.timedActionKey <= 16) {
+    SetTimedAction(session, true);
+    WriteSetting(session, key::kTimerKey, Decimal(state.timedActionKey));
+    return;
+  }
+  PrintToScreen(session, "No key defined - Disabling timer.", kKelda);
+  SetTimedAction(session, false);
+}
+
+void SwitchTimerClick(Session& session) { SetTimedAction(session, !session.state.timerEnabled); }
 
 }  // namespace kelda

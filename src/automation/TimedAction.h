@@ -5,6 +5,11 @@ namespace kelda {
 
 class Session;
 
+// Switches the timed action on or off with the key already chosen: flag,
+// switch picture, check mark and MinuteTimer together. The first run comes
+// one full minute after switching on.
+void SetTimedAction(Session& session, bool on);
+
 void MinuteTimerTick(Session& session);
 // "Timed Action".
 void TimedActionCommand(Session& session);

@@ -1,11 +1,152 @@
 #include "automation/Triggers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "automation/TriggerMatcher.h"
+#include "command/Dispatch.h"
+#include "files/Editor.h"
+#include "platform/Desktop.h"
+#include "platform/FieldReader.h"
+#include "platform/TextRules.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-void LoadTriggers(Session&) {}
-void CheckTriggers(Session&, const std::string&) {}
-void EditTriggersCommand(Session&) {}
+namespace {
+
+constexpr const char* kTriggerFile = "trigger.txt";
+// The name the editor is given when no trigger file exists yet.
+constexpr const char* kTriggerFileToEdit = "Trigger.txt";
+// The code the player is told means "locked by another program".
+constexpr int kPermissionDenied = 70;
+
+// The trigger file in the current folder, spelt as it is on disk: the name
+// is the same file in any letter case, "trigger.txt" and "Trigger.txt" first.
+std::string FindTriggerFile() {
+  std::error_code error;
+  if (std::filesystem::exists(kTriggerFile, error)) return kTriggerFile;
+  if (std::filesystem::exists(kTriggerFileToEdit, error)) return kTriggerFileToEdit;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    std::string name = entry.path().filename().string();
+    if (EqualsNoCase(name, kTriggerFile)) return name;
+  }
+  return {};
+}
+
+int OpenErrorCode(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return kPermissionDenied;
+    case ENOENT:
+      return 53;  // file not found: it went away since the existence test
+    default:
+      return 75;  // any other path or file access error
+  }
+}
+
+// The whole file, or nothing for something that is not a plain file (a pipe
+// or a device named trigger.txt must not stall the program). Read errors
+// keep what was read before them. Returns false with `error` set when the
+// file cannot be opened.
+bool ReadWholeFile(const std::string& name, std::string& text, int& error) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+void CompileTriggers(Session& session) {
+  session.triggerMatcher = std::make_unique<TriggerMatcher>(session.state.triggerPatterns,
+                                                            session.state.triggerCount);
+}
+
+}  // namespace
+
+void LoadTriggers(Session& session) {
+  SharedState& state = session.state;
+  for (std::string& slot : state.triggerPatterns) slot.clear();
+  for (std::string& slot : state.triggerActions) slot.clear();
+
+  std::string name = FindTriggerFile();
+  if (name.empty() || !session.desktop.FileExists(name)) {
+    state.triggerCount = 0;
+    CompileTriggers(session);
+    session.mdiForm1->SetCaption("No Trigger.txt file in current directory");
+    return;
+  }
+
+  session.desktop.SetMousePointer(MousePointer::Hourglass);
+  std::string text;
+  int error = 0;
+  if (!ReadWholeFile(name, text, error)) {
+    int code = OpenErrorCode(error);
+    session.desktop.MessageBox(DecimalWithSign(code) + " while opening file trigger.txt. " +
+                                   (code == kPermissionDenied
+                                        ? "File is already open. Close file and then restart KELDA."
+                                        : "Don't know why. Try again."),
+                               state.appTitle, MessageButtons::Ok, MessageIcon::None);
+    session.desktop.EndProgram(1);
+  }
+
+  // Two fields make a trigger; the table holds the first 255 and a last
+  // pattern without an action is no trigger.
+  std::vector<std::string> fields = ReadFields(text);
+  int n = 0;
+  for (std::size_t field = 0; field + 1 < fields.size() && n < kTableSlots; field += 2) {
+    ++n;
+    state.triggerPatterns[n] = ToLower(TrimView(fields[field]));
+    state.triggerActions[n] = ToLower(TrimView(fields[field + 1]));
+  }
+
+  session.mdiForm1->SetCaption(Decimal(n) + " Triggers defined");
+  state.triggerCount = static_cast<std::int16_t>(n);
+  CompileTriggers(session);
+  session.desktop.SetMousePointer(MousePointer::Default);
+}
+
+void CheckTriggers(Session& session, const std::string& line) {
+  if (line.find('}') != std::string::npos && FindNoCase(line, "}S}") != std::string::npos) {
+    session.statform->SetCaption("Sound Not supported in this release, sorry :(..");
+  }
+
+  SharedState& state = session.state;
+  const int count = state.triggerCount;
+  if (count <= 0) return;
+  if (!session.triggerMatcher || session.triggerMatcher->Count() != count) CompileTriggers(session);
+
+  // Which triggers fire is settled before any action runs; each action then
+  // runs to completion, in table order, before the next one starts.
+  const TriggerMatcher::Fired fired = session.triggerMatcher->Match(line);
+  if (fired.none()) return;
+  for (int slot = 1; slot <= count; ++slot) {
+    if (!fired.test(static_cast<std::size_t>(slot))) continue;
+    state.highlightLine = true;
+    std::string action = state.triggerActions[slot];
+    RunTriggerAction(session, action);
+  }
+}
+
+void EditTriggersCommand(Session& session) {
+  std::string name = FindTriggerFile();
+  EditFile(session, name.empty() ? kTriggerFileToEdit : name);
+}
 
 }  // namespace kelda

@@ -160,7 +160,8 @@ TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   TestProgram program;
   Session& session = program.Start();
   MDIForm1& window = *session.mdiForm1;
-  EXPECT_EQ(window.Caption(), "KELDA Master for Windows 95");
+  // The trigger load leaves its outcome in the caption.
+  EXPECT_EQ(window.Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isMaximized());
   ASSERT_NE(session.statform, nullptr);

@@ -1,0 +1,28 @@
+#pragma once
+// The delimited-field reader: the comma-and-line-end field stream that
+// trigger.txt, the startup sequence file and the TYPE command share.
+//
+//  - A field ends at a comma, at a line end (CR LF, a lone CR or a lone LF)
+//    or at the end of the text.
+//  - Blanks before a field are skipped.
+//  - A field that begins with a double quote runs to the next double quote,
+//    commas and line ends included; the quotes are not part of it, and the
+//    text between the closing quote and the next delimiter is skipped. With
+//    no closing quote the field runs to the end of the text. There is no
+//    escape for a quote inside a field.
+//  - A line end where a field would begin, with no comma before it on its
+//    line, delimits nothing: blank lines give no field. After a comma a field
+//    always follows, so "a," gives "a" and "".
+//  - Fields are texts as written: trailing blanks stay, letter case stays,
+//    numbers are not interpreted, and every other byte (NUL and binary bytes
+//    included) belongs to its field.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelda {
+
+std::vector<std::string> ReadFields(std::string_view text);
+
+}  // namespace kelda

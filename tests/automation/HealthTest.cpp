@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "automation/Health.h"
+#include "platform/Latin1.h"
+#include "platform/TextRules.h"
+#include "support/Ini.h"
+#include "support/TestProgram.h"
+
+namespace kelda {
+namespace {
+
+using test::DefaultIni;
+using test::IniWith;
+using test::TestProgram;
+
+std::string Shown(const QLabel* gauge) { return FromQt(gauge->text()); }
+
+// The shipped settings (HP:, MP:, CR:, Spacing 1) with some keys of [Health] changed.
+std::string HealthIni(std::initializer_list<std::pair<const char*, const char*>> changes) {
+  std::string ini = DefaultIni();
+  for (const auto& [key, value] : changes) ini = IniWith("Health", key, value, ini);
+  return ini;
+}
+
+TEST(LoadHealthSettings, ShowsTheMarkersInTheFrameCaption) {
+  TestProgram program(HealthIni({{"CenterTrigger", nullptr}}));
+  Session& session = program.Start();
+  EXPECT_EQ(FromQt(session.mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
+  EXPECT_EQ(session.state.healthLeftMax, 100);
+  EXPECT_EQ(session.state.healthRightMax, 50);
+  EXPECT_EQ(session.state.healthRightReverse, 1);
+  EXPECT_EQ(session.state.healthSpacing, 1);
+}
+
+TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
+  struct Case {
+    const char* spacing;
+    const char* leftMarker;
+    std::string line;
+    std::string hits, mana, carry;
+  } cases[] = {
+      {"1", "HP:", "HP: 45 MP: 30 CR: 12", "45", "30", "12"},
+      {"0", "HP:", "hp: 45 mp: 30", "45", "30", ""},          // the line is upper-cased
+      {"1", "HP:", "HP: 12 3", "123", "", ""},                 // blanks inside the field are skipped
+      {"1", "HP:", "HP: x45", "0", "", ""},
+      {"1", "HP:", "HP:45", "5", "", ""},                      // the spacing counts from the marker's end
+      {"1", "HP:", "HP: \x1b[1;32m45", "0", "", ""},           // an escape before the number
+      {"1", "hp:", "HP: 45", "", "", ""},                      // a lower-case marker never occurs
+      {"1", "\"HP: \"", "HP: 45", "45", "", ""},               // its trailing blank counts only for the search
+      {"1", "\"HP: \"", "HP:45", "", "", ""},
+      {"0", "", "12 apples", "12", "", ""},                    // an empty marker is found at the start
+      {"-5", "HP:", "45HP:", "45", "", ""},                    // a field before the marker
+      {"-5", "HP:", "5HP:", "5", "", ""},                      // ... kept where it lies inside the line
+      {"32767", "HP:", "HP: 45", "0", "", ""},                 // a field past the end reads 0
+      {"1", "HP:", "HP: 9E99", "", "", ""},                    // no 16-bit number: the gauge is left alone
+      {"1", "HP:", "HP: -12", "-12", "", ""},
+  };
+  for (const Case& c : cases) {
+    TestProgram program(HealthIni({{"Spacing", c.spacing}, {"LeftTrigger", c.leftMarker}}));
+    Session& session = program.Start();
+    ParseHealth(session, c.line);
+    EXPECT_EQ(Shown(session.mdiForm1->Hits), c.hits) << c.line << " spacing " << c.spacing;
+    EXPECT_EQ(Shown(session.mdiForm1->Mana), c.mana) << c.line;
+    EXPECT_EQ(Shown(session.mdiForm1->Carry), c.carry) << c.line;
+  }
+}
+
+TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
+  TestProgram program(HealthIni({{"LeftMax", "60"}, {"CenterMax", "0"}}));
+  Session& session = program.Start();
+  QLabel* hits = session.mdiForm1->Hits;
+  EXPECT_EQ(GaugeColour(hits), kGaugeDarkGreen);
+  struct Case {
+    std::int16_t value;
+    Colour colour;
+  } cases[] = {{48, kGaugeDarkGreen}, {36, kGaugeGreen}, {24, kGaugeYellow}, {12, kGaugeOrange},
+               {11, kGaugeRed},       {61, kGaugeRed},   {-1, kGaugeRed},    {60, kGaugeDarkGreen}};
+  for (const Case& c : cases) {
+    CheckCritical(session, "HP", c.value);
+    EXPECT_EQ(Shown(hits), Decimal(c.value));
+    EXPECT_EQ(GaugeColour(hits), c.colour) << c.value;  // above 100 or below 0 per cent: unchanged
+  }
+  CheckCritical(session, "MP", 20);  // a maximum of 0 gives no percentage
+  EXPECT_EQ(Shown(session.mdiForm1->Mana), "20");
+  EXPECT_EQ(GaugeColour(session.mdiForm1->Mana), kGaugeDarkGreen);
+}
+
+TEST(CheckCritical, TheRightGaugeRunsReversed) {
+  TestProgram program;  // RightMax 50, RightReverse 1
+  Session& session = program.Start();
+  QLabel* carry = session.mdiForm1->Carry;
+  CheckCritical(session, "CR", 50);
+  EXPECT_EQ(GaugeColour(carry), kGaugeRed);
+  CheckCritical(session, "CR", 35);
+  EXPECT_EQ(GaugeColour(carry), kGaugeOrange);
+  CheckCritical(session, "CR", 0);
+  EXPECT_EQ(GaugeColour(carry), kGaugeDarkGreen);
+}
+
+TEST(CheckCritical, ADropToZeroFromAbove30IsAMisread) {
+  TestProgram program;  // LeftMax 100
+  Session& session = program.Start();
+  QLabel* hits = session.mdiForm1->Hits;
+  CheckCritical(session, "HP", 31);
+  ParseHealth(session, "HP: 0");
+  EXPECT_EQ(Shown(hits), "31");
+  EXPECT_EQ(GaugeColour(hits), kGaugeOrange);  // coloured from the shown 31
+
+  CheckCritical(session, "HP", 30);
+  CheckCritical(session, "HP", 0);
+  EXPECT_EQ(Shown(hits), "0");
+  EXPECT_EQ(GaugeColour(hits), kGaugeRed);
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,134 @@
+// The automation against a game server on loopback: what the server receives
+// and what the terminal shows, in order.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "automation/Rescue.h"
+#include "automation/TimedAction.h"
+#include "automation/Triggers.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "terminal/Scrollback.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DefaultIni;
+using test::IniWith;
+
+struct Shown {
+  std::string text;
+  std::string kind;
+  bool operator==(const Shown&) const = default;
+  friend void PrintTo(const Shown& shown, std::ostream* out) { *out << shown.kind << " '" << shown.text << "'"; }
+};
+
+// The scrollback from slot `from` on, line ends left out.
+std::vector<Shown> ShownFrom(const Session& session, int from) {
+  std::vector<Shown> shown;
+  for (int slot = from; slot <= session.state.screenLast; ++slot) {
+    std::string text = session.state.screenText[slot];
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    shown.push_back({text, session.state.screenKind[slot]});
+  }
+  return shown;
+}
+
+void LoadTriggerFile(ConnectedProgram& connected, const std::string& file) {
+  connected.program.Write("trigger.txt", file);
+  connected.session->mdiForm1->mnuItemRefTrigs->trigger();
+}
+
+TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
+  ConnectedProgram connected;  // echo on
+  Session& session = *connected.session;
+  LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,look;score\r\nelf,wave\r\nORC,kill orc\r\n");
+  const int first = session.state.screenLast + 1;
+  connected.server.ClearReceived();
+  connected.server.Send("A big orc is here, an ORC!\r\n");
+  ASSERT_TRUE(connected.WaitForServer("kill orc\r\n" "look\r\n" "score\r\n" "kill orc\r\n"));
+  EXPECT_EQ(connected.server.Received(), "kill orc\r\nlook\r\nscore\r\nkill orc\r\n");
+  EXPECT_EQ(ShownFrom(session, first),
+            (std::vector<Shown>{{"kill orc", "SEND"},
+                                {"look", "SEND"},
+                                {"score", "SEND"},
+                                {"kill orc", "SEND"},
+                                {"A big orc is here, an ORC!", "RECVH"},
+                                {"", "RECV"}}));  // the LF after the last CR
+}
+
+TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
+  ConnectedProgram connected;
+  Session& session = *connected.session;
+  LoadTriggerFile(connected, "is here,look\r\n");
+  int looks = 0;
+  connected.server.SetResponder([&looks](const std::string& line) {
+    return line == "look" && ++looks < 3 ? std::string("An orc is here.\r\n") : std::string();
+  });
+  connected.server.ClearReceived();
+  connected.server.Send("An orc is here.\r\n");
+  ASSERT_TRUE(connected.WaitForServer("look\r\nlook\r\nlook\r\n"));
+  test::PumpFor(300);
+  EXPECT_EQ(connected.server.Received(), "look\r\nlook\r\nlook\r\n");
+  // Each answer is read once the line that asked for it is shown, never
+  // inside the trigger that sent the command.
+  int lastFired = 0;
+  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
+    if (session.state.screenKind[slot] == "RECVH") {
+      EXPECT_GT(slot, lastFired + 1) << "a SEND line stands between two fired lines";
+      lastFired = slot;
+    }
+  }
+}
+
+TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
+  ConnectedProgram connected(
+      "Welcome\r\n", IniWith("Critical", "CriticalAction", "quaff heal;flee", DefaultIni()));
+  Session& session = *connected.session;
+  ArmRescue(session);
+  const int first = session.state.screenLast + 1;
+  connected.server.ClearReceived();
+  connected.server.Send("HP: 25 MP: 10\r\n");
+  ASSERT_TRUE(connected.WaitForLines(first + 3));
+  // One command, ";" and all, as the dispatcher sends it.
+  EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
+  EXPECT_EQ(ShownFrom(session, first),
+            (std::vector<Shown>{{"quaff heal;flee", "SEND"},
+                                {"KELDA:-Emergency! - quaff heal;flee activated!", "KELDA"},
+                                {"HP: 25 MP: 10", "RECV"},
+                                {"", "RECV"}}));
+  EXPECT_FALSE(session.state.rescueArmed);
+  connected.server.Send("HP: 20 MP: 10\r\n");
+  ASSERT_TRUE(connected.WaitForLines(first + 5));
+  EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
+}
+
+TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
+  std::string ini = IniWith("FunctionKeys", "F5", "look;score", DefaultIni());
+  ConnectedProgram connected("Welcome\r\n", ini);
+  Session& session = *connected.session;
+  connected.program.desktop.inputAnswers = {"5"};
+  session.mdiForm1->mnutimeaction->trigger();
+  ASSERT_TRUE(session.state.timerEnabled);
+  connected.server.ClearReceived();
+  MinuteTimerTick(session);  // as the minute timer does
+  ASSERT_TRUE(connected.WaitForServer("look\r\nscore\r\n"));
+  EXPECT_EQ(connected.server.Received(), "look\r\nscore\r\n");
+}
+
+TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsTheMissingKeysText) {
+  ConnectedProgram connected("Welcome\r\n", IniWith("FunctionKeys", "Timer", nullptr, DefaultIni()));
+  Session& session = *connected.session;
+  emit session.mdiForm1->SwitchTimer->clicked();
+  connected.server.ClearReceived();
+  MinuteTimerTick(session);  // key F0, which no one defines
+  ASSERT_TRUE(connected.WaitForServer("No default\r\n"));
+}
+
+}  // namespace
+}  // namespace kelda

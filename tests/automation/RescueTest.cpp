@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "automation/Health.h"
+#include "automation/Rescue.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/TestProgram.h"
+
+namespace kelda {
+namespace {
+
+using test::DefaultIni;
+using test::IniWith;
+using test::TestProgram;
+
+bool Armed(Session& session) {
+  bool armed = session.state.rescueArmed;
+  EXPECT_EQ(session.mdiForm1->mnuactcritical->isChecked(), armed);
+  EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->SwitchCritical), armed);
+  return armed;
+}
+
+int Notices(Session& session, const std::string& text) {
+  int found = 0;
+  for (const std::string& line : session.state.screenText) {
+    if (line.find("KELDA:-" + text) != std::string::npos) ++found;
+  }
+  return found;
+}
+
+TEST(Rescue, TheSwitchArmsWithTheStoredValuesAndDisarms) {
+  TestProgram program;  // [Critical] CriticalLevel 30, CriticalAction rest
+  Session& session = program.Start();
+  EXPECT_FALSE(Armed(session));
+  emit session.mdiForm1->SwitchCritical->clicked();
+  EXPECT_TRUE(Armed(session));
+  EXPECT_EQ(session.state.criticalLevel, 30);
+  EXPECT_EQ(session.state.criticalAction, "rest");
+  EXPECT_TRUE(program.desktop.inputs.empty());
+  emit session.mdiForm1->SwitchCritical->clicked();
+  EXPECT_FALSE(Armed(session));
+}
+
+TEST(Rescue, FiresOnceAtTheLevelAndDisarms) {
+  TestProgram program;
+  Session& session = program.Start();
+  ArmRescue(session);
+  ParseHealth(session, "HP: 31 MP: 50");
+  EXPECT_TRUE(Armed(session));
+  ParseHealth(session, "HP: 30 MP: 50");
+  EXPECT_FALSE(Armed(session));
+  EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
+  ParseHealth(session, "HP: 12 MP: 50");
+  EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
+}
+
+TEST(Rescue, AMisreadZeroDoesNotFire) {
+  TestProgram program(IniWith("Critical", "CriticalLevel", "10", DefaultIni()));
+  Session& session = program.Start();
+  ArmRescue(session);
+  ParseHealth(session, "HP: 45");
+  ParseHealth(session, "HP: 0");
+  EXPECT_TRUE(Armed(session));
+}
+
+TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
+  TestProgram program(IniWith("Critical", "CriticalLevel", "20", DefaultIni()));
+  Session& session = program.Start();
+  program.desktop.inputAnswers = {"25.5", "quaff heal;flee"};
+  session.mdiForm1->mnuactcritical->trigger();
+  EXPECT_TRUE(Armed(session));
+  ASSERT_EQ(program.desktop.inputs.size(), 2u);
+  const test::AskedInput& level = program.desktop.inputs[0];
+  EXPECT_EQ(level.prompt,
+            "When your hit points (HP:) fall below a certain number, the action you define here will be "
+            "sent to the Mud, providing you have set up Kelda Master to monitor your Health status, and "
+            "have Triggers enabled. Enter the Critical value for your Hit points (HP:) below ");
+  EXPECT_EQ(level.title, "Critical Hit points (HP:) level");
+  EXPECT_EQ(level.offered, " 20");
+  const test::AskedInput& action = program.desktop.inputs[1];
+  EXPECT_EQ(action.prompt, "Enter the action to be performed when hit points are equal to or less than  26%.");
+  EXPECT_EQ(action.title, "Critical Hits (HP:) action");
+  EXPECT_EQ(action.offered, "rest");
+  EXPECT_EQ(session.state.criticalLevel, 26);
+  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "26");
+  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "quaff heal;flee");
+
+  session.mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
+  EXPECT_FALSE(Armed(session));
+  EXPECT_EQ(program.desktop.inputs.size(), 2u);
+}
+
+TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
+  TestProgram program;
+  Session& session = program.Start();
+  program.desktop.inputAnswers = {"", ""};
+  session.mdiForm1->mnuactcritical->trigger();
+  EXPECT_TRUE(Armed(session));
+  EXPECT_EQ(session.state.criticalLevel, 0);
+  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "0");
+  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "");
+}
+
+}  // namespace
+}  // namespace kelda

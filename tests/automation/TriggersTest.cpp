@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <random>
+
+#include <QAction>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "automation/TriggerMatcher.h"
+#include "automation/Triggers.h"
+#include "platform/TextRules.h"
+#include "support/TestProgram.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::TestProgram;
+
+struct Trigger {
+  std::string pattern;
+  std::string action;
+  bool operator==(const Trigger&) const = default;
+};
+
+std::vector<Trigger> Table(const Session& session) {
+  std::vector<Trigger> table;
+  for (int slot = 1; slot <= session.state.triggerCount; ++slot) {
+    table.push_back({session.state.triggerPatterns[slot], session.state.triggerActions[slot]});
+  }
+  return table;
+}
+
+TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
+  struct Case {
+    std::string file;
+    std::vector<Trigger> table;
+  } cases[] = {
+      {"Orc , Kill ORC\r\nHungry,\"EAT BREAD, DRINK WATER\"\r\n",
+       {{"orc", "kill orc"}, {"hungry", "eat bread, drink water"}}},
+      // A line with one field takes its action from the next line.
+      {"lonely\r\nafraid,flee\r\nhp,rest\r\n", {{"lonely", "afraid"}, {"flee", "hp"}}},
+      // Blank lines and every kind of line end; a last pattern without an action is no trigger.
+      {"a,1\n\n\rb,2\r\r\nc", {{"a", "1"}, {"b", "2"}}},
+      {"\"unbalanced,x\r\ny,z\r\n", {}},
+      {"\"unbalanced,x\r\ny,z\r\n\",w", {{"unbalanced,x\r\ny,z\r\n", "w"}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    TestProgram program;
+    program.Write("trigger.txt", c.file);
+    Session& session = program.Start();
+    EXPECT_EQ(Table(session), c.table) << c.file;
+    EXPECT_EQ(session.mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
+  }
+}
+
+TEST(LoadTriggers, KeepsTheFirst255Records) {
+  TestProgram program;
+  std::string file;
+  for (int i = 1; i <= 300; ++i) file += "p" + Decimal(i) + ",a" + Decimal(i) + "\r\n";
+  program.Write("trigger.txt", file);
+  Session& session = program.Start();
+  EXPECT_EQ(session.state.triggerCount, 255);
+  EXPECT_EQ(session.state.triggerPatterns[255], "p255");
+  EXPECT_EQ(session.mdiForm1->Caption(), "255 Triggers defined");
+}
+
+TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
+  TestProgram program;
+  program.Write("trigger.txt", "orc,kill orc\r\n");
+  Session& session = program.Start();
+  ASSERT_EQ(session.state.triggerCount, 1);
+  std::remove(program.Path("trigger.txt").c_str());
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  EXPECT_EQ(session.state.triggerCount, 0);
+  EXPECT_EQ(session.state.triggerPatterns[1], "");
+  EXPECT_EQ(session.mdiForm1->Caption(), "No Trigger.txt file in current directory");
+  EXPECT_TRUE(program.desktop.messages.empty());
+}
+
+TEST(LoadTriggers, RefreshPicksUpTheEditedFileInAnyLetterCase) {
+  TestProgram program;
+  program.Write("Trigger.txt", "orc,kill orc\r\n");
+  Session& session = program.Start();
+  EXPECT_EQ(Table(session), (std::vector<Trigger>{{"orc", "kill orc"}}));
+  program.Write("Trigger.txt", "elf,greet elf\r\ndwarf,greet dwarf\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  EXPECT_EQ(Table(session), (std::vector<Trigger>{{"elf", "greet elf"}, {"dwarf", "greet dwarf"}}));
+  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+}
+
+TEST(LoadTriggers, AFileThatCannotBeOpenedEndsTheProgram) {
+  TestProgram program;
+  // A socket passes the existence test but refuses to be opened, even for root.
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = program.Path("trigger.txt");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::copy(path.begin(), path.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(program.StartExpectingEnd(), 1);
+  ::close(listener);
+  EXPECT_EQ(program.desktop.MessageTexts(),
+            std::vector<std::string>{" 75 while opening file trigger.txt. Don't know why. Try again."});
+}
+
+TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
+  TestProgram program;
+  program.Write("trigger.txt", "ORC,kill orc\r\n");
+  Session& session = program.Start();
+  struct Case {
+    const char* line;
+    bool fires;
+  } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
+               {"An elf is here.", false}};
+  for (const Case& c : cases) {
+    session.state.highlightLine = false;
+    CheckTriggers(session, c.line);
+    EXPECT_EQ(session.state.highlightLine, c.fires) << c.line;
+  }
+
+  TestProgram quiet;
+  Session& noTriggers = quiet.Start();
+  CheckTriggers(noTriggers, "A bell rings }s}ding");
+  EXPECT_EQ(noTriggers.statform->Caption(), "Sound Not supported in this release, sorry :(..");
+  EXPECT_FALSE(noTriggers.state.highlightLine);
+}
+
+TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
+  TestProgram program;
+  program.Write("trigger.txt", "orc,kill orc\r\n");
+  Session& session = program.Start();
+  session.mdiForm1->mnuItemEdtrigs->trigger();
+  ASSERT_EQ(program.desktop.started.size(), 1u);
+  EXPECT_EQ(program.desktop.started[0].arguments,
+            (std::vector<std::string>{session.state.editorPath, "trigger.txt"}));
+  EXPECT_EQ(session.state.triggerCount, 1);  // nothing is reloaded
+}
+
+// The compiled matcher against the plain rule: the upper-cased line holds the
+// upper-cased pattern.
+TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
+  std::mt19937 random(5);
+  const std::string alphabet = "abAB c\xe9\xc9\x1b[;1m}0";
+  auto text = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += alphabet[random() % alphabet.size()];
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::array<std::string, kTableSlots + 1> patterns;
+    int count = 1 + static_cast<int>(random() % kTableSlots);
+    for (int slot = 1; slot <= count; ++slot) patterns[slot] = ToLower(text(random() % 6));
+    if (round % 10 == 0) patterns[1 + random() % count] = std::string(20000, 'a');  // past the budget
+    TriggerMatcher matcher(patterns, count);
+    for (int line = 0; line < 20; ++line) {
+      std::string received = text(random() % 80);
+      if (line == 0) received = std::string(20001, 'A');
+      TriggerMatcher::Fired expected;
+      for (int slot = 1; slot <= count; ++slot) {
+        if (ToUpper(received).find(ToUpper(patterns[slot])) != std::string::npos) expected.set(slot);
+      }
+      ASSERT_EQ(matcher.Match(received), expected) << "round " << round << " line " << received;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelda
