@@ -40,9 +40,9 @@ void SetGaugeCaption(QLabel* gauge, std::int16_t value) { gauge->setText(ToQt(De
 // The reading of one gauge in a line: the leading number of the up to four
 // characters at the marker's end plus the spacing. Nothing when the marker
 // is absent or the number does not fit 16 bits.
-std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string& upperLine,
-                                      const std::string& marker, std::int16_t spacing) {
-  std::size_t found = upperLine.find(marker);
+std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string& marker,
+                                      std::int16_t spacing) {
+  std::size_t found = FindInUpper(line, marker);
   if (found == std::string::npos) return std::nullopt;
   // A field that would start before the line keeps the part of it that lies
   // inside the line, so a negative spacing can read a value in front of the marker.
@@ -84,7 +84,6 @@ void LoadHealthSettings(Session& session) {
 
 void ParseHealth(Session& session, const std::string& line) {
   const SharedState& state = session.state;
-  const std::string upperLine = ToUpper(line);
   struct Gauge {
     const char* id;
     const std::string& marker;
@@ -93,7 +92,7 @@ void ParseHealth(Session& session, const std::string& line) {
                           {"MP", state.healthCenterTrigger},
                           {"CR", state.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
-    if (auto value = ReadGauge(line, upperLine, gauge.marker, state.healthSpacing)) {
+    if (auto value = ReadGauge(line, gauge.marker, state.healthSpacing)) {
       CheckCritical(session, gauge.id, *value);
     }
   }

@@ -18,7 +18,7 @@ std::string Candidate(const SharedState& state, const std::string& line) {
   for (int slot = 1; slot <= kTableSlots; ++slot) {
     const std::string& phrase = state.watchList[static_cast<std::size_t>(slot)];
     // The first missing Watch key ends the list.
-    if (ToLower(phrase) == "no default") return {};
+    if (EqualsNoCase(phrase, "no default")) return {};
     std::size_t position = FindNoCase(line, phrase);
     if (position == std::string::npos) continue;
     std::string before = Trim(std::string_view(line).substr(0, position));

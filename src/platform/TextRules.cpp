@@ -161,6 +161,14 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle) {
                               : static_cast<std::size_t>(it - haystack.begin());
 }
 
+std::size_t FindInUpper(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return 0;
+  const auto& upper = Tables().upper;
+  auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                        [&](char a, char b) { return upper[static_cast<unsigned char>(a)] == b; });
+  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && FindNoCase(a, b) == 0;
 }

@@ -60,6 +60,10 @@ std::string ToLower(std::string_view text);
 // needle is found at 0.
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Position of `needle`, compared exactly as it stands, in `text` converted to
+// upper case (so a needle with lower-case letters is never found), without
+// building the upper-case copy; std::string::npos when absent.
+std::size_t FindInUpper(std::string_view text, std::string_view needle);
 
 // The word-cutting rule: the text cut at single blanks into at most 255 words.
 // Two blanks together give an empty word; a text ending in a blank adds no

@@ -94,3 +94,16 @@ TEST(JoinWords, JoinsWithBlanksAndDropsLeadingOnes) {
 
 }  // namespace
 }  // namespace kelda
+
+namespace kelda {
+namespace {
+
+TEST(LetterCase, FindInUpperComparesTheNeedleAsItStands) {
+  EXPECT_EQ(FindInUpper("Your hp: 45", "HP:"), 5u);
+  EXPECT_EQ(FindInUpper("Your HP: 45", "hp:"), std::string::npos);
+  EXPECT_EQ(FindInUpper("caf\xe9!", "CAF\xc9"), 0u);
+  EXPECT_EQ(FindInUpper("abc", ""), 0u);
+}
+
+}  // namespace
+}  // namespace kelda
