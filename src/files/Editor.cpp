@@ -83,8 +83,13 @@ void EditFile(Session& session, const std::string& path) {
 
 void SetDefaultEditorCommand(Session& session) {
   if (session.edSelect == nullptr) {
-    session.edSelect = new EdSelect(session, session.mdiForm1->mdiArea);
+    QMdiArea* area = session.mdiForm1->mdiArea;
+    session.edSelect = new EdSelect(session, area);
     session.edSelect->Load();
+    // Centred in the workspace, so the picker is never cut off at its edge.
+    QMdiSubWindow* window = session.edSelect->SubWindow();
+    QSize free = area->viewport()->size() - window->size();
+    window->move(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
   }
   session.edSelect->SubWindow()->show();
   session.mdiForm1->mdiArea->setActiveSubWindow(session.edSelect->SubWindow());
