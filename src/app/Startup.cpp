@@ -2,7 +2,6 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <filesystem>
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
@@ -14,6 +13,7 @@
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
+#include "platform/FileNames.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/Statform.h"
@@ -23,16 +23,6 @@ namespace kelda {
 namespace {
 
 constexpr const char* kIniName = "kelda.ini";
-
-// kelda.ini in the program's folder, found without regard to letter case.
-std::string FindSettingsFile(const std::string& folder) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string name = entry.path().filename().string();
-    if (EqualsNoCase(name, kIniName) && entry.is_regular_file(error)) return folder + "/" + name;
-  }
-  return {};
-}
 
 // The first character of a setting; a missing key gives "N", an empty one "".
 std::string FirstCharacter(Session& session, SettingKey key) {
@@ -58,7 +48,8 @@ void StartUp(Session& session) {
   session.desktop.SetParentWindow(session.mdiForm1.get());
 
   state.hostEntrySize = 16;
-  session.iniPath = FindSettingsFile(session.programFolder);
+  std::string iniName = FindNameNoCase(session.programFolder, kIniName);
+  session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
   if (session.iniPath.empty()) {
     session.desktop.MessageBox(
         "Unable to continue - File " + session.programFolder + "/" + kIniName + " not found",

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
@@ -13,6 +12,7 @@
 #include "command/Dispatch.h"
 #include "files/Editor.h"
 #include "platform/Desktop.h"
+#include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
 #include "terminal/Statform.h"
@@ -28,17 +28,8 @@ constexpr const char* kTriggerFileToEdit = "Trigger.txt";
 constexpr int kPermissionDenied = 70;
 
 // The trigger file in the current folder, spelt as it is on disk: the name
-// is the same file in any letter case, "trigger.txt" and "Trigger.txt" first.
-std::string FindTriggerFile() {
-  std::error_code error;
-  if (std::filesystem::exists(kTriggerFile, error)) return kTriggerFile;
-  if (std::filesystem::exists(kTriggerFileToEdit, error)) return kTriggerFileToEdit;
-  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
-    std::string name = entry.path().filename().string();
-    if (EqualsNoCase(name, kTriggerFile)) return name;
-  }
-  return {};
-}
+// is the same file in any letter case.
+std::string FindTriggerFile() { return FindNameNoCase(".", kTriggerFile); }
 
 int OpenErrorCode(int error) {
   switch (error) {
