@@ -1,7 +1,6 @@
 #include "net/Receive.h"
 
 #include <QRadioButton>
-#include <cstdio>
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
@@ -9,6 +8,7 @@
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
+#include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
@@ -41,15 +41,6 @@ std::string RewriteLineEnds(const std::string& text, const std::string& lineEnd)
   }
   if (rewritten.size() > static_cast<std::size_t>(kReceiveBufferSize)) rewritten.resize(kReceiveBufferSize);
   return rewritten;
-}
-
-void AppendToLog(const std::string& fileName, const std::string& text) {
-  // A log that cannot be written loses the record and nothing else.
-  std::FILE* log = std::fopen(fileName.c_str(), "ab");
-  if (log == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), log);
-  std::fwrite("\r\n", 1, 2, log);
-  std::fclose(log);
 }
 
 // Cuts received text at CR into at most 255 pieces; the CR belongs to no
@@ -129,7 +120,7 @@ void ReceiveData(Session& session) {
     text = Trim(text);
     // A receive that held nothing but telnet commands brought no game text.
     bool onlyTelnet = text.empty() && !replies.empty();
-    if (state.loggingEnabled && !onlyTelnet) AppendToLog(state.logFileName, text);
+    if (state.loggingEnabled && !onlyTelnet) AppendToLog(session, text);
   }
   ProcessIncoming(session, text);
 
