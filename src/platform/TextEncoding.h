@@ -61,9 +61,6 @@ void ForEachChar(std::string_view text, TextCoding coding, Visit visit) {
 // How many characters the bytes show as.
 std::size_t CharCount(std::string_view text, TextCoding coding);
 
-// `code` appended to `out` as UTF-8.
-void AppendUtf8(std::string& out, char32_t code);
-
 // Typed text (UTF-8, as the command line hands it over) as bytes for a game
 // that speaks `coding`: unchanged for UTF-8; for Latin-1 each character one
 // byte, and a character Latin-1 cannot hold becomes "?".
