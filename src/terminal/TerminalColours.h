@@ -26,9 +26,10 @@ inline constexpr std::array<Colour, 16> kTerminalColours = {
 // greys from dark to light.
 Colour Colour256(std::uint8_t n);
 
-// The colour of a line kind on the dark surface: the Parts' kinds keep their
-// hue (received text plain, highlighted blue, echoes green, the program's
-// messages red, its listings magenta) in a form that reads on dark grey.
+// The colour of a line kind on the dark surface: each kind keeps the hue it
+// has on the white surface (received text plain, highlighted blue, echoes
+// green, the program's messages red, its listings magenta) in a form that
+// reads on dark grey.
 Colour DarkKindColour(std::string_view kind);
 
 }  // namespace kelda
