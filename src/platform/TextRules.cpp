@@ -173,19 +173,24 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && FindNoCase(a, b) == 0;
 }
 
-std::vector<std::string> CutWords(std::string_view text) {
+std::vector<std::string> CutWords(std::string_view text, std::string_view* rest) {
   std::vector<std::string> words;
-  ForEachWord(text, [&](std::size_t, std::string_view word) { words.emplace_back(word); });
+  ForEachWord(text, [&](std::size_t, std::string_view word) { words.emplace_back(word); }, rest);
   return words;
 }
 
-std::string JoinWords(const std::vector<std::string>& slots) {
+std::string JoinWords(const std::vector<std::string>& slots, std::string_view rest) {
   std::string joined;
   for (const std::string& word : slots) {
     joined += ' ';
     joined += word;
   }
-  return TrimLeft(joined);
+  joined = TrimLeft(joined);
+  if (!rest.empty()) {
+    joined += ' ';
+    joined += rest;
+  }
+  return joined;
 }
 
 std::string_view Left(std::string_view text, std::size_t count) {

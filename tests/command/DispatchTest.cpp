@@ -230,7 +230,7 @@ TEST_F(Dispatch, ManyCommandsAndLongLinesGoOutWhole) {
   std::string kept;
   for (int i = 1; i <= 300; ++i) {
     words += "w" + std::to_string(i) + " ";
-    if (i <= 255) kept += (i > 1 ? " w" : "w") + std::to_string(i);
+    kept += (i > 1 ? " w" : "w") + std::to_string(i);
   }
   Box()->setText(QString::fromLatin1(words.c_str()));
   QTest::keyClick(Box(), Qt::Key_Return);
