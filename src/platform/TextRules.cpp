@@ -40,7 +40,9 @@ const CaseTables& Tables() {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) {
+namespace {
+
+double ReadLeadingNumber(std::string_view text, bool withExponent) {
   // Gather the characters that make up the number, with blanks left out,
   // and let strtod do the conversion.
   std::string number;
@@ -70,7 +72,7 @@ double LeadingNumber(std::string_view text) {
   }
   if (!anyDigit) return 0.0;
   skipBlanks();
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  if (withExponent && i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     std::string exponent = "e";
     std::size_t j = i + 1;
     while (j < text.size() && IsSkippedBlank(text[j])) ++j;
@@ -86,6 +88,11 @@ double LeadingNumber(std::string_view text) {
   }
   return std::strtod(number.c_str(), nullptr);
 }
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) { return ReadLeadingNumber(text, true); }
+double LeadingDecimal(std::string_view text) { return ReadLeadingNumber(text, false); }
 
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 

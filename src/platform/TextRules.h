@@ -22,6 +22,9 @@ inline constexpr char ESC = '\x1b';
 // exponent (E or D) are taken; reading stops at the first other character.
 // A text that does not begin with a number reads as 0.
 double LeadingNumber(std::string_view text);
+// The same without an exponent: an optional sign, digits and a decimal point
+// only, as the health gauges read the game's prompt ("1e2" reads as 1).
+double LeadingDecimal(std::string_view text);
 
 // Nearest whole number, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
