@@ -166,6 +166,10 @@ void MDIForm1::BuildStatusBar() {
   ManualTarget->setGeometry(8, 36, Twips(1935) - 14, 17);
   ManualTarget->setAutoFillBackground(true);
   ManualTarget->setChecked(true);
+  // The target buttons never keep the focus: typing and the function keys
+  // stay with the command line.
+  AutoTarget->setFocusPolicy(Qt::NoFocus);
+  ManualTarget->setFocusPolicy(Qt::NoFocus);
   AutoTarget->setToolTip("Lock onto the target picked from the game text");
   ManualTarget->setToolTip("Click to type the target yourself");
 
