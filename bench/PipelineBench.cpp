@@ -1,7 +1,7 @@
 // pipeline-bench: the cost of the whole per-line receive path.
 //
-// Every received block goes through ProcessIncoming exactly as the Reader
-// hands it over: cut into lines, words kept, the health gauges read, the
+// Every received block goes through the receive path exactly as a receive
+// hands it over: assembled into whole lines, words kept, the health gauges read, the
 // watch list scanned, the triggers tested (their actions run) and every line
 // drawn through PrintToScreen into the retained terminal surface, with ANSI
 // colours on.
@@ -33,6 +33,7 @@
 #include "app/Startup.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
+#include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
@@ -195,33 +196,27 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The blocks a receive hands over: at most 1024 bytes, blanks trimmed.
+// The blocks a receive hands over: the text cut every 1024 bytes, wherever
+// that falls, as the socket delivers it.
 std::vector<std::string> Blocks(const std::string& text) {
   std::vector<std::string> blocks;
-  for (std::size_t at = 0; at < text.size(); at += 1024) {
-    std::string block = Trim(std::string_view(text).substr(at, 1024));
-    if (!block.empty()) blocks.push_back(std::move(block));
-  }
+  for (std::size_t at = 0; at < text.size(); at += 1024) blocks.push_back(text.substr(at, 1024));
   return blocks;
 }
 
-// The lines ProcessIncoming handles in a block: pieces cut at CR (255 at
-// most), blank ones skipped.
-std::vector<std::string> LinesIn(std::string_view block) {
+// The game's own lines: the text cut at its line ends.
+std::vector<std::string> LinesIn(const std::string& text) {
   std::vector<std::string> lines;
-  for (std::size_t pieces = 0; pieces < 255; ++pieces) {
-    std::size_t cr = block.find('\r');
-    std::string_view piece = block.substr(0, cr);
-    if (!TrimView(piece).empty()) lines.emplace_back(piece);
-    if (cr == std::string_view::npos) break;
-    block.remove_prefix(cr + 1);
-  }
+  LineAssembler assembler;
+  assembler.Feed(text, lines);
+  assembler.TakeRest(lines);
   return lines;
 }
 
 struct Workload {
   std::string name;
   std::string triggerFile;
+  std::string text;
   std::vector<std::string> blocks;
   std::size_t lines = 0;
 };
@@ -271,20 +266,19 @@ int main(int argc, char** argv) {
   std::vector<Workload> workloads;
   try {
     if (corpusFile.empty()) {
-      std::vector<std::string> blocks = Blocks(MakeCorpus(20000));
+      std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
-        workloads.push_back({Decimal(count) + " triggers", MakeTriggers(count), blocks});
+        workloads.push_back({Decimal(count) + " triggers", MakeTriggers(count), corpus, Blocks(corpus)});
       }
     } else {
-      workloads.push_back({"capture", ReadFile(triggersFile), Blocks(ReadFile(corpusFile))});
+      std::string capture = ReadFile(corpusFile);
+      workloads.push_back({"capture", ReadFile(triggersFile), capture, Blocks(capture)});
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pipeline-bench: %s\n", error.what());
     return 1;
   }
-  for (Workload& workload : workloads) {
-    for (const std::string& block : workload.blocks) workload.lines += LinesIn(block).size();
-  }
+  for (Workload& workload : workloads) workload.lines = LinesIn(workload.text).size();
 
   // The widgets need a display; offscreen draws into memory like a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -306,17 +300,16 @@ int main(int argc, char** argv) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc) << workload.triggerFile;
       LoadTriggers(*session);
       for (auto _ : state) {
-        for (const std::string& block : workload.blocks) ProcessIncoming(*session, block);
+        for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
+          HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+        }
       }
       state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * workload.lines));
     })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
   }
 
   // The automation stages alone, line by line, for the breakdown of the cost.
-  std::vector<std::string> lines;
-  for (const std::string& block : workloads.back().blocks) {
-    for (std::string& line : LinesIn(block)) lines.push_back(std::move(line));
-  }
+  std::vector<std::string> lines = LinesIn(workloads.back().text);
   auto stage = [&](const char* name, void (*run)(Session&, const std::string&)) {
     benchmark::RegisterBenchmark(name, [&lines, &session, &workloads, run](benchmark::State& state) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc)

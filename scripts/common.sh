@@ -3,6 +3,23 @@
 
 kelda_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# apt-get that waits while another install holds the package manager's lock,
+# instead of failing at once; any other failure is final.
+kelda_apt_get() {
+  local attempt
+  for attempt in $(seq 1 60); do
+    if $kelda_sudo apt-get -o DPkg::Lock::Timeout=60 "$@"; then
+      return 0
+    fi
+    if ! pgrep -x 'apt|apt-get|dpkg|unattended-upgr|packagekitd' >/dev/null 2>&1; then
+      return 1
+    fi
+    echo "Waiting for another package install to finish..."
+    sleep 10
+  done
+  return 1
+}
+
 kelda_install_missing() {
   local missing=()
   local package
@@ -12,14 +29,14 @@ kelda_install_missing() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  kelda_sudo=""
+  [ "$(id -u)" -ne 0 ] && kelda_sudo="sudo"
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # Package lists on a fresh machine may be missing or stale; refresh them
   # only when the first try fails.
-  $sudo apt-get install -y -q "${missing[@]}" || {
-    $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"
+  kelda_apt_get install -y -q "${missing[@]}" || {
+    kelda_apt_get update -q && kelda_apt_get install -y -q "${missing[@]}"
   }
 }
 

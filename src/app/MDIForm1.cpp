@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
@@ -105,6 +106,13 @@ MDIForm1::MDIForm1(Session& session) : QMainWindow(nullptr), session_(session) {
   MinuteTimer = new QTimer(this);
   MinuteTimer->setObjectName("MinuteTimer");
   MinuteTimer->setInterval(60000);
+  ReadNow = new QTimer(this);
+  ReadNow->setObjectName("ReadNow");
+  ReadNow->setSingleShot(true);
+  ReadNow->setInterval(0);
+  PromptWait = new QTimer(this);
+  PromptWait->setObjectName("PromptWait");
+  PromptWait->setSingleShot(true);
 
   Wire();
 }
@@ -113,6 +121,16 @@ MDIForm1::~MDIForm1() = default;
 
 std::string MDIForm1::Caption() const { return FromQt(windowTitle()); }
 void MDIForm1::SetCaption(const std::string& caption) { setWindowTitle(ToQt(caption)); }
+
+void MDIForm1::PostNotification(int message) {
+  pendingNotifications_.push_back(message);
+  if (!ReadNow->isActive()) ReadNow->start();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  MainWindowClosed(session_);
+}
 
 bool MDIForm1::TakeNotification(int* message) {
   if (pendingNotifications_.empty()) return false;
@@ -148,6 +166,10 @@ void MDIForm1::BuildStatusBar() {
   ManualTarget->setGeometry(8, 36, Twips(1935) - 14, 17);
   ManualTarget->setAutoFillBackground(true);
   ManualTarget->setChecked(true);
+  // The target buttons never keep the focus: typing and the function keys
+  // stay with the command line.
+  AutoTarget->setFocusPolicy(Qt::NoFocus);
+  ManualTarget->setFocusPolicy(Qt::NoFocus);
   AutoTarget->setToolTip("Lock onto the target picked from the game text");
   ManualTarget->setToolTip("Click to type the target yourself");
 
@@ -278,6 +300,8 @@ void MDIForm1::Wire() {
   connect(ManualTarget, &QRadioButton::clicked, this, [&s] { ManualTargetClick(s); });
 
   connect(Reader, &QTimer::timeout, this, [&s] { ReaderTick(s); });
+  connect(ReadNow, &QTimer::timeout, this, [&s] { ReaderTick(s); });
+  connect(PromptWait, &QTimer::timeout, this, [&s] { PromptQuiet(s); });
   connect(MinuteTimer, &QTimer::timeout, this, [&s] { MinuteTimerTick(s); });
 }
 

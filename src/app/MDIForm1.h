@@ -38,12 +38,18 @@ class MDIForm1 : public QMainWindow {
   explicit MDIForm1(Session& session);
   ~MDIForm1() override;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ public:
+
   std::string Caption() const;
   void SetCaption(const std::string& caption);
 
   // The pending-notification queue: the sockets layer posts here and the
-  // Reader tick takes one message off per tick.
-  void PostNotification(int message) { pendingNotifications_.push_back(message); }
+  // Reader tick takes one message off per tick. A notification also starts
+  // a tick at once, so that game text never waits for the next poll.
+  void PostNotification(int message);
   bool TakeNotification(int* message);
   std::size_t PendingNotifications() const { return pendingNotifications_.size(); }
 
@@ -99,6 +105,11 @@ class MDIForm1 : public QMainWindow {
 
   QTimer* Reader = nullptr;
   QTimer* MinuteTimer = nullptr;
+  // A Reader tick as soon as the window's events are done.
+  QTimer* ReadNow = nullptr;
+  // Started whenever the game stops in the middle of a line; when it runs
+  // out, the unfinished line is shown as a prompt.
+  QTimer* PromptWait = nullptr;
 
  private:
   void BuildMenus();

@@ -2,6 +2,7 @@
 
 #include "app/MDIForm1.h"
 #include "automation/TriggerMatcher.h"
+#include "net/LineAssembler.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/Winsock.h"
@@ -13,7 +14,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       programFolder(std::move(programFolder)),
       commandLine(std::move(commandLine)),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
-      telnet(std::make_unique<TelnetFilter>()) {}
+      telnet(std::make_unique<TelnetFilter>()),
+      lineAssembler(std::make_unique<LineAssembler>()) {}
 
 Session::~Session() {
   // The windows go first: their handlers refer to the rest of the session.

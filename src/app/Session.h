@@ -19,6 +19,7 @@ class GetaFont;
 class FuncDefine;
 class Winsock;
 class TelnetFilter;
+class LineAssembler;
 class TriggerMatcher;
 
 class Session {
@@ -47,9 +48,11 @@ class Session {
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
 
-  // The sockets layer and the telnet filter of the one connection.
+  // The sockets layer, the telnet filter and the line assembler of the one
+  // connection.
   std::unique_ptr<Winsock> winsock;
   std::unique_ptr<TelnetFilter> telnet;
+  std::unique_ptr<LineAssembler> lineAssembler;
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;

@@ -30,6 +30,8 @@ struct SharedState {
   std::string mudAddress;
   std::string mudPort;
   bool connected = false;
+  bool connecting = false;      // the Connect command is under way
+  bool connectionMade = false;  // a connection has been made in this run
   bool autoConnect = false;
   bool linkDeadRequested = false;
   bool receiving = false;

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QMdiArea>
+#include <QThread>
 #include <QMdiSubWindow>
 
 #include "app/MDIForm1.h"
@@ -121,6 +122,14 @@ void QuitCommand(Session& session) {
                                                     "Disconnect from Mud and Quit",
                                                     MessageButtons::YesNo, MessageIcon::None);
   if (answer == MessageAnswer::Yes) Disconnect(session);
+}
+
+}  // namespace kelda
+
+namespace kelda {
+
+void MainWindowClosed(Session& session) {
+  if (QThread::currentThread()->loopLevel() == 0 || session.state.connecting) session.desktop.EndProgram(0);
 }
 
 }  // namespace kelda

@@ -14,4 +14,9 @@ void StartUp(Session& session);
 // "&Quit": asks, then disconnects and ends the program.
 void QuitCommand(Session& session);
 
+// The player closed the main window: the program ends without a question.
+// While a connect is still under way (at start-up, before the main event
+// loop runs, or from the menu) it ends at once, since nothing else would.
+void MainWindowClosed(Session& session);
+
 }  // namespace kelda

@@ -55,7 +55,7 @@ std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string
   std::string_view field;
   if (start < end) field = std::string_view(line).substr(static_cast<std::size_t>(start),
                                                          static_cast<std::size_t>(end - start));
-  return ToInt16(LeadingNumber(field));
+  return ToInt16(LeadingDecimal(field));
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ void ActionWhenCriticalCommand(Session& session) {
     ShowRescueArmed(session, false);
     return;
   }
-  ShowRescueArmed(session, true);
 
   const std::string& marker = state.healthLeftTrigger;
   std::string level = session.desktop.InputBox(
@@ -74,6 +73,9 @@ void ActionWhenCriticalCommand(Session& session) {
 
   WriteSetting(session, key::kCriticalLevel, Decimal(state.criticalLevel));
   WriteSetting(session, key::kCriticalAction, state.criticalAction);
+  // Armed only now: a prompt that arrives while a question is open must not
+  // fire the action being replaced.
+  ShowRescueArmed(session, true);
 }
 
 void SwitchCriticalClick(Session& session) {

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -47,7 +48,10 @@ std::string SubstituteTarget(Session& session, const std::string& text) {
   return text.substr(0, position) + ToLower(TargetCaption(inForce)) + text.substr(after);
 }
 
-void AutoTargetClick(Session& session) { SelectAutoTarget(session, true); }
+void AutoTargetClick(Session& session) {
+  SelectAutoTarget(session, true);
+  session.statform->FocusCommandLine();
+}
 
 void ManualTargetClick(Session& session) {
   QRadioButton* manual = session.mdiForm1->ManualTarget;
@@ -56,6 +60,7 @@ void ManualTargetClick(Session& session) {
   SetTargetCaption(manual, session.desktop.InputBox(
                                "Enter the name of the new Target to be used with Triggers",
                                "Manual Target Selection", TargetCaption(manual), false));
+  session.statform->FocusCommandLine();
 }
 
 void SelectAutoTarget(Session& session, bool selected) {

@@ -18,7 +18,8 @@ constexpr const char* kUndefined = "XXXX";
 std::string FillParameters(Session& session, const std::string& definition,
                            const std::string& parameterText) {
   const SharedState& state = session.state;
-  std::vector<std::string> words = CutWords(definition);
+  std::string_view rest;  // words past the 255th stay as they are
+  std::vector<std::string> words = CutWords(definition, &rest);
   const std::vector<std::string> parameters = CutWords(parameterText);
   for (std::string& word : words) {
     if (BeginsWith(word, state.aliasSubCharPair)) {
@@ -31,7 +32,7 @@ std::string FillParameters(Session& session, const std::string& definition,
       word = (index >= 1 && index <= parameters.size()) ? parameters[index - 1] : std::string();
     }
   }
-  return JoinWords(words);
+  return JoinWords(words, rest);
 }
 
 }  // namespace

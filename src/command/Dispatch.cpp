@@ -32,7 +32,14 @@ void SendCommand(Session& session, std::string& command) {
   SharedState& state = session.state;
   if (!state.filePlaying) command += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  SendWithRetry(session, command, Left(command, 10));
+  SendResult sent = SendWithRetry(session, command, Left(command, 10));
+  // After a failure the socket is closed: nothing more goes out on it.
+  if (sent == SendResult::Failed) ConnectionFailed(session);
+  if (sent != SendResult::Sent) {
+    session.desktop.SetMousePointer(MousePointer::Default);
+    SayNotSent(session, command);
+    return;
+  }
   if (state.echoSends) PrintToScreen(session, command, kSend);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.
@@ -87,7 +94,11 @@ void ProcessCommand(Session& session, std::string& command) {
   }
 
   // Without a connection the caption stays "Sending data...".
-  if (!state.connected) return;
+  if (!state.connected) {
+    SayNotSent(session, command);
+    SetCaption(session, "Sending data...");
+    return;
+  }
   SendCommand(session, command);
 }
 

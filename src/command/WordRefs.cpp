@@ -52,7 +52,8 @@ bool IsFunctionKeyName(const std::string& upperName) {
 
 std::string ExpandWordRefs(Session& session, const std::string& command) {
   const SharedState& state = session.state;
-  std::vector<std::string> words = CutWords(command);
+  std::string_view rest;  // words past the 255th stay as they are
+  std::vector<std::string> words = CutWords(command, &rest);
   for (std::string& word : words) {
     if (BeginsWith(word, state.incomingSubCharPair)) {
       word.erase(0, 1);
@@ -61,7 +62,7 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
       StripOneLineEndEachSide(word);
     }
   }
-  return JoinWords(words);
+  return JoinWords(words, rest);
 }
 
 std::string LookupVariable(Session& session, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "app/Session.h"
 #include "platform/Desktop.h"
 #include "settings/Settings.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -179,6 +180,7 @@ void EdSelect::EdNameClick() {
   session_.state.editorPath = FullName();
   WriteSetting(session_, key::kEditorPath, session_.state.editorPath);
   subWindow_->close();
+  session_.statform->FocusCommandLine();
 }
 
 }  // namespace kelda

@@ -9,11 +9,14 @@
 #include "app/Session.h"
 #include "files/Replay.h"
 #include "net/Receive.h"
+#include "net/LineAssembler.h"
 #include "net/Send.h"
+#include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
+#include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -59,11 +62,64 @@ void AskForServer(Session& session, const std::string& addressPrompt) {
 
 }  // namespace
 
+namespace {
+
+// The player may connect again after a connection has been made and closed;
+// a failure then leaves the program open on the scrollback, as the closed
+// connection did. The first connection's failures end the program.
+class ConnectAttempt {
+ public:
+  explicit ConnectAttempt(Session& session) : session_(session) { session.state.connecting = true; }
+  ~ConnectAttempt() { session_.state.connecting = false; }
+  ConnectAttempt(const ConnectAttempt&) = delete;
+  ConnectAttempt& operator=(const ConnectAttempt&) = delete;
+
+  void Fail() {
+    SharedState& state = session_.state;
+    if (!state.connectionMade) Disconnect(session_);
+    session_.winsock->closesocket(static_cast<std::int16_t>(state.mudSocket));
+    session_.winsock->WSACleanup();
+    state.connected = false;
+    session_.desktop.SetMousePointer(MousePointer::Default);
+    PrintToScreen(session_, "Not connected. File > Connect tries again.", kKelda);
+  }
+
+ private:
+  Session& session_;
+};
+
+// A fresh socket bound to any local address, in place of one whose connect
+// did not succeed: a socket left half-way through a connect that timed out
+// would refuse every later attempt at once.
+void ReplaceSocket(Session& session) {
+  SharedState& state = session.state;
+  Winsock& sockets = *session.winsock;
+  sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
+  state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
+  sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
+}
+
+}  // namespace
+
 void ConnectCommand(Session& session) {
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
   Winsock& sockets = *session.winsock;
   Statform& terminal = *session.statform;
+
+  // One connection at a time, and one Connect at a time.
+  if (state.connecting) return;
+  if (state.connected) {
+    MessageAnswer answer = desktop.MessageBox(
+        "You are connected to " + state.mudAddress + ":" + state.mudPort +
+            ". Close that connection and connect again?",
+        state.appTitle, MessageButtons::YesNo, MessageIcon::None);
+    if (answer != MessageAnswer::Yes) return;
+    CloseConnection(session);
+  }
+  ConnectAttempt attempt(session);
+  session.telnet = std::make_unique<TelnetFilter>();
+  session.lineAssembler->Reset();
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
@@ -81,7 +137,7 @@ void ConnectCommand(Session& session) {
     int error = sockets.WSAGetLastError();
     Message(session, DecimalWithSign(bound) + "Binding Error:" + Decimal(error));
     if (error == wsa::kETIMEDOUT) Message(session, "Connection timed out");
-    Disconnect(session);
+    return attempt.Fail();
   }
   state.connected = true;
 
@@ -102,12 +158,12 @@ void ConnectCommand(Session& session) {
   state.mudAddress = AddrToIP(session, Trim(state.mudAddress));
   if (state.mudAddress == kNoAddress) {
     Message(session, "DNS addressing not currently supported - Please use numeric IP address");
-    Disconnect(session);
+    return attempt.Fail();
   }
   std::uint32_t address = sockets.inet_addr(Trim(state.mudAddress));
 
   std::optional<std::uint16_t> port = PortNumber(state.mudPort);
-  if (!port) Disconnect(session);
+  if (!port) return attempt.Fail();
   state.serverAddress = AnyLocalAddress();
   state.serverAddress.port = Winsock::htons(*port);
   state.serverAddress.address = address;
@@ -115,31 +171,29 @@ void ConnectCommand(Session& session) {
   char hostName[128] = {};
   if ((sockets.gethostname(hostName, sizeof(hostName)) & 0xFFFF) != 0) {
     Message(session, "Unable to Resolve local address");
-    Disconnect(session);
+    return attempt.Fail();
   }
   terminal.SetCaption(terminal.Caption() + " from " + hostName);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   int result = wsa::kSOCKET_ERROR;
   int error = 0;
-  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+  for (int tries = 0; tries < kConnectAttempts; ++tries) {
     desktop.ProcessEvents();
     result = sockets.connect(state.mudSocket, state.serverAddress, sizeof(SocketAddress));
     error = sockets.WSAGetLastError();
     if (result == 0) break;
-    if (error == wsa::kEISCONN) {
-      sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
-      state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
-      sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
-    }
+    // Every attempt is a real one, on a socket of its own.
+    ReplaceSocket(session);
     desktop.Sleep(1000);
   }
   desktop.SetMousePointer(MousePointer::Default);
   if (result != 0) {
     Message(session, "Connect failed - " + Decimal(error));
-    Disconnect(session);
+    return attempt.Fail();
   }
 
+  state.connectionMade = true;
   terminal.SetCaption(terminal.Caption() + " to " + state.mudAddress + ":" + state.mudPort +
                       " - Connection Established!");
   session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort);
@@ -151,6 +205,8 @@ void ConnectCommand(Session& session) {
   desktop.Sleep(250);
   if (state.startupMode == 1) PlayStartupSequence(session);
   ReceiveData(session);
+  // The game may have closed the connection already.
+  if (!state.connected) return;
 
   MDIForm1* window = session.mdiForm1.get();
   sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket),

@@ -1,6 +1,8 @@
 #include "net/Receive.h"
 
 #include <QRadioButton>
+#include <QTimer>
+#include <chrono>
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
@@ -10,6 +12,7 @@
 #include "automation/Triggers.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
+#include "net/LineAssembler.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -24,42 +27,7 @@ namespace kelda {
 namespace {
 
 constexpr int kReceiveBufferSize = 1024;
-constexpr int kMaxPieces = 255;
 constexpr int kIdleTicksBeforeReceive = 5;
-
-// Each CR becomes the line end and each LF is dropped, for servers whose
-// line ends are the wrong way round; no more than a receive buffer is kept.
-std::string RewriteLineEnds(const std::string& text, const std::string& lineEnd) {
-  std::string rewritten;
-  rewritten.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == CR) {
-      rewritten += lineEnd;
-    } else if (c != LF) {
-      rewritten += c;
-    }
-  }
-  if (rewritten.size() > static_cast<std::size_t>(kReceiveBufferSize)) rewritten.resize(kReceiveBufferSize);
-  return rewritten;
-}
-
-// Cuts received text at CR into at most 255 pieces; the CR belongs to no
-// piece, an LF after it starts the next one, and what follows the 255th CR
-// is dropped.
-std::vector<std::string_view> CutAtCr(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::string_view rest = text;
-  while (pieces.size() < static_cast<std::size_t>(kMaxPieces)) {
-    std::size_t cr = rest.find(CR);
-    if (cr == std::string_view::npos) {
-      if (!rest.empty()) pieces.push_back(rest);
-      break;
-    }
-    pieces.push_back(rest.substr(0, cr));
-    rest.remove_prefix(cr + 1);
-  }
-  return pieces;
-}
 
 void AnswerPasswordPrompt(Session& session) {
   std::string password =
@@ -70,6 +38,54 @@ void AnswerPasswordPrompt(Session& session) {
   if (session.state.startupMode == 2) PlayStartupSequence(session);
 }
 
+unsigned long BytesWaiting(Session& session) {
+  unsigned long waiting = 0;
+  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+  return waiting;
+}
+
+// The errors of a receive that mean the connection is gone, as a receive of
+// nothing at all does.
+bool ConnectionGone(int received, int error) {
+  if (received == 0) return true;
+  return error == wsa::kECONNRESET || error == wsa::kECONNABORTED || error == wsa::kENOTCONN ||
+         error == wsa::kESHUTDOWN;
+}
+
+// One log record per receive: each whole line with CR LF.
+void LogLines(Session& session, const std::vector<std::string>& lines) {
+  if (!session.state.loggingEnabled || lines.empty()) return;
+  std::string record;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) record += "\r\n";
+    record += lines[i];
+  }
+  AppendToLog(session, record);
+}
+
+void WaitForQuietBeforePrompt(Session& session) {
+  if (session.lineAssembler->Waiting().empty()) return;
+  session.mdiForm1->PromptWait->start(kPromptQuietMs);
+}
+
+// Receives while data waits, within the tick's budget. The terminal paints
+// once for the whole batch.
+void ReceiveWhileWaiting(Session& session) {
+  SharedState& state = session.state;
+  if (state.receiving) {
+    ReceiveData(session);  // returns at once: a receive further up is not done yet
+    return;
+  }
+  TerminalSurface::BatchedPaint batch(*session.statform->statdata);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
+  do {
+    ReceiveData(session);
+  } while (state.connected && !state.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
+  // More is waiting: let the window handle its events, then go on at once.
+  if (state.connected && !state.receiving && BytesWaiting(session) > 0) session.mdiForm1->ReadNow->start();
+}
+
 }  // namespace
 
 void ReaderTick(Session& session) {
@@ -77,15 +93,14 @@ void ReaderTick(Session& session) {
   int message = 0;
   bool taken = session.mdiForm1->TakeNotification(&message);
   session.desktop.ProcessEvents();
+  if (!state.connected) return;
   if (taken) {
-    ReceiveData(session);
+    ReceiveWhileWaiting(session);
     state.readerIdleTicks = 0;
     return;
   }
-  unsigned long waiting = 0;
-  session.winsock->ioctlsocket(static_cast<std::int16_t>(state.mudSocket), wsa::kFIONREAD, &waiting);
-  if (waiting > 0) {
-    ReceiveData(session);
+  if (BytesWaiting(session) > 0) {
+    ReceiveWhileWaiting(session);
     ++state.readerIdleTicks;
   }
   ++state.readerIdleTicks;
@@ -107,39 +122,79 @@ void ReceiveData(Session& session) {
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
   int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
+  bool gone = state.connected && ConnectionGone(received, sockets.WSAGetLastError());
 
-  std::string text;
   if (received > 0) {
-    std::string replies;
-    text = session.telnet->Filter(std::string_view(buffer, static_cast<std::size_t>(received)), replies);
-    if (!replies.empty()) {
-      std::string_view rest = replies;
-      SendWhole(session, rest);
-    }
-    if (AlternateCrHandling(session)) text = RewriteLineEnds(text, state.lineEnd);
-    text = Trim(text);
-    // A receive that held nothing but telnet commands brought no game text.
-    bool onlyTelnet = text.empty() && !replies.empty();
-    if (state.loggingEnabled && !onlyTelnet) AppendToLog(session, text);
+    HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),
+                   BytesWaiting(session) > 0);
+  } else {
+    std::vector<std::string> lines;
+    // What the game sent last is shown before the notice that it has gone.
+    if (gone) session.lineAssembler->TakeRest(lines);
+    LogLines(session, lines);
+    ProcessIncoming(session, lines);
   }
-  ProcessIncoming(session, text);
 
+  state.receiving = false;
+  session.desktop.SetMousePointer(MousePointer::Default);
+  session.statform->SetCaption("End Receive.");
+  if (gone) ConnectionClosedByGame(session);
+}
+
+void HandleReceived(Session& session, std::string_view received, bool moreWaiting) {
+  std::string replies;
+  std::vector<std::size_t> promptEnds;
+  const std::string text = session.telnet->Filter(received, replies, promptEnds);
+  if (!replies.empty()) {
+    std::string_view rest = replies;
+    SendWhole(session, rest);
+  }
+
+  LineAssembler& assembler = *session.lineAssembler;
+  assembler.SetAlternateCr(AlternateCrHandling(session));
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  std::size_t done = 0;
+  for (std::size_t end : promptEnds) {
+    assembler.Feed(rest.substr(0, end - done), lines);
+    rest.remove_prefix(end - done);
+    done = end;
+    assembler.TakePrompt(lines);
+  }
+  assembler.Feed(rest, lines);
+  if (!moreWaiting) WaitForQuietBeforePrompt(session);
+
+  LogLines(session, lines);
+  ProcessIncoming(session, lines);
+}
+
+void PromptQuiet(Session& session) {
+  SharedState& state = session.state;
+  // A receive under way, or more already arrived: the next receive decides.
+  if (state.receiving || (state.connected && BytesWaiting(session) > 0)) {
+    WaitForQuietBeforePrompt(session);
+    return;
+  }
+  std::vector<std::string> lines;
+  session.lineAssembler->TakePrompt(lines);
+  if (lines.empty()) return;
+  // The prompt goes through the stages as a receive would hand it on.
+  session.statform->SetCaption("Receiving....");
+  state.receiving = true;
+  LogLines(session, lines);
+  ProcessIncoming(session, lines);
   state.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
   session.statform->SetCaption("End Receive.");
 }
 
-void ProcessIncoming(Session& session, const std::string& text) {
+void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
-  std::vector<std::string_view> pieces = CutAtCr(text);
   for (std::string& word : state.lineWords) word.clear();
 
-  std::string line;  // one buffer for every line of the block
-  for (std::string_view piece : pieces) {
-    if (TrimView(piece).empty()) continue;
-    line.assign(piece);
+  for (const std::string& line : lines) {
     SplitWords(session, line);
-    if (FindNoCase(line, "PASSWORD:") != std::string::npos) AnswerPasswordPrompt(session);
+    if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
     if (state.triggersEnabled) CheckTriggers(session, line);
@@ -159,6 +214,13 @@ long SplitWords(Session& session, const std::string& line) {
   // Assigned in place, so the slots keep their storage from line to line.
   std::size_t count = ForEachWord(line, [&](std::size_t slot, std::string_view word) { words[slot].assign(word); });
   return static_cast<long>(count);
+}
+
+bool AsksForPassword(std::string_view line) {
+  constexpr std::string_view kPrompt = "PASSWORD:";
+  std::size_t end = line.find_last_not_of(' ');
+  if (end == std::string_view::npos || end + 1 < kPrompt.size()) return false;
+  return EqualsNoCase(line.substr(end + 1 - kPrompt.size(), kPrompt.size()), kPrompt);
 }
 
 }  // namespace kelda

@@ -10,9 +10,17 @@ constexpr unsigned char kWONT = 252;
 constexpr unsigned char kWILL = 251;
 constexpr unsigned char kSB = 250;
 constexpr unsigned char kSE = 240;
+constexpr unsigned char kGA = 249;
+constexpr unsigned char kEOR = 239;
 }  // namespace
 
 std::string TelnetFilter::Filter(std::string_view received, std::string& replies) {
+  std::vector<std::size_t> promptEnds;
+  return Filter(received, replies, promptEnds);
+}
+
+std::string TelnetFilter::Filter(std::string_view received, std::string& replies,
+                                 std::vector<std::size_t>& promptEnds) {
   std::string text;
   text.reserve(received.size());
   for (char c : received) {
@@ -35,7 +43,8 @@ std::string TelnetFilter::Filter(std::string_view received, std::string& replies
         } else if (byte == kSB) {
           state_ = State::Subnegotiation;
         } else {
-          state_ = State::Data;  // GA, NOP, EOR and the other two-byte commands
+          if (byte == kGA || byte == kEOR) promptEnds.push_back(text.size());
+          state_ = State::Data;  // NOP and the other two-byte commands
         }
         break;
       case State::Option:

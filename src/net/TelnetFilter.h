@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelda {
 
@@ -19,6 +20,9 @@ class TelnetFilter {
   // calls, so a command split between two receives is still removed. The
   // answers to send back are appended to `replies`.
   std::string Filter(std::string_view received, std::string& replies);
+  // The same, also noting where in the returned text the game marked the end
+  // of a prompt (IAC GA or IAC EOR), so that a prompt can be shown at once.
+  std::string Filter(std::string_view received, std::string& replies, std::vector<std::size_t>& promptEnds);
 
  private:
   enum class State { Data, Command, Option, Subnegotiation, SubnegotiationCommand };

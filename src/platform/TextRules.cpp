@@ -40,7 +40,9 @@ const CaseTables& Tables() {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) {
+namespace {
+
+double ReadLeadingNumber(std::string_view text, bool withExponent) {
   // Gather the characters that make up the number, with blanks left out,
   // and let strtod do the conversion.
   std::string number;
@@ -70,7 +72,7 @@ double LeadingNumber(std::string_view text) {
   }
   if (!anyDigit) return 0.0;
   skipBlanks();
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  if (withExponent && i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     std::string exponent = "e";
     std::size_t j = i + 1;
     while (j < text.size() && IsSkippedBlank(text[j])) ++j;
@@ -86,6 +88,11 @@ double LeadingNumber(std::string_view text) {
   }
   return std::strtod(number.c_str(), nullptr);
 }
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) { return ReadLeadingNumber(text, true); }
+double LeadingDecimal(std::string_view text) { return ReadLeadingNumber(text, false); }
 
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
@@ -173,19 +180,24 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && FindNoCase(a, b) == 0;
 }
 
-std::vector<std::string> CutWords(std::string_view text) {
+std::vector<std::string> CutWords(std::string_view text, std::string_view* rest) {
   std::vector<std::string> words;
-  ForEachWord(text, [&](std::size_t, std::string_view word) { words.emplace_back(word); });
+  ForEachWord(text, [&](std::size_t, std::string_view word) { words.emplace_back(word); }, rest);
   return words;
 }
 
-std::string JoinWords(const std::vector<std::string>& slots) {
+std::string JoinWords(const std::vector<std::string>& slots, std::string_view rest) {
   std::string joined;
   for (const std::string& word : slots) {
     joined += ' ';
     joined += word;
   }
-  return TrimLeft(joined);
+  joined = TrimLeft(joined);
+  if (!rest.empty()) {
+    joined += ' ';
+    joined += rest;
+  }
+  return joined;
 }
 
 std::string_view Left(std::string_view text, std::size_t count) {

@@ -22,6 +22,9 @@ inline constexpr char ESC = '\x1b';
 // exponent (E or D) are taken; reading stops at the first other character.
 // A text that does not begin with a number reads as 0.
 double LeadingNumber(std::string_view text);
+// The same without an exponent: an optional sign, digits and a decimal point
+// only, as the health gauges read the game's prompt ("1e2" reads as 1).
+double LeadingDecimal(std::string_view text);
 
 // Nearest whole number, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double value);
@@ -67,14 +70,15 @@ std::size_t FindInUpper(std::string_view text, std::string_view needle);
 
 // The word-cutting rule: the text cut at single blanks into at most 255 words.
 // Two blanks together give an empty word; a text ending in a blank adds no
-// empty word for its end; after the 255th word has been cut at a blank the
-// rest is dropped.
+// empty word for its end. What follows the blank after the 255th word is not
+// cut: it is handed back in `rest` when asked for, so that a command of more
+// words loses none of them.
 inline constexpr int kMaxWords = 255;
-std::vector<std::string> CutWords(std::string_view text);
+std::vector<std::string> CutWords(std::string_view text, std::string_view* rest = nullptr);
 // The same rule, handing each word to `visit` in order without building a
 // table; for the per-line path, where a table per line would cost too much.
 template <typename Visit>
-std::size_t ForEachWord(std::string_view text, Visit visit) {
+std::size_t ForEachWord(std::string_view text, Visit visit, std::string_view* uncut = nullptr) {
   std::size_t count = 0;
   std::string_view rest = text;
   while (count < static_cast<std::size_t>(kMaxWords)) {
@@ -83,13 +87,20 @@ std::size_t ForEachWord(std::string_view text, Visit visit) {
     visit(count++, rest.substr(0, blank));
     rest.remove_prefix(blank + 1);
   }
-  if (count < static_cast<std::size_t>(kMaxWords) && !rest.empty()) visit(count++, rest);
+  if (count < static_cast<std::size_t>(kMaxWords)) {
+    if (!rest.empty()) visit(count++, rest);
+    rest = {};
+  }
+  // The rest ends as a cut text would: a blank at its end gives no word.
+  if (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (uncut != nullptr) *uncut = rest;
   return count;
 }
 
 // The join of a word table: every slot preceded by one blank, leading blanks
-// of the result removed, trailing blanks kept.
-std::string JoinWords(const std::vector<std::string>& slots);
+// of the result removed, trailing blanks kept; the uncut rest, when there is
+// one, follows after a blank as it stands.
+std::string JoinWords(const std::vector<std::string>& slots, std::string_view rest = {});
 
 // The first `count` characters (fewer when the text is shorter).
 std::string_view Left(std::string_view text, std::size_t count);

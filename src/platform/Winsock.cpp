@@ -129,7 +129,7 @@ bool Winsock::IsBlocking(int fd) const {
   return it == nonBlocking_.end() || !it->second;
 }
 
-Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
+Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs, bool letEventsRun) {
   // Wait in short slices and let window events run between them, the way a
   // blocking call on the window's thread must.
   using Clock = std::chrono::steady_clock;
@@ -148,7 +148,7 @@ Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
       result = WaitResult::Failed;
       break;
     }
-    if (blockingHook_) blockingHook_();
+    if (letEventsRun && blockingHook_) blockingHook_();
     if (cancelRequested_) {
       result = WaitResult::Cancelled;
       break;
@@ -270,6 +270,22 @@ int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argum
     return 0;
   }
   return Fail(wsa::kEINVAL);
+}
+
+int Winsock::WaitWritable(std::int16_t socket, int limitMs) {
+  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
+  switch (WaitFor(socket, POLLOUT, limitMs, false)) {
+    case WaitResult::Ready: {
+      int error = 0;
+      socklen_t size = sizeof(error);
+      if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0) return Fail(ErrnoToWsa(error));
+      return 0;
+    }
+    case WaitResult::TimedOut: return Fail(wsa::kETIMEDOUT);
+    case WaitResult::Cancelled: return Fail(wsa::kEINTR);
+    case WaitResult::Failed: break;
+  }
+  return FailFromErrno();
 }
 
 int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, int message,

@@ -105,6 +105,7 @@ class Winsock {
   int WSAStartup(std::uint16_t versionRequested);
   int WSACleanup();
   int WSAGetLastError() const { return lastError_; }
+  void WSASetLastError(int error) { lastError_ = error; }
   int WSACancelBlockingCall();
   // Registers for notifications; `sink` receives `message` when the socket
   // can be read or was closed.
@@ -118,6 +119,11 @@ class Winsock {
   int recv(std::int32_t socket, char* buffer, int length, int flags);
   int send(std::int16_t socket, const char* buffer, int length, int flags);
   int ioctlsocket(std::int16_t socket, long command, unsigned long* argument);
+  // Waits until the socket can take more to send, at most `limitMs`, without
+  // letting window events run (so that no other send can slip into the
+  // middle of one that is under way): 0 when it can, -1 with 10060 when the
+  // time ran out, or with the socket's error.
+  int WaitWritable(std::int16_t socket, int limitMs);
 
   int gethostname(char* name, int length);
   std::optional<HostEntry> gethostbyname(const std::string& name);
@@ -128,6 +134,7 @@ class Winsock {
   // Test hooks: whether a socket is registered, and the limits in force.
   bool IsRegistered(std::int32_t socket) const;
   void SetLimitsForTest(int connectMs, int receiveMs, int sendMs);
+  int SendLimitMs() const { return sendLimitMs_; }
 
  private:
   struct Registration;
@@ -140,7 +147,7 @@ class Winsock {
   int Fail(int error);
   int FailFromErrno();
   bool IsBlocking(int fd) const;
-  WaitResult WaitFor(int fd, short events, int limitMs);
+  WaitResult WaitFor(int fd, short events, int limitMs, bool letEventsRun = true);
   void Arm(int fd);
 
   std::function<void()> blockingHook_;

@@ -84,6 +84,23 @@ int KindPaletteEntry(std::string_view kind) {
   return 8;
 }
 
+std::string_view RowText(std::string_view text) {
+  auto dropEnd = [](std::string_view& view, bool front) {
+    if (view.empty()) return;
+    char c = front ? view.front() : view.back();
+    if (c != CR && c != LF) return;
+    std::size_t length = 1;
+    if (view.size() >= 2) {
+      char other = front ? view[1] : view[view.size() - 2];
+      if (front ? (c == CR && other == LF) : (c == LF && other == CR)) length = 2;
+    }
+    front ? view.remove_prefix(length) : view.remove_suffix(length);
+  };
+  dropEnd(text, true);
+  dropEnd(text, false);
+  return text;
+}
+
 bool RenderLine(Session& session, std::string& text, std::string_view kind) {
   TerminalSurface& surface = *session.statform->statdata;
   if ((kind == kKelda || kind == kKeldaNoPrefix) && (text.empty() || (text.back() != CR && text.back() != LF))) {
@@ -91,12 +108,12 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
   }
   surface.SetForeColour(session.state.palette[KindPaletteEntry(kind)]);
 
-  std::size_t firstEsc = text.find(ESC);
+  std::string_view line = RowText(text);
+  std::size_t firstEsc = line.find(ESC);
   if (session.state.ansiHandling == 0 || firstEsc == std::string::npos) {
-    surface.Draw(text);
+    surface.Draw(line);
     return false;
   }
-  std::string_view line(text);
   surface.Draw(line.substr(0, firstEsc));
   std::string_view remainder = line.substr(firstEsc);
   bool resolved = false;

@@ -19,6 +19,11 @@ inline constexpr std::string_view kResolvingAnsi = "Printing to screen - Resolvi
 // any sequence was resolved (and the caption says so).
 bool RenderLine(Session& session, std::string& text, std::string_view kind);
 
+// What of a stored line is drawn on its row: every line stands on a row of
+// its own, so a line end at its very start or its very end is not drawn
+// (the program's messages carry one on each side); one inside still is.
+std::string_view RowText(std::string_view text);
+
 // The palette entry of a line kind's colour.
 int KindPaletteEntry(std::string_view kind);
 

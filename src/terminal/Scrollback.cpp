@@ -23,6 +23,8 @@ void DrawSlot(Session& session, int slot) {
   record.start = surface.CurrentStyle();
   std::size_t before = surface.RunCount();
   record.resolvedAnsi = RenderLine(session, state.screenText[slot], state.screenKind[slot]);
+  // Each stored line ends its own row; an empty slot draws nothing at all.
+  if (!state.screenKind[slot].empty()) surface.EndLine();
   record.runs = surface.RunCount() - before;
   // A slot drawn while still empty and then drawn again as it is filled is
   // one slot on the surface.

@@ -176,6 +176,11 @@ void Statform::Load() {
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
 }
 
+void Statform::FocusCommandLine() {
+  subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
+  sendtextbox->setFocus();
+}
+
 void Statform::LayOut() {
   int windowWidth = subWindow_->width();
   if (windowWidth <= Twips(1000)) return;

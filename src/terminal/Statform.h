@@ -53,6 +53,9 @@ class Statform : public QWidget {
 
   // The window's own Load: font and line count from [Display].
   void Load();
+  // Typing goes to the command line again, after a click elsewhere or a
+  // window that closed, so that function keys work at once.
+  void FocusCommandLine();
   QMdiSubWindow* SubWindow() const { return subWindow_; }
 
   TerminalSurface* statdata = nullptr;

@@ -134,7 +134,19 @@ void TerminalSurface::DrawLine(std::string_view text) {
   AppendBreak();
 }
 
-void TerminalSurface::Refresh() { repaint(); }
+void TerminalSurface::EndLine() {
+  ++generation_;
+  AppendBreak();
+  Changed();
+}
+
+void TerminalSurface::Refresh() {
+  if (batchDepth_ > 0) {
+    Changed();
+  } else {
+    repaint();
+  }
+}
 
 std::vector<TerminalSurface::Run> TerminalSurface::Runs() const {
   std::vector<Run> runs;
@@ -164,58 +176,132 @@ void TerminalSurface::Changed() {
   update();
 }
 
+namespace {
+
+// Rows laid out and no longer on screen are forgotten beyond this many.
+constexpr std::size_t kKeptRows = 256;
+// Fonts seen by the paint beyond this many start the paint's caches afresh.
+constexpr std::size_t kKeptFonts = 64;
+
+QFont MakeQFont(const SurfaceFont& font) {
+  QFont qfont(ToQt(font.name));
+  qfont.setStyleHint(QFont::TypeWriter);
+  qfont.setPointSizeF(font.size > 0 ? font.size : 9.75);
+  qfont.setBold(font.bold);
+  qfont.setItalic(font.italic);
+  qfont.setUnderline(font.underline);
+  qfont.setStrikeOut(font.strikethru);
+  return qfont;
+}
+
+template <typename T>
+void AppendBytes(std::string& key, T value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+}  // namespace
+
+const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, std::size_t end) {
+  // The row is found by what it shows: its runs' fonts, colours and text.
+  // Text past the right edge is never seen, so only what can fit counts.
+  std::size_t budget = static_cast<std::size_t>(std::max(width(), 0)) / 2 + 2;
+  rowKey_.clear();
+  for (std::size_t i = first; i < end; ++i) {
+    const StoredRun& run = runs_[i];
+    std::size_t length = std::min<std::size_t>(run.length, budget);
+    budget -= length;
+    AppendBytes(rowKey_, fontMap_[run.font]);
+    AppendBytes(rowKey_, run.fore);
+    AppendBytes(rowKey_, static_cast<std::uint32_t>(length));
+    rowKey_.append(arena_, run.offset, length);
+  }
+  // An empty row takes its height from the font of its line break.
+  std::uint32_t breakFont = end < runs_.size() ? fontMap_[runs_[end].font] : UINT32_MAX;
+  AppendBytes(rowKey_, breakFont);
+
+  auto [found, added] = rows_.try_emplace(rowKey_);
+  RowLayout& row = found->second;
+  row.lastPaint = paintCount_;
+  if (!added) return row;
+
+  int x = 0;
+  budget = static_cast<std::size_t>(std::max(width(), 0)) / 2 + 2;
+  for (std::size_t i = first; i < end; ++i) {
+    const StoredRun& run = runs_[i];
+    const std::uint32_t font = fontMap_[run.font];
+    const QFontMetrics& metrics = metrics_[font];
+    row.height = std::max(row.height, metrics.height());
+    row.ascent = std::max(row.ascent, metrics.ascent());
+    std::size_t length = std::min<std::size_t>(run.length, budget);
+    budget -= length;
+    if (length == 0) continue;
+    QString text = ToQt(std::string_view(arena_).substr(run.offset, length));
+    PaintedRun painted;
+    painted.text.setTextFormat(Qt::PlainText);
+    painted.text.setText(text);
+    painted.text.prepare(QTransform(), qfonts_[font]);
+    painted.pen = QColor(static_cast<QRgb>(run.fore));
+    painted.font = static_cast<int>(font);
+    painted.x = x;
+    painted.ascent = metrics.ascent();
+    x += metrics.horizontalAdvance(text);
+    row.runs.push_back(std::move(painted));
+  }
+  if (row.height == 0 && breakFont != UINT32_MAX) row.height = metrics_[breakFont].height();
+  return row;
+}
+
 void TerminalSurface::paintEvent(QPaintEvent*) {
   updatePending_ = false;
+  ++paintCount_;
   QPainter painter(this);
   painter.fillRect(rect(), QColor(static_cast<QRgb>(back_)));
 
-  std::vector<QFont> fonts;
-  std::vector<QFontMetrics> metrics;
-  fonts.reserve(fonts_.size());
-  for (const SurfaceFont& font : fonts_) {
-    QFont qfont(ToQt(font.name));
-    qfont.setStyleHint(QFont::TypeWriter);
-    qfont.setPointSizeF(font.size > 0 ? font.size : 9.75);
-    qfont.setBold(font.bold);
-    qfont.setItalic(font.italic);
-    qfont.setUnderline(font.underline);
-    qfont.setStrikeOut(font.strikethru);
-    fonts.push_back(qfont);
-    metrics.emplace_back(qfont);
+  // The paint keeps every font it has met, so that a row laid out before a
+  // clear is found again after it; fonts_ numbers them afresh at each clear.
+  if (paintFonts_.size() + fonts_.size() > kKeptFonts) {
+    paintFonts_.clear();
+    qfonts_.clear();
+    metrics_.clear();
+    rows_.clear();
+  }
+  fontMap_.resize(fonts_.size());
+  for (std::size_t i = 0; i < fonts_.size(); ++i) {
+    auto known = std::find(paintFonts_.begin(), paintFonts_.end(), fonts_[i]);
+    if (known == paintFonts_.end()) {
+      paintFonts_.push_back(fonts_[i]);
+      qfonts_.push_back(MakeQFont(fonts_[i]));
+      metrics_.emplace_back(qfonts_.back());
+      known = paintFonts_.end() - 1;
+    }
+    fontMap_[i] = static_cast<std::uint32_t>(known - paintFonts_.begin());
   }
 
-  int x = 0;
   int y = 0;
-  int lineHeight = 0;
-  int lineAscent = 0;
-  // Lay out one visual line at a time so that every run of a line shares
-  // the baseline of the tallest font on it.
+  int lastFont = -1;
   std::size_t lineStart = 0;
+  // Only the rows on screen are laid out; each is laid out once and kept.
   while (lineStart < runs_.size() && y < height()) {
     std::size_t lineEnd = lineStart;
-    lineHeight = 0;
-    lineAscent = 0;
-    while (lineEnd < runs_.size() && !runs_[lineEnd].lineBreak) {
-      lineHeight = std::max(lineHeight, metrics[runs_[lineEnd].font].height());
-      lineAscent = std::max(lineAscent, metrics[runs_[lineEnd].font].ascent());
-      ++lineEnd;
+    while (lineEnd < runs_.size() && !runs_[lineEnd].lineBreak) ++lineEnd;
+    const RowLayout& row = LayOutRow(lineStart, lineEnd);
+    for (const PaintedRun& run : row.runs) {
+      if (run.x >= width()) break;
+      if (run.font != lastFont) {
+        painter.setFont(qfonts_[static_cast<std::size_t>(run.font)]);
+        lastFont = run.font;
+      }
+      painter.setPen(run.pen);
+      painter.drawStaticText(run.x, y + row.ascent - run.ascent, run.text);
     }
-    if (lineEnd < runs_.size() && lineHeight == 0) {
-      lineHeight = metrics[runs_[lineEnd].font].height();
-    }
-    x = 0;
-    for (std::size_t i = lineStart; i < lineEnd && x < width(); ++i) {
-      const StoredRun& run = runs_[i];
-      // Text past the right edge is never seen: convert only what can fit.
-      std::size_t visible = std::min<std::size_t>(run.length, static_cast<std::size_t>(width() - x) / 2 + 2);
-      QString text = ToQt(std::string_view(arena_).substr(run.offset, visible));
-      painter.setFont(fonts[run.font]);
-      painter.setPen(QColor(static_cast<QRgb>(run.fore)));
-      painter.drawText(x, y + lineAscent, text);
-      x += metrics[run.font].horizontalAdvance(text);
-    }
-    y += lineHeight;
+    y += row.height;
     lineStart = lineEnd + 1;
+  }
+
+  if (rows_.size() > kKeptRows) {
+    for (auto it = rows_.begin(); it != rows_.end();) {
+      it = it->second.lastPaint == paintCount_ ? std::next(it) : rows_.erase(it);
+    }
   }
 }
 

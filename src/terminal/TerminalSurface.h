@@ -4,11 +4,14 @@
 // breaks, and paints from that list. Drawing a line therefore costs no
 // rasterising; the paint event lays the runs out.
 
+#include <QColor>
+#include <QStaticText>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/SharedState.h"
@@ -63,8 +66,25 @@ class TerminalSurface : public QWidget {
   void Draw(std::string_view text);
   // Draw and then end the line.
   void DrawLine(std::string_view text);
-  // Repaint at once from what is kept.
+  // End the line at the drawing position.
+  void EndLine();
+  // Repaint from what is kept: at once, or once at the end of a batch.
   void Refresh();
+
+  // While one lives, refreshes only schedule a paint, so that a burst of
+  // received lines is painted once, as it stands at the end.
+  class BatchedPaint {
+   public:
+    explicit BatchedPaint(TerminalSurface& surface) : surface_(surface) { ++surface_.batchDepth_; }
+    ~BatchedPaint() { --surface_.batchDepth_; }
+    BatchedPaint(const BatchedPaint&) = delete;
+    BatchedPaint& operator=(const BatchedPaint&) = delete;
+
+   private:
+    TerminalSurface& surface_;
+  };
+  // How many times the surface has been painted (for the burst measure).
+  std::uint64_t PaintCount() const { return paintCount_; }
 
   // What is drawn since the last clear, in order.
   std::vector<Run> Runs() const;
@@ -106,10 +126,26 @@ class TerminalSurface : public QWidget {
     bool lineBreak = false;
   };
 
+  // One visual row laid out for painting, kept until the row changes.
+  struct PaintedRun {
+    QStaticText text;
+    QColor pen;
+    int font = 0;  // index into the paint's fonts
+    int x = 0;
+    int ascent = 0;
+  };
+  struct RowLayout {
+    std::vector<PaintedRun> runs;
+    int height = 0;
+    int ascent = 0;
+    std::uint64_t lastPaint = 0;
+  };
+
   std::uint32_t CurrentFontIndex();
   void AppendText(std::string_view text);
   void AppendBreak();
   void Changed();
+  const RowLayout& LayOutRow(std::size_t first, std::size_t end);
 
   Colour fore_ = 0;
   Colour back_ = 0xFFFFFF;
@@ -125,6 +161,17 @@ class TerminalSurface : public QWidget {
   std::vector<StoredRun> runs_;
   bool updatePending_ = false;
   std::uint64_t generation_ = 0;
+  int batchDepth_ = 0;
+  std::uint64_t paintCount_ = 0;
+
+  // Every font the paint has met, and the rows it has laid out, found again
+  // by what they show.
+  std::vector<SurfaceFont> paintFonts_;
+  std::vector<QFont> qfonts_;
+  std::vector<QFontMetrics> metrics_;
+  std::vector<std::uint32_t> fontMap_;  // fonts_ index -> paintFonts_ index
+  std::unordered_map<std::string, RowLayout> rows_;
+  std::string rowKey_;
 };
 
 }  // namespace kelda

@@ -57,7 +57,7 @@ TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
       {"-5", "HP:", "45HP:", "45", "", ""},                    // a field before the marker
       {"-5", "HP:", "5HP:", "5", "", ""},                      // ... kept where it lies inside the line
       {"32767", "HP:", "HP: 45", "0", "", ""},                 // a field past the end reads 0
-      {"1", "HP:", "HP: 9E99", "", "", ""},                    // no 16-bit number: the gauge is left alone
+      {"1", "HP:", "HP: 1e2", "1", "", ""},                     // no exponent: digits and a point only
       {"1", "HP:", "HP: -12", "-12", "", ""},
   };
   for (const Case& c : cases) {

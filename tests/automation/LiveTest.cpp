@@ -58,8 +58,7 @@ TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
                                 {"look", "SEND"},
                                 {"score", "SEND"},
                                 {"kill orc", "SEND"},
-                                {"A big orc is here, an ORC!", "RECVH"},
-                                {"", "RECV"}}));  // the LF after the last CR
+                                {"A big orc is here, an ORC!", "RECVH"}}));
 }
 
 TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
@@ -94,17 +93,16 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
   const int first = session.state.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("HP: 25 MP: 10\r\n");
-  ASSERT_TRUE(connected.WaitForLines(first + 3));
+  ASSERT_TRUE(connected.WaitForLines(first + 2));
   // One command, ";" and all, as the dispatcher sends it.
   EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
   EXPECT_EQ(ShownFrom(session, first),
             (std::vector<Shown>{{"quaff heal;flee", "SEND"},
                                 {"KELDA:-Emergency! - quaff heal;flee activated!", "KELDA"},
-                                {"HP: 25 MP: 10", "RECV"},
-                                {"", "RECV"}}));
+                                {"HP: 25 MP: 10", "RECV"}}));
   EXPECT_FALSE(session.state.rescueArmed);
   connected.server.Send("HP: 20 MP: 10\r\n");
-  ASSERT_TRUE(connected.WaitForLines(first + 5));
+  ASSERT_TRUE(connected.WaitForLines(first + 3));
   EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
 }
 

@@ -95,6 +95,18 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(program.desktop.inputs.size(), 2u);
 }
 
+TEST(Rescue, APromptWhileTheMenuAsksDoesNotFireTheOldAction) {
+  TestProgram program;  // the stored action is "rest" at 30
+  Session& session = program.Start();
+  program.desktop.inputAnswers = {"10", "flee"};
+  program.desktop.whileInputOpen = [&](const test::AskedInput&) { ParseHealth(session, "HP: 5 MP: 50"); };
+  session.mdiForm1->mnuactcritical->trigger();
+  EXPECT_EQ(Notices(session, "Emergency!"), 0);
+  EXPECT_TRUE(Armed(session));
+  ParseHealth(session, "HP: 5 MP: 50");
+  EXPECT_EQ(Notices(session, "Emergency! - flee activated!"), 1);
+}
+
 TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   TestProgram program;
   Session& session = program.Start();

@@ -16,6 +16,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "platform/Winsock.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -229,7 +230,7 @@ TEST_F(Dispatch, ManyCommandsAndLongLinesGoOutWhole) {
   std::string kept;
   for (int i = 1; i <= 300; ++i) {
     words += "w" + std::to_string(i) + " ";
-    if (i <= 255) kept += (i > 1 ? " w" : "w") + std::to_string(i);
+    kept += (i > 1 ? " w" : "w") + std::to_string(i);
   }
   Box()->setText(QString::fromLatin1(words.c_str()));
   QTest::keyClick(Box(), Qt::Key_Return);
@@ -290,7 +291,9 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
   EXPECT_EQ(program().desktop.Pointer(), MousePointer::Default);
 }
 
-TEST_F(Dispatch, ASecondFailedSendClosesTheSocketAndTheProgramGoesOn) {
+TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
+  // Each stall is waited out for a while before it counts as a failure.
+  session.winsock->SetLimitsForTest(Winsock::kConnectLimitMs, Winsock::kReceiveLimitMs, 300);
   connected.server.StopReading();
   std::vector<std::string> captions;
   session.statform->captionLog = &captions;
@@ -304,14 +307,13 @@ TEST_F(Dispatch, ASecondFailedSendClosesTheSocketAndTheProgramGoesOn) {
   auto failed = std::find(captions.begin(), captions.end(), "send ffffffffff retry returned-1");
   ASSERT_NE(failed, captions.end());
   EXPECT_EQ(*std::prev(failed), "send ffffffffff returned  10035");
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_FALSE(session.state.connected) << "nothing more goes out on the closed socket";
 
-  // Later commands are still tried, on the closed socket, and fail the same way.
+  // A later command is not sent, and says so, without another box.
   std::string command = "look";
   ProcessCommand(session, command);
-  EXPECT_EQ(program().desktop.messages.size(), 2u);
-  EXPECT_EQ(command, "look");
-  EXPECT_EQ(session.statform->Caption(), "End Receive.");
+  EXPECT_EQ(program().desktop.messages.size(), 1u);
+  EXPECT_EQ(Messages(session).back(), "Not sent, there is no connection: look");
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QApplication>
+
 #include "app/MDIForm1.h"
+#include "terminal/Statform.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 
@@ -133,6 +136,20 @@ TEST(Targets, ClickingManualAsksForTheNewTarget) {
   EXPECT_EQ(program.desktop.inputs[1].offered, "Dragon");
   EXPECT_EQ(TargetCaption(window.ManualTarget), "");
   EXPECT_EQ(SubstituteTarget(session, "kill %tg now"), "kill  now");
+}
+
+TEST(Targets, AfterATargetClickTypingGoesToTheCommandLine) {
+  TestProgram program;
+  Session& session = program.Start();
+  MDIForm1& window = *session.mdiForm1;
+  window.activateWindow();
+  QWidget* commandLine = session.statform->sendtextbox;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  program.desktop.inputAnswers = {"Dragon"};
+  ClickOption(window.ManualTarget);
+  EXPECT_EQ(QApplication::focusWidget(), commandLine);
+  ClickOption(window.AutoTarget);
+  EXPECT_EQ(QApplication::focusWidget(), commandLine);
 }
 
 TEST(Targets, CaptionsShowAnAmpersandAsItIs) {

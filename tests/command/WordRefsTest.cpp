@@ -136,13 +136,14 @@ TEST(WordRefs, AnIncomingSubCharFromTheSettingsIsUsedAsItIs) {
   }
 }
 
-TEST(WordRefs, CommandsKeepTheir255Words) {
+TEST(WordRefs, CommandsKeepEveryWordAndOnlyTheFirst255AreExpanded) {
   TestProgram program;
   Session& session = program.Start();
+  session.state.lineWords[1] = "orc";
   std::string command;
-  for (int i = 1; i <= 300; ++i) command += "w" + std::to_string(i) + " ";
+  for (int i = 1; i <= 300; ++i) command += (i == 1 || i == 290 ? "@1" : "w" + std::to_string(i)) + " ";
   std::string expected;
-  for (int i = 1; i <= 255; ++i) expected += (i > 1 ? " w" : "w") + std::to_string(i);
+  for (int i = 1; i <= 300; ++i) expected += (i > 1 ? " " : "") + (i == 1 ? "orc" : i == 290 ? "@1" : "w" + std::to_string(i));
   EXPECT_EQ(ExpandWordRefs(session, command), expected);
   const std::string longWord(10000, 'x');
   EXPECT_EQ(ExpandWordRefs(session, longWord), longWord);

@@ -6,6 +6,7 @@
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"
 #include "platform/Winsock.h"
@@ -25,47 +26,58 @@ using Lines = std::vector<std::string>;
 
 std::string LoggingIni() { return IniWith("Switches", "Logging", "1", DefaultIni()); }
 
-TEST(Receive, TextIsCutAtCrAndTheLfStartsTheNextLine) {
+TEST(Receive, ReceivedTextBecomesWholeLines) {
   ConnectedProgram connected("abc\r\ndef\r\n", LoggingIni());
-  EXPECT_EQ(connected.Lines(), (Lines{"abc", "\ndef", "\n"}));
-  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n\r\n");
-}
-
-TEST(Receive, LaterTextArrivesThroughTheReaderPoll) {
-  ConnectedProgram connected("first\r\n");
-  connected.server.Send("second\r\nprompt> ");
-  ASSERT_TRUE(connected.WaitForLines(4));
-  EXPECT_EQ(connected.Lines(), (Lines{"first", "\n", "second", "\nprompt>"}));
-}
-
-TEST(Receive, AlternateCrRewritesLineEnds) {
-  std::string ini = IniWith("Switches", "AlternateCRHandling", "1", LoggingIni());
-  ConnectedProgram connected("abc\n\rdef", ini);
-  EXPECT_EQ(connected.Lines(), (Lines{"abc", "\ndef"}));
+  EXPECT_EQ(connected.Lines(), (Lines{"abc", "def"}));
   EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n");
+}
 
+TEST(Receive, APromptIsShownOnceTheGameIsQuiet) {
+  ConnectedProgram connected("first\r\n", LoggingIni());
+  connected.server.Send("second\r\nprompt> ");
+  ASSERT_TRUE(connected.WaitForLines(3));
+  EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> "}));
+  // Its line end adds nothing; what follows it on the same line is a line of its own.
+  connected.server.Send("\r\nnext\r\nHP: 9> ");
+  ASSERT_TRUE(connected.WaitForLines(5));
+  connected.server.Send("you are hit\r\n");
+  ASSERT_TRUE(connected.WaitForLines(6));
+  EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> ", "next", "HP: 9> ", "you are hit"}));
+  EXPECT_EQ(connected.program.Read("log.txt"), "first\r\nsecond\r\nprompt> \r\nnext\r\nHP: 9> \r\nyou are hit\r\n");
+}
+
+TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
+  std::string ini = IniWith("Switches", "AlternateCRHandling", "1", LoggingIni());
+  ConnectedProgram connected("abc\n\rdef\r", ini);
+  EXPECT_EQ(connected.Lines(), (Lines{"abc", "def"}));
   connected.server.Send("one\ntwo\r");
-  ASSERT_TRUE(connected.WaitForLines(4));
+  ASSERT_TRUE(connected.WaitForLines(3));
   EXPECT_EQ(connected.Lines()[2], "onetwo") << "a lone LF disappears";
+  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\nonetwo\r\n");
 }
 
-TEST(Receive, BlankTextShowsNothingButIsLogged) {
+TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
   ConnectedProgram connected("   ", LoggingIni());
+  test::PumpFor(3 * kPromptQuietMs);
   EXPECT_EQ(connected.session->state.screenLast, 0);
-  EXPECT_EQ(connected.program.Read("log.txt"), "\r\n");
+  EXPECT_EQ(connected.program.Read("log.txt"), "");
+  connected.server.Send("\r\n");
+  ASSERT_TRUE(connected.WaitForLines(1));
+  EXPECT_EQ(connected.Lines(), (Lines{"   "})) << "the game's blanks are its own";
+  EXPECT_EQ(connected.program.Read("log.txt"), "   \r\n");
 }
 
-TEST(Receive, AtMost255LinesOfABlockAreKept) {
+TEST(Receive, EveryLineOfABlockIsKept) {
   std::string block;
   for (int i = 0; i < 300; ++i) block += "a\r";
   ConnectedProgram connected(block);
-  EXPECT_EQ(connected.session->state.screenLast, 255);
+  EXPECT_EQ(connected.session->state.screenLast, 300);
 }
 
 TEST(Receive, WordsOfTheLastLineAreKept) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "w" + std::to_string(i) + " ";
-  ConnectedProgram connected("The orc hits you");
+  ConnectedProgram connected("The orc hits you\r\n");
   const auto& words = connected.session->state.lineWords;
   EXPECT_EQ(words[0], "The");
   EXPECT_EQ(words[3], "you");
@@ -98,14 +110,20 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
   EXPECT_EQ(session.statform->Caption(), "End Receive.");
 }
 
-TEST(Receive, OnlyLinesHoldingPasswordColonAsk) {
+TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
   struct Case {
     const char* line;
     bool asks;
-  } cases[] = {{"Password: ", true}, {"Your PASSWORD: ", true}, {"passwords: 3", false}, {"password", false}};
-  for (const Case& c : cases) {
-    ConnectedProgram connected(std::string(c.line) + "\r\n");
-    EXPECT_EQ(connected.program.desktop.inputs.size(), c.asks ? 1u : 0u) << c.line;
+  } cases[] = {{"Password: ", true},       {"Your PASSWORD: ", true},  {"password:", true},
+               {"passwords: 3", false},    {"password", false},        {"say my Password: is safe", false},
+               {"Password:x", false},      {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(AsksForPassword(c.line), c.asks) << c.line;
+  // From the game, a whole line as much as a prompt without a line end.
+  for (const char* sent : {"Bob says 'my Password: is safe'\r\n", "Password: ", "Password:\r\n"}) {
+    ConnectedProgram connected(sent);
+    test::PumpFor(3 * kPromptQuietMs);
+    EXPECT_EQ(connected.program.desktop.inputs.size(), std::string(sent).find("says") == std::string::npos ? 1u : 0u)
+        << sent;
   }
 }
 
@@ -134,10 +152,10 @@ TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
   };
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
-  EXPECT_EQ(linesWhileOpen, 2) << "the password line is shown only after its box closes";
-  ASSERT_TRUE(connected.WaitForLines(5));
-  EXPECT_EQ(connected.Lines()[2], "Password:");
-  EXPECT_EQ(connected.Lines()[4], "arrived meanwhile");
+  EXPECT_EQ(linesWhileOpen, 1) << "the password line is shown only after its box closes";
+  ASSERT_TRUE(connected.WaitForLines(3));
+  EXPECT_EQ(connected.Lines()[1], "Password:");
+  EXPECT_EQ(connected.Lines()[2], "arrived meanwhile");
 }
 
 // Receives until nothing is left waiting, as the Reader would over many ticks.
@@ -160,18 +178,16 @@ TEST(Receive, HostileBytesKeepTheProgramRunning) {
   connected.server.Send(nasty);
   test::PumpFor(50);
   Drain(session);
+  test::PumpFor(3 * kPromptQuietMs);
   Lines lines = connected.Lines();
   ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(lines[2], std::string("nul\0in\0line", 11));
-  EXPECT_EQ(lines[3].size(), 128u) << "an LF and the bytes 128 to 254";
+  EXPECT_EQ(lines[1], std::string("nul\0in\0line", 11));
+  EXPECT_EQ(lines[2].size(), 127u) << "the bytes 128 to 254";
   std::size_t xs = 0;
   for (const std::string& line : lines) xs += static_cast<std::size_t>(std::count(line.begin(), line.end(), 'x'));
-  EXPECT_EQ(xs, 100000u) << "a long line arrives in pieces, none of it lost";
-  EXPECT_EQ(lines.back(), "\ncut in the mid");
-
-  connected.server.CloseClient();
-  test::PumpFor(700);  // polling goes on after the server has gone
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_EQ(xs, 100000u) << "a line longer than any real one is cut, none of it lost";
+  for (const std::string& line : lines) EXPECT_LE(line.size(), LineAssembler::kLongestLine);
+  EXPECT_EQ(lines.back(), "cut in the mid");
 }
 
 TEST(TelnetFilter, RemovesCommandsAndRefusesEveryOption) {
@@ -206,9 +222,22 @@ TEST(TelnetFilter, KeepsEscapedBytesAndStateAcrossReceives) {
 
 TEST(Receive, TelnetCommandsNeverReachTheScreenAndAreRefused) {
   ConnectedProgram connected("\xff\xfb\x01\xff\xfd\x18Welcome\r\nHP: 45 \xff\xf9\r\n", LoggingIni());
-  EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "\nHP: 45 ", "\n"}));
+  EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "HP: 45 "})) << "GA shows the prompt at once";
   EXPECT_TRUE(connected.WaitForServer("\xff\xfe\x01\xff\xfc\x18"));
-  EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n\r\n");
+  EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n");
+}
+
+TEST(Receive, AReceiveOfTelnetCommandsAloneWritesNoLogRecord) {
+  ConnectedProgram connected("hi\r\n", LoggingIni());
+  connected.server.Send("\xff\xf9");
+  test::PumpFor(100);
+  connected.server.Send("\xff\xfd\x18");
+  ASSERT_TRUE(connected.WaitForServer("\xff\xfc\x18"));
+  connected.server.Send("\xff");
+  test::PumpFor(100);
+  connected.server.Send("\xfd\x18" "end\r\n");
+  ASSERT_TRUE(connected.WaitForLines(2));
+  EXPECT_EQ(connected.program.Read("log.txt"), "hi\r\nend\r\n");
 }
 
 }  // namespace

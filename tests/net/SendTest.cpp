@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "net/Send.h"
+#include "platform/Winsock.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
@@ -11,17 +12,17 @@ namespace {
 
 using test::ConnectedProgram;
 
-TEST(Send, BeforeAnyConnectionNothingHappens) {
+TEST(Send, WithoutAConnectionNothingGoesOutAndTheTerminalSaysSo) {
   test::TestProgram program;
   Session& session = program.Start();
-  std::string caption = session.statform->Caption();
   SendToMud(session, "look");
-  EXPECT_EQ(session.statform->Caption(), caption);
-  EXPECT_EQ(session.state.screenLast, 0);
+  ASSERT_EQ(session.state.screenLast, 1);
+  EXPECT_EQ(session.state.screenText[1], "\rKELDA:-Not sent, there is no connection: look\r");
+  EXPECT_TRUE(program.desktop.messages.empty());
 }
 
 TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
-  ConnectedProgram connected("hi");
+  ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   ASSERT_TRUE(session.state.echoSends);
   SendToMud(session, "look");
@@ -34,7 +35,7 @@ TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
 }
 
 TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
-  ConnectedProgram connected("hi");
+  ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   session.state.filePlaying = true;
   session.state.echoSends = false;
@@ -46,7 +47,7 @@ TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
 }
 
 TEST(Send, SecretTextIsNeitherShownNorEchoed) {
-  ConnectedProgram connected("hi");
+  ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   std::vector<std::string> captions;
   session.statform->captionLog = &captions;
@@ -57,7 +58,7 @@ TEST(Send, SecretTextIsNeitherShownNorEchoed) {
 }
 
 TEST(Send, LongTextsReachTheServerWhole) {
-  ConnectedProgram connected("hi");
+  ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   session.state.echoSends = false;
   std::string big(100000, 'z');
@@ -67,8 +68,10 @@ TEST(Send, LongTextsReachTheServerWhole) {
 }
 
 TEST(Send, AServerThatStopsReadingEndsTheProgramAfterTheRetry) {
-  ConnectedProgram connected("hi");
+  ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
+  // Each stall is waited out for a while before it counts as a failure.
+  session.winsock->SetLimitsForTest(Winsock::kConnectLimitMs, Winsock::kReceiveLimitMs, 300);
   session.state.echoSends = false;
   connected.server.StopReading();
   std::vector<std::string> captions;

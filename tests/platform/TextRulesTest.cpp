@@ -80,6 +80,11 @@ TEST(CutWords, KeepsAtMost255Words) {
   ASSERT_EQ(words.size(), 255u);
   EXPECT_EQ(words.back(), "w255");
 
+  std::string_view rest;
+  CutWords(text, &rest);
+  EXPECT_EQ(rest.substr(0, 5), "w256 ") << "what follows the 255th word is handed back uncut";
+  EXPECT_EQ(JoinWords(CutWords(text, &rest), rest), text.substr(0, text.size() - 1));
+
   // Exactly 255 words with no blank after the last still keeps the last.
   std::string exact;
   for (int i = 1; i <= 255; ++i) exact += (i > 1 ? " w" : "w") + std::to_string(i);

@@ -100,6 +100,14 @@ void LoopbackServer::Run() {
     }
     if (stop_) break;
     if (client >= 0 && closeRequested_) {
+      // What was sent before the close goes out first, as a real server's would.
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pending_.empty()) {
+          ssize_t n = ::send(client, pending_.data(), pending_.size(), MSG_NOSIGNAL);
+          if (n > 0) pending_.erase(0, static_cast<std::size_t>(n));
+        }
+      }
       ::close(client);
       client = -1;
       connected_ = false;

@@ -33,7 +33,8 @@ std::string Esc(const std::string& sequence) { return "\x1b" + sequence; }
 
 TEST_F(Renderer, ColourSequencesRecolourTheRestOfTheLine) {
   EXPECT_EQ(Render("abc" + Esc("[1;31m") + "def"), (Runs{{"abc", palette[0]}, {"def", palette[4]}}));
-  EXPECT_EQ(Render("\n" + Esc("[1;32m") + "go"), (Runs{{"\n", 0}, {"go", palette[2]}}));
+  // A line end at the start of a stored line is not drawn: the line has a row of its own.
+  EXPECT_EQ(Render("\n" + Esc("[1;32m") + "go"), (Runs{{"go", palette[2]}}));
   EXPECT_EQ(Render(Esc("[0;34m") + "a" + Esc("[0;36m") + "b", kSend),
             (Runs{{"a", palette[1]}, {"b", palette[3]}}));
 }
@@ -41,7 +42,7 @@ TEST_F(Renderer, ColourSequencesRecolourTheRestOfTheLine) {
 TEST_F(Renderer, WithAnsiOffSequencesAreShownAsText) {
   session.state.ansiHandling = 0;
   std::string line = "\n" + Esc("[1;32m") + "go";
-  EXPECT_EQ(Render(line), (Runs{{"\n", 0}, {Esc("[1;32m") + "go", palette[0]}}));
+  EXPECT_EQ(Render(line), (Runs{{Esc("[1;32m") + "go", palette[0]}}));
 }
 
 TEST_F(Renderer, All38SequencesHaveTheirEffect) {
@@ -65,7 +66,7 @@ TEST_F(Renderer, All38SequencesHaveTheirEffect) {
     surface.SetItalic(true);
     surface.SetStrikethru(true);
     EXPECT_EQ(Render(Esc("[1;31m") + Esc(std::string("[") + lead + ";0m") + "x", kKelda),
-              (Runs{{"x", palette[0]}, {"\n", 0}}));
+              (Runs{{"x", palette[0]}}));
     EXPECT_EQ(surface.BackColour(), palette[7]);
     EXPECT_FALSE(surface.Font().bold || surface.Font().italic || surface.Font().underline ||
                  surface.Font().strikethru);
@@ -104,14 +105,14 @@ TEST_F(Renderer, ForeColourHoldsToTheEndOfTheLineOnly) {
   PrintToScreen(session, "one " + Esc("[1;0m") + "black", kKelda);
   PrintToScreen(session, "two", kKelda);
   Runs runs = ColouredRuns(surface);
-  Runs expected = {{"\n", 0}, {"KELDA:-one ", palette[4]}, {"black", palette[0]}, {"\n", 0},
-                   {"\n", 0}, {"KELDA:-two", palette[4]}, {"\n", 0}};
+  Runs expected = {{"KELDA:-one ", palette[4]}, {"black", palette[0]}, {"\n", 0},
+                   {"KELDA:-two", palette[4]}, {"\n", 0}};
   EXPECT_EQ(runs, expected);
 }
 
 TEST_F(Renderer, BackgroundAndAttributesHoldAcrossLines) {
   PrintToScreen(session, Esc("[0;44m") + Esc("[0;4m") + "blue", kRecv);
-  PrintToScreen(session, "\nnext", kRecv);
+  PrintToScreen(session, "next", kRecv);
   EXPECT_EQ(surface.BackColour(), palette[1]);
   EXPECT_TRUE(surface.Font().underline);
 }

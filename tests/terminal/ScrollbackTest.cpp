@@ -30,7 +30,7 @@ class Terminal : public ::testing::Test {
 
   // Prints the next `count` lines, numbered on from the last.
   void PrintNumbered(int count) {
-    for (int i = 0; i < count; ++i) PrintToScreen(session, "\nline" + std::to_string(++printed_), kRecv);
+    for (int i = 0; i < count; ++i) PrintToScreen(session, "line" + std::to_string(++printed_), kRecv);
   }
   int printed_ = 0;
 };
@@ -41,7 +41,7 @@ TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
   EXPECT_EQ(state.screenText[1], "hello");
   EXPECT_EQ(state.screenKind[1], "RECV");
   EXPECT_EQ(session.statform->VScroll1->value(), 1);
-  EXPECT_EQ(surface.DrawnText(), "hello");
+  EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
 }
 
 TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
@@ -76,12 +76,12 @@ TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
   PrintNumbered(1);  // the 24th line
   EXPECT_EQ(state.linesSinceRedraw, 1);
   std::string expected;
-  for (int i = 1; i <= 24; ++i) expected += "\nline" + std::to_string(i);
+  for (int i = 1; i <= 24; ++i) expected += "line" + std::to_string(i) + "\n";
   EXPECT_EQ(surface.DrawnText(), expected);
 
   PrintNumbered(23);  // lines 25..47: the next full redraw shows slots 24 to 47
   EXPECT_EQ(state.linesSinceRedraw, 1);
-  EXPECT_EQ(surface.DrawnText().substr(0, 7), "\nline24");
+  EXPECT_EQ(surface.DrawnText().substr(0, 7), "line24\n");
 }
 
 TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
@@ -89,24 +89,24 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
   QScrollBar& bar = *session.statform->VScroll1;
   bar.setValue(0);
   std::string first;
-  for (int i = 1; i <= 23; ++i) first += "\nline" + std::to_string(i);
+  for (int i = 1; i <= 23; ++i) first += "line" + std::to_string(i) + "\n";
   EXPECT_EQ(surface.DrawnText(), first);
   bar.setValue(23);
   EXPECT_EQ(surface.DrawnText(), first);
   bar.setValue(30);
-  EXPECT_EQ(surface.DrawnText().substr(0, 7), "\nline7\n");
+  EXPECT_EQ(surface.DrawnText().substr(0, 7), "line7\nl");
   bar.setValue(70);  // past the newest line: slots 47..70, of which 61..70 are empty
-  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "\nline60");
+  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "line60\n");
 
-  PrintToScreen(session, "\nnewest", kRecv);  // back to the newest line
+  PrintToScreen(session, "newest", kRecv);  // back to the newest line
   EXPECT_EQ(bar.value(), 61);
-  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "\nnewest");
+  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "newest\n");
 }
 
 TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
   PrintNumbered(4899);
   EXPECT_EQ(state.screenLast, 4899);
-  PrintToScreen(session, "\nline4900", kRecv);
+  PrintToScreen(session, "line4900", kRecv);
   EXPECT_EQ(state.screenLast, 1);
   EXPECT_EQ(state.linesSinceRedraw, 1);
   EXPECT_EQ(state.screenText[4900], "");
@@ -215,7 +215,7 @@ TEST(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   const std::string esc = "\x1b";
   std::vector<std::pair<std::string, std::string_view>> lines;
   for (int i = 0; i < 140; ++i) {
-    std::string text = "\nline " + std::to_string(i);
+    std::string text = "line " + std::to_string(i);
     if (i % 17 == 3) text += esc + "[1;1m bold from here";
     if (i % 23 == 5) text += esc + "[0;4m" + esc + "[0;44m under on blue";
     if (i % 31 == 7) text += esc + "[1;0m reset";

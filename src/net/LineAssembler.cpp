@@ -1,0 +1,70 @@
+#include "net/LineAssembler.h"
+
+#include <cstring>
+
+#include "platform/TextRules.h"
+
+namespace kelda {
+
+void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  std::size_t at = 0;
+  if (size > 0 && partner_ != 0) {
+    if (data[0] == partner_) at = 1;
+    partner_ = 0;
+  }
+  while (at < size) {
+    // Plain text up to the next line end goes in at once.
+    std::size_t end = at;
+    while (end < size && data[end] != CR && data[end] != LF) ++end;
+    while (at < end) {
+      std::size_t room = kLongestLine - (pending_.size() - handedOn_);
+      std::size_t take = std::min(room, end - at);
+      pending_.append(data + at, take);
+      at += take;
+      if (pending_.size() - handedOn_ >= kLongestLine) EndLine(lines);
+    }
+    if (at == size) break;
+    char c = data[at++];
+    if (alternateCr_) {
+      if (c == CR) EndLine(lines);
+      continue;  // an LF is dropped
+    }
+    EndLine(lines);
+    char partner = c == CR ? LF : CR;
+    if (at < size) {
+      if (data[at] == partner) ++at;
+    } else {
+      partner_ = partner;
+    }
+  }
+}
+
+void LineAssembler::EndLine(std::vector<std::string>& lines) {
+  // A line whose beginning went out as a prompt ends here; only what followed
+  // the prompt is new. A prompt whose line end alone follows adds no line.
+  if (handedOn_ == 0 || pending_.size() > handedOn_) lines.emplace_back(pending_, handedOn_);
+  pending_.clear();
+  handedOn_ = 0;
+}
+
+void LineAssembler::TakePrompt(std::vector<std::string>& lines) {
+  std::string_view waiting = Waiting();
+  if (TrimView(waiting).empty()) return;
+  lines.emplace_back(waiting);
+  handedOn_ = pending_.size();
+}
+
+void LineAssembler::TakeRest(std::vector<std::string>& lines) {
+  if (!Waiting().empty()) lines.emplace_back(Waiting());
+  Reset();
+}
+
+void LineAssembler::Reset() {
+  pending_.clear();
+  handedOn_ = 0;
+  partner_ = 0;
+}
+
+}  // namespace kelda

@@ -1,0 +1,159 @@
+// What a player of a busy game meets in the first evening: a burst of text,
+// the game closing the connection, connecting again, and bytes that telnet
+// reads as commands.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "automation/Triggers.h"
+#include "command/Dispatch.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DefaultIni;
+using test::IniWith;
+
+void Type(Session& session, const std::string& line) {
+  CommandLineBox* box = session.statform->sendtextbox;
+  // Key clicks know only ASCII; what the player types or pastes ends up as the box's text.
+  box->setText(QString::fromLatin1(line.c_str()));
+  QTest::keyClick(box, Qt::Key_Return);
+}
+
+std::vector<std::string> TextsOfKind(const Session& session, std::string_view kind) {
+  std::vector<std::string> texts;
+  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
+    if (session.state.screenKind[slot] == kind) texts.push_back(session.state.screenText[slot]);
+  }
+  return texts;
+}
+
+std::string BurstLine(int i) { return "Heavy " + std::to_string(i / 50) + " line " + std::to_string(i % 50) + " 0123456789abcdefghij"; }
+
+TEST(RealServer, ABurstArrivesWholeInTheTerminalTheLogAndTheTriggers) {
+  std::string ini = IniWith("Switches", "Logging", "1", DefaultIni());
+  ini = IniWith("Switches", "EchoSends", "0", ini);
+  ini = IniWith("Switches", "EnableTriggers", "1", ini);
+  ConnectedProgram connected("hi\r\n", ini);
+  Session& session = *connected.session;
+  connected.program.Write("trigger.txt", "line 7 0123456789,seen\r\n");
+  LoadTriggers(session);
+  connected.program.Write("log.txt", "");
+  connected.server.ClearReceived();
+
+  constexpr int kLines = 4800;  // the scrollback's round is 4900 slots
+  std::string burst;
+  for (int i = 0; i < kLines; ++i) burst += BurstLine(i) + "\r\n";
+  connected.server.Send(burst);
+  ASSERT_TRUE(test::PumpUntil([&] { return session.state.screenLast >= kLines + 1; }, 20000));
+
+  std::vector<std::string> received = TextsOfKind(session, kRecv);
+  std::vector<std::string> fired = TextsOfKind(session, kRecvHighlighted);
+  ASSERT_EQ(received.size() + fired.size(), static_cast<std::size_t>(kLines) + 1);
+  ASSERT_EQ(fired.size(), static_cast<std::size_t>(kLines / 50)) << "once for every matching line";
+  for (int i = 0, r = 1, f = 0; i < kLines; ++i) {
+    const std::string& shown = i % 50 == 7 ? fired[f++] : received[r++];
+    ASSERT_EQ(shown, BurstLine(i));
+  }
+  std::string expectedLog;
+  for (int i = 0; i < kLines; ++i) expectedLog += BurstLine(i) + "\r\n";
+  EXPECT_EQ(connected.program.Read("log.txt"), expectedLog);
+  std::string seen;
+  for (int i = 0; i < kLines / 50; ++i) seen += "seen\r\n";
+  EXPECT_TRUE(connected.WaitForServer(seen));
+  EXPECT_EQ(connected.server.Received(), seen);
+}
+
+TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  connected.server.Send("Goodbye, come back soon!\r\nlast wor");
+  connected.server.CloseClient();
+  ASSERT_TRUE(test::PumpUntil([&] { return !session.state.connected; }));
+  std::vector<std::string> lines = connected.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Goodbye, come back soon!");
+  EXPECT_EQ(lines[2], "last wor") << "what the game sent last is shown";
+  EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
+  EXPECT_EQ(session.mdiForm1->Caption(), connected.server.Address() + " - connection closed");
+
+  Type(session, "look");
+  Type(session, ".ns");
+  EXPECT_TRUE(connected.program.desktop.messages.empty()) << "no error-number box";
+  lines = connected.Lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], "\rKELDA:-Not sent, there is no connection: look\r");
+  EXPECT_EQ(lines[5], "\rKELDA:-Not sent, there is no connection: n\r");
+
+  // File > Connect connects again, to the same server.
+  connected.server.SetGreeting("Welcome back\r\n");
+  session.mdiForm1->MnuItemConnect->trigger();
+  ASSERT_TRUE(session.state.connected);
+  EXPECT_EQ(connected.server.Connections(), 2);
+  ASSERT_TRUE(connected.WaitForLines(8));
+  EXPECT_EQ(connected.Lines()[7], "Welcome back");
+  Type(session, "look");
+  EXPECT_TRUE(connected.WaitForServer("look\r\n"));
+}
+
+TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  connected.program.desktop.messageAnswers = {MessageAnswer::No};
+  session.mdiForm1->MnuItemConnect->trigger();
+  ASSERT_EQ(connected.program.desktop.MessageTexts(),
+            std::vector<std::string>{"You are connected to " + connected.server.Address() +
+                                     ". Close that connection and connect again?"});
+  EXPECT_EQ(connected.program.desktop.messages[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(connected.server.Connections(), 1);
+  EXPECT_TRUE(session.state.connected);
+
+  connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
+  session.mdiForm1->MnuItemConnect->trigger();
+  // The server serves one player at a time: it accepts the second
+  // connection only once the first one has closed.
+  ASSERT_TRUE(session.state.connected);
+  EXPECT_EQ(connected.server.Connections(), 2);
+  Type(session, "who");
+  EXPECT_TRUE(connected.WaitForServer("who\r\n"));
+}
+
+TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  connected.server.ClearReceived();
+  Type(session, "say x\xe9\xffz");
+  EXPECT_TRUE(connected.WaitForServer("say x\xe9\xff\xffz\r\n"));
+
+  std::string many = "say";
+  for (int i = 1; i <= 300; ++i) many += " w" + std::to_string(i);
+  connected.server.ClearReceived();
+  Type(session, many);
+  EXPECT_TRUE(connected.WaitForServer("w300\r\n"));
+  EXPECT_EQ(connected.server.Received(), many + "\r\n");
+}
+
+TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {
+  ConnectedProgram connected("hi\r\n");  // echo on
+  Session& session = *connected.session;
+  connected.program.Write("trigger.txt", "orc,kill orc\r\n");
+  LoadTriggers(session);
+  connected.server.Send("An orc is here.\r\nThe orc dies.\r\n");
+  ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
+  ASSERT_TRUE(connected.WaitForLines(4));
+  std::string shown = session.statform->statdata->DrawnText();
+  EXPECT_EQ(shown.substr(shown.find("hi\n")), "hi\nkill orc\nAn orc is here.\nkill orc\nThe orc dies.\n");
+}
+
+}  // namespace
+}  // namespace kelda
