@@ -47,11 +47,12 @@ void ClearSurface(Session& session) {
   session.statform->drawnLines.shown.clear();
 }
 
-// When the surface already shows slots first, first+1, ... (and nothing
-// after them), drawn from the style the surface now has, a fresh drawing of
-// them would give exactly the same runs and leave the same style: forget what
-// stands before them and return the last slot kept. Otherwise return 0.
-int KeepDrawn(Session& session, int first) {
+// When the surface already shows slots first, first+1, ... up to at most
+// `last` (and nothing after them), drawn from the style the surface now has,
+// a fresh drawing of them would give exactly the same runs and leave the same
+// style: forget what stands before them and return the last slot kept.
+// Otherwise return 0.
+int KeepDrawn(Session& session, int first, int last) {
   TerminalSurface& surface = *session.statform->statdata;
   DrawnLines& drawn = session.statform->drawnLines;
   if (!drawn.reuse || drawn.shown.empty() || drawn.generation != surface.Generation() ||
@@ -61,6 +62,8 @@ int KeepDrawn(Session& session, int first) {
   std::size_t keepFrom = 0;
   while (keepFrom < drawn.shown.size() && drawn.shown[keepFrom].slot != first) ++keepFrom;
   if (keepFrom == drawn.shown.size()) return 0;
+  // A slot past the window's end would stay on screen: draw afresh instead.
+  if (drawn.shown.back().slot > last) return 0;
   for (std::size_t i = keepFrom; i < drawn.shown.size(); ++i) {
     if (drawn.shown[i].slot != first + static_cast<int>(i - keepFrom)) return 0;
   }
@@ -137,7 +140,7 @@ void ScrollRedraw(Session& session, int position) {
   const SharedState& state = session.state;
   int first = position > state.linesPerScreen ? position - state.linesPerScreen : 1;
   int last = position > state.linesPerScreen ? position : state.linesPerScreen;
-  int kept = KeepDrawn(session, first);
+  int kept = KeepDrawn(session, first, last);
   if (kept == 0) {
     ClearSurface(session);
     DrawSlots(session, first, last);

@@ -103,6 +103,30 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
   EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "newest\n");
 }
 
+// Right after a full redraw the surface holds one line more than a window
+// near the start of the buffer shows; scrolling there must not keep it.
+TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
+  TestProgram program(IniWith("Display", "LinesPerScreen", "10", DefaultIni()));
+  Session& session = program.Start();
+  auto lines = [](int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += "line" + std::to_string(i) + "\n";
+    return text;
+  };
+  auto scrollTo = [&](int position) {
+    session.statform->VScroll1->setValue(11);
+    session.statform->VScroll1->setValue(position);
+    return session.statform->statdata->DrawnText();
+  };
+  for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
+  for (int position : {10, 0, 5}) EXPECT_EQ(scrollTo(position), lines(1, 10)) << position;
+
+  // The same after the buffer has been emptied: slot 1 stays empty, slots 2..11 are filled.
+  while (session.state.screenLast != 1) PrintToScreen(session, "filler", kRecv);
+  for (int i = 2; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
+  for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
+}
+
 TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
   PrintNumbered(4899);
   EXPECT_EQ(state.screenLast, 4899);
