@@ -65,6 +65,12 @@ class SeenText {
 
 }  // namespace
 
+std::u32string ShownCharacters(std::string_view line, bool interpretSequences, EncodingSetting encoding) {
+  FindOptions asShown{true, interpretSequences, encoding};
+  SeenText seen(asShown);
+  return std::u32string(seen.Of(line));
+}
+
 SearchedLines LinesOf(const LineRing& ring) {
   return {ring.First(), ring.End(), [&ring](std::uint64_t number) -> std::string_view { return ring.At(number).text; }};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/TextEncoding.h"
@@ -44,6 +45,9 @@ struct SearchedLines {
   std::function<std::string_view(std::uint64_t)> text;
 };
 SearchedLines LinesOf(const LineRing& ring);
+
+// The characters of a line as the terminal shows them (for copying).
+std::u32string ShownCharacters(std::string_view line, bool interpretSequences, EncodingSetting encoding);
 
 // The first match at or after `from`, looking towards newer lines. `needle`
 // is the text the player typed, as UTF-8; an empty one is never found.

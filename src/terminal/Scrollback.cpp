@@ -8,6 +8,7 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
 
 namespace kelda {
 
@@ -22,6 +23,8 @@ void DrawSlot(Session& session, int slot) {
   record.slot = slot;
   record.start = surface.CurrentStyle();
   std::size_t before = surface.RunCount();
+  surface.BeginRow(static_cast<std::uint64_t>(slot));
+  surface.SetCoding(CodingOfLine(session.statform->options.encoding, state.screenText[slot]));
   record.resolvedAnsi = RenderLine(session, state.screenText[slot], state.screenKind[slot]);
   // Each stored line ends its own row; an empty slot draws nothing at all.
   if (!state.screenKind[slot].empty()) surface.EndLine();
@@ -107,6 +110,14 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
   if (window == nullptr) return;
 
   window->SetCaption("Printing to screen...");
+  if (kind == kRecv || kind == kRecvHighlighted) window->gameEncoding.NoteGameLine(text);
+  if (window->view) {
+    // ANSI handling or the line count may have changed since the last line.
+    window->Fit();
+    window->view->Print(text, kind);
+    window->SetCaption({state.mudAddress, ":", state.mudPort});
+    return;
+  }
   ++state.screenLast;
   ++state.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
@@ -130,6 +141,7 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     // Emptied in place: the slots keep their storage for the next round.
     for (std::string& slot : state.screenKind) slot.clear();
     for (std::string& slot : state.screenText) slot.clear();
+    window->ForgetMarks();
   }
 
   SetScrollPosition(session, state.screenLast);
@@ -137,6 +149,11 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
 }
 
 void ScrollRedraw(Session& session, int position) {
+  if (session.statform->view) {
+    session.statform->Fit();
+    session.statform->view->ScrollTo(position);
+    return;
+  }
   const SharedState& state = session.state;
   int first = position > state.linesPerScreen ? position - state.linesPerScreen : 1;
   int last = position > state.linesPerScreen ? position : state.linesPerScreen;
