@@ -24,6 +24,10 @@ struct TerminalOptions {
 // The full-colour scrollback keeps this many lines when Scrollback is missing.
 inline constexpr std::size_t kDefaultScrollback = 5000;
 
+// Every key of the terminal for today's games.
+inline constexpr KeyWithDefault kTerminalKeys[] = {key::kColourMode, key::kWrap, key::kFollowWindow,
+                                                   key::kScrollback, key::kEncoding};
+
 TerminalOptions ReadTerminalOptions(Session& session);
 
 // A setting's value, or what an older kelda.ini that lacks it means.
