@@ -172,6 +172,22 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   EXPECT_EQ(RowsOf(surface).back(), "line 105") << "at the newest line, the window follows again";
 }
 
+TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
+  PrintNumbered(60);
+  const std::uint64_t rows = window.view->Model().TotalRows();
+  std::string words;
+  while (static_cast<int>(words.size()) + 11 <= surface.ColumnsThatFit()) words += "wide words ";
+  Print(words);
+  EXPECT_EQ(window.view->Model().TotalRows(), rows + 1);
+  surface.SetFontSize(18);  // as the screen settings set it
+  EXPECT_EQ(window.view->Model().Look().columns, surface.ColumnsThatFit());
+  EXPECT_EQ(window.view->Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
+  session.state.linesPerScreen = 10;
+  ScrollRedraw(session, window.VScroll1->value());
+  EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
+  EXPECT_EQ(RowsOf(surface).size(), window.view->Model().RowsShown());
+}
+
 TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {
   TestProgram program(IniWith("Display", "Scrollback", "100", FixedIni()));
   Session& session = program.Start();
