@@ -62,6 +62,7 @@ std::vector<std::string_view> CutAtCr(std::string_view text) {
 }
 
 void AnswerPasswordPrompt(Session& session) {
+  ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   session.statform->SetCaption("Sending Password");
