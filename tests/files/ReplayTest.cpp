@@ -154,10 +154,23 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   EXPECT_EQ(ReceivedBeforeMarker(), "look\r\n");
 }
 
-TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesEndsItsOwnCommands) {
+TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
   desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.5\rafter\r");
-  QTimer::singleShot(100, [this] { Type("typed"); });
+  QTimer::singleShot(100, [this] { MinuteTimerTick(session); });
+  Type("#read f.txt");
+  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter");
+}
+
+TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
+  desktop().reallySleep = true;
+  program().Write("f.txt", "#pause 0.5\rafter\r");
+  CommandLineBox* box = session.statform->sendtextbox;
+  QTimer::singleShot(100, [box] {
+    // The line that started the pause has left the command line already.
+    QTest::keyClicks(box, "typed");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
   Type("#read f.txt");
   EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter");
 }
