@@ -17,8 +17,8 @@
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "automation/Targets.h"
+#include "automation/Triggers.h"
 #include "command/Dispatch.h"
-#include "net/Receive.h"
 #include "platform/QtDesktop.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -402,7 +402,7 @@ TEST_F(HashCommands, LinkDeadSaysSoAndEndsTheProgram) {
   ConnectedProgram fired;
   fired.program.Write("trigger.txt", "cue,#linkdead\r\n");
   fired.session->mdiForm1->mnuItemRefTrigs->trigger();
-  EXPECT_THROW(ProcessIncoming(*fired.session, "cue"), test::ProgramEnded);
+  EXPECT_THROW(CheckTriggers(*fired.session, "cue"), test::ProgramEnded);
   EXPECT_EQ(Messages(*fired.session), Lines{"Going Linkdead as requested"});
 }
 
