@@ -335,6 +335,21 @@ constexpr HashCommand kCommands[] = {
     {"ANSIOFF", [](Session& session, const HashCall&) { return Ansi(session, false); }},
 };
 
+// A row whose keyword is not upper case, or comes twice, would never be
+// reached: the build refuses it.
+constexpr bool EveryKeywordIsUpperCaseAndOnce() {
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    for (char c : kCommands[i].keyword) {
+      if (c >= 'a' && c <= 'z') return false;
+    }
+    for (std::size_t j = i + 1; j < std::size(kCommands); ++j) {
+      if (kCommands[i].keyword == kCommands[j].keyword) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryKeywordIsUpperCaseAndOnce());
+
 std::string NotSupported(Session& session, const HashCall& call) {
   return Say(session, "Command " + call.keywordField + " " + call.argument + " not supported.");
 }

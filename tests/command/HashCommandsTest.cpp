@@ -173,7 +173,7 @@ const std::vector<Row>& EveryKeyword() {
       {"yellow", {}, "", [](Session& s) { return TargetPanelIs(s, 0xFFFF00); }},
       {"green", {}, "", [](Session& s) { return TargetPanelIs(s, 0x00FF00); }},
       {"gray", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
-      {"red", {}},
+      {"red", {}},  // so that grey has something to change
       {"grey", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
       {"ansioff", {"ANSI OFF"}, "",
        [](Session& s) { return s.state.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
@@ -187,15 +187,23 @@ const std::vector<Row>& EveryKeyword() {
   return rows;
 }
 
+// What a row expects, once its command has run and `before` messages were
+// stored before it.
+void CheckRow(ConnectedProgram& connected, const Row& row, std::size_t before) {
+  Session& session = *connected.session;
+  EXPECT_EQ(connected.ReceivedBeforeMarker(), row.sent) << row.command;
+  Lines said = Messages(session);
+  EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()), row.said) << row.command;
+  if (row.holds != nullptr) {
+    EXPECT_TRUE(row.holds(session)) << row.command;
+  }
+}
+
 TEST_F(HashCommands, EveryKeywordWorksFromTheCommandLine) {
   for (const Row& row : EveryKeyword()) {
     const std::size_t before = Messages(session).size();
     Type(std::string("#") + row.command);
-    EXPECT_EQ(ReceivedBeforeMarker(), row.sent) << row.command;
-    EXPECT_EQ(SaidSince(before), row.said) << row.command;
-    if (row.holds != nullptr) {
-      EXPECT_TRUE(row.holds(session)) << row.command;
-    }
+    CheckRow(connected, row, before);
   }
 }
 
@@ -218,11 +226,7 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
     ASSERT_TRUE(test::PumpUntil([&] {
       return test::LinesOfKind(session, kRecvHighlighted).size() == i + 1;
     })) << row.command;
-    EXPECT_EQ(ReceivedBeforeMarker(), row.sent) << row.command;
-    EXPECT_EQ(SaidSince(before), row.said) << row.command;
-    if (row.holds != nullptr) {
-      EXPECT_TRUE(row.holds(session)) << row.command;
-    }
+    CheckRow(connected, row, before);
   }
 }
 
