@@ -20,6 +20,8 @@
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
 #include "files/Editor.h"
+#include "files/GameLog.h"
+#include "files/Replay.h"
 #include "net/Connect.h"
 #include "net/Receive.h"
 #include "platform/Latin1.h"
@@ -283,6 +285,11 @@ void MDIForm1::Wire() {
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { LoadTriggers(s); });
   connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });
+  connect(mnuLogchgfile, &QAction::triggered, this, [&s] { ChangeLogFileCommand(s); });
+  connect(mnuSendStartup, &QAction::triggered, this, [&s] { PlayStartupSequence(s); });
+  connect(MnuEditStartup, &QAction::triggered, this, [&s] { EditStartupSequenceCommand(s); });
+  connect(mnuoptreplay, &QAction::triggered, this, [&s] { ReplayFileCommand(s); });
+  connect(mnuautosend, &QAction::triggered, this, [&s] { SendOneCharacterCommand(s); });
   connect(mnushowhealth, &QAction::triggered, this, [&s] { ShowStatusBarCommand(s); });
   connect(mnutimeaction, &QAction::triggered, this, [&s] { TimedActionCommand(s); });
   connect(mnuactcritical, &QAction::triggered, this, [&s] { ActionWhenCriticalCommand(s); });

@@ -30,6 +30,7 @@ constexpr int kReceiveBufferSize = 1024;
 constexpr int kIdleTicksBeforeReceive = 5;
 
 void AnswerPasswordPrompt(Session& session) {
+  ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   session.statform->SetCaption("Sending Password");
