@@ -18,6 +18,7 @@
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
+#include "dialogs/FuncDefine.h"
 #include "dialogs/GetaFont.h"
 #include "files/Editor.h"
 #include "net/Connect.h"
@@ -261,6 +262,7 @@ void MDIForm1::Wire() {
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { LoadTriggers(s); });
+  connect(mnuEditUDKs, &QAction::triggered, this, [&s] { EditFunctionKeysCommand(s); });
   connect(mnuItemchgFont, &QAction::triggered, this, [&s] { ChangeScreenSettingsCommand(s); });
   connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });
   connect(mnushowhealth, &QAction::triggered, this, [&s] { ShowStatusBarCommand(s); });
