@@ -1,8 +1,10 @@
 #include "dialogs/DialogWindow.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <algorithm>
 
 #include "app/MDIForm1.h"
@@ -48,6 +50,50 @@ void BackToCommandLine(Session& session) {
   if (terminal == nullptr) return;
   session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
   terminal->sendtextbox->setFocus();
+}
+
+DialogWindow::DialogWindow(Session& session, const char* name) : QWidget(nullptr), session_(session) {
+  setObjectName(name);
+  UsePanelLook(this, session);
+}
+
+void DialogWindow::MakeSubWindow(QMdiArea* area, const QString& caption, bool closeBox) {
+  Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (closeBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  subWindow_ = area->addSubWindow(this, flags);
+  subWindow_->setObjectName(objectName() + "Window");
+  subWindow_->setWindowTitle(caption);
+  subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void DialogWindow::UseKeys(QPushButton* enter, QPushButton* escape) {
+  enter_ = enter;
+  escape_ = escape;
+  enter->setDefault(true);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (enter_ != nullptr) enter_->click();
+      return;
+    case Qt::Key_Escape:
+      if (escape_ != nullptr) {
+        escape_->click();
+      } else {
+        subWindow_->close();
+      }
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  Forget();
+  BackToCommandLine(session_);
 }
 
 }  // namespace kelda

@@ -4,9 +4,11 @@
 // close, so that function keys work again at once.
 
 #include <QFont>
+#include <QWidget>
 
+class QMdiArea;
 class QMdiSubWindow;
-class QWidget;
+class QPushButton;
 
 namespace kelda {
 
@@ -27,5 +29,37 @@ void ShowInWorkspace(Session& session, QMdiSubWindow* window, bool besideTermina
 
 // Makes the terminal window the active one with the focus in its command line.
 void BackToCommandLine(Session& session);
+
+// A settings window: a child window of the main window with a fixed border.
+// Enter presses its default button and Escape its cancel button (or closes
+// it as its close box does); once closed, the keys go back to the command
+// line.
+class DialogWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  QMdiSubWindow* SubWindow() const { return subWindow_; }
+
+ protected:
+  DialogWindow(Session& session, const char* name);
+
+  // Puts the window into the workspace under `caption`, with a close box or
+  // with no buttons of its own; Qt deletes it once it is closed.
+  void MakeSubWindow(QMdiArea* area, const QString& caption, bool closeBox);
+  void UseKeys(QPushButton* enter, QPushButton* escape);
+  // The window is closed, though Qt deletes it later: the session forgets
+  // it, so that the menu opens a fresh one.
+  virtual void Forget() = 0;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  Session& session_;
+  QMdiSubWindow* subWindow_ = nullptr;
+
+ private:
+  QPushButton* enter_ = nullptr;
+  QPushButton* escape_ = nullptr;
+};
 
 }  // namespace kelda

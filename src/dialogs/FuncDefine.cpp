@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,10 +28,7 @@ std::string KeyName(int number) { return "F" + Decimal(number); }
 
 }  // namespace
 
-FuncDefine::FuncDefine(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
-  setObjectName("FuncDefine");
-  UsePanelLook(this, session);
-
+FuncDefine::FuncDefine(Session& session, QMdiArea* area) : DialogWindow(session, "FuncDefine") {
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(4);
@@ -57,9 +53,9 @@ FuncDefine::FuncDefine(Session& session, QMdiArea* area) : QWidget(nullptr), ses
 
   DoneFuncs = new QPushButton("&Done", this);
   DoneFuncs->setObjectName("DoneFuncs");
-  DoneFuncs->setDefault(true);
   CancelFunc = new QPushButton("&Cancel", this);
   CancelFunc->setObjectName("CancelFunc");
+  UseKeys(DoneFuncs, CancelFunc);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(DoneFuncs);
   buttons->addStretch(1);
@@ -76,10 +72,7 @@ FuncDefine::FuncDefine(Session& session, QMdiArea* area) : QWidget(nullptr), ses
 
   // A fixed border with a title and no buttons of its own: Done or Cancel
   // closes it.
-  subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  subWindow_->setObjectName("FuncDefineWindow");
-  subWindow_->setWindowTitle("Define Function Keys");
-  subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  MakeSubWindow(area, "Define Function Keys", false);
   subWindow_->setFixedSize(subWindow_->sizeHint());
 }
 
@@ -106,26 +99,8 @@ void FuncDefine::DoneFuncsClick() {
   subWindow_->close();
 }
 
-void FuncDefine::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      DoneFuncs->click();
-      return;
-    case Qt::Key_Escape:
-      CancelFunc->click();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
-}
-
-void FuncDefine::closeEvent(QCloseEvent* event) {
-  QWidget::closeEvent(event);
-  // Closed is gone for the program, though Qt deletes the window later: the
-  // menu opens a fresh one from now on.
+void FuncDefine::Forget() {
   if (session_.funcDefine == this) session_.funcDefine = nullptr;
-  BackToCommandLine(session_);
 }
 
 void EditFunctionKeysCommand(Session& session) {

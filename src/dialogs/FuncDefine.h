@@ -2,14 +2,13 @@
 // The function-key editor "Define Function Keys": one line for each of F1 to
 // F16, saved in [FunctionKeys] by "&Done" and thrown away by "&Cancel".
 
-#include <QWidget>
 #include <array>
+
+#include "dialogs/DialogWindow.h"
 
 class QGroupBox;
 class QLineEdit;
 class QMdiArea;
-class QMdiSubWindow;
-class QPushButton;
 
 namespace kelda {
 
@@ -17,7 +16,7 @@ class Session;
 
 inline constexpr int kFunctionKeyCount = 16;
 
-class FuncDefine : public QWidget {
+class FuncDefine : public DialogWindow {
   Q_OBJECT
 
  public:
@@ -26,7 +25,6 @@ class FuncDefine : public QWidget {
 
   // The window's own Load: every box shows its key's stored definition.
   void Load();
-  QMdiSubWindow* SubWindow() const { return subWindow_; }
 
   // The frame captioned "F<number>" and its box named "F<number>", 1 to 16.
   QGroupBox* Frame(int number) const { return frames_[number - 1]; }
@@ -34,15 +32,10 @@ class FuncDefine : public QWidget {
   QPushButton* DoneFuncs = nullptr;
   QPushButton* CancelFunc = nullptr;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void DoneFuncsClick();
+  void Forget() override;
 
-  Session& session_;
-  QMdiSubWindow* subWindow_ = nullptr;
   std::array<QGroupBox*, kFunctionKeyCount> frames_{};
   std::array<QLineEdit*, kFunctionKeyCount> keys_{};
 };

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,10 +90,7 @@ std::vector<double> ListedFontSizes() {
   return sizes;
 }
 
-GetaFont::GetaFont(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
-  setObjectName("GetaFont");
-  UsePanelLook(this, session);
-
+GetaFont::GetaFont(Session& session, QMdiArea* area) : DialogWindow(session, "GetaFont") {
   Fontbox = new QListWidget(this);
   Fontbox->setObjectName("Fontbox");
   Fontbox->setMinimumWidth(230);
@@ -156,7 +152,8 @@ GetaFont::GetaFont(Session& session, QMdiArea* area) : QWidget(nullptr), session
 
   Command1 = new QPushButton("&Okay", this);
   Command1->setObjectName("Command1");
-  Command1->setDefault(true);
+  // Escape is the close box: the font stays on the terminal, nothing is saved.
+  UseKeys(Command1, nullptr);
 
   auto* linesRow = new QHBoxLayout;
   linesRow->addWidget(LinesLabel);
@@ -207,12 +204,7 @@ GetaFont::GetaFont(Session& session, QMdiArea* area) : QWidget(nullptr), session
   connect(sizefont, &QListWidget::currentRowChanged, this, [this] { sizefontClick(); });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
 
-  // A fixed dialog border with its close box.
-  subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  subWindow_->setObjectName("GetaFontWindow");
-  subWindow_->setWindowTitle("Select a Screen Font");
-  subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  MakeSubWindow(area, "Select a Screen Font", true);
   // Narrow enough to stand beside the terminal on a 1280-pixel screen.
   subWindow_->setFixedSize(subWindow_->sizeHint().expandedTo(QSize(590, 0)));
 }
@@ -352,27 +344,8 @@ void GetaFont::Command1Click() {
   subWindow_->close();
 }
 
-void GetaFont::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      Command1->click();
-      return;
-    case Qt::Key_Escape:
-      // As the close box: the font stays on the terminal, nothing is saved.
-      subWindow_->close();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
-}
-
-void GetaFont::closeEvent(QCloseEvent* event) {
-  QWidget::closeEvent(event);
-  // Closed is gone for the program, though Qt deletes the window later: the
-  // menu opens a fresh one from now on.
+void GetaFont::Forget() {
   if (session_.getaFont == this) session_.getaFont = nullptr;
-  BackToCommandLine(session_);
 }
 
 void ChangeScreenSettingsCommand(Session& session) {

@@ -5,9 +5,10 @@
 // it there while choosing; "&Okay" saves everything in [Display].
 
 #include <QStringList>
-#include <QWidget>
 #include <string>
 #include <vector>
+
+#include "dialogs/DialogWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -15,15 +16,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMdiArea;
-class QMdiSubWindow;
-class QPushButton;
 
 namespace kelda {
 
 class Session;
 struct SurfaceFont;
 
-class GetaFont : public QWidget {
+class GetaFont : public DialogWindow {
   Q_OBJECT
 
  public:
@@ -34,7 +33,6 @@ class GetaFont : public QWidget {
   // and the terminal takes the font and size selected in the lists.
   // `screenFonts` is the desktop's list of fonts, in its own order.
   void Load(const QStringList& screenFonts);
-  QMdiSubWindow* SubWindow() const { return subWindow_; }
 
   QLabel* FontLabel = nullptr;
   QListWidget* Fontbox = nullptr;
@@ -52,10 +50,6 @@ class GetaFont : public QWidget {
   QLabel* SampleFont = nullptr;
   QPushButton* Command1 = nullptr;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   struct Attribute;
   static const std::vector<Attribute>& Attributes();
@@ -70,9 +64,7 @@ class GetaFont : public QWidget {
   // ticked attributes.
   SurfaceFont ChosenFont() const;
   void RedrawTerminal();
-
-  Session& session_;
-  QMdiSubWindow* subWindow_ = nullptr;
+  void Forget() override;
 };
 
 // The names the font list offers, in the desktop's order: blank names are
