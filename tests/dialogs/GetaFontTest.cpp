@@ -24,7 +24,6 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
-#include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
@@ -67,6 +66,29 @@ class ScreenSettings : public ::testing::Test {
     EXPECT_FALSE(fonts.empty()) << "nothing is drawn";
     for (const SurfaceFont& font : fonts) EXPECT_EQ(font, fonts.front());
     return fonts.empty() ? SurfaceFont{} : fonts.front();
+  }
+
+  // The text of each row that shows any, top to bottom.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows(1);
+    for (const TerminalSurface::Run& run : Surface().Runs()) {
+      if (run.lineBreak) {
+        rows.emplace_back();
+      } else {
+        rows.back() += run.text;
+      }
+    }
+    std::erase_if(rows, [](const std::string& row) { return row.empty(); });
+    return rows;
+  }
+
+  // The fore colours of the text drawn, one entry per piece of text.
+  std::vector<Colour> TextColours() {
+    std::vector<Colour> colours;
+    for (const TerminalSurface::Run& run : Surface().Runs()) {
+      if (!run.lineBreak && !run.text.empty()) colours.push_back(run.fore);
+    }
+    return colours;
   }
 
   static int RowOf(QListWidget* list, const QString& text) {
@@ -166,7 +188,7 @@ TEST_F(ScreenSettings, EveryChoiceShowsOnTheTerminalAtOnce) {
   EXPECT_TRUE(drawn.strikethru);
   EXPECT_FALSE(drawn.underline);
   EXPECT_TRUE(window.SampleFont->font().italic());
-  EXPECT_EQ(Surface().DrawnText(), "\nline 1\nline 2\nline 3");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
 }
 
 class ScreenSettingsNotBold : public ScreenSettings {
@@ -260,9 +282,9 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
       EXPECT_EQ(session->state.linesPerScreen, c.lines) << c.typed;
       EXPECT_EQ(session->statform->VScroll1->pageStep(), c.lines) << c.typed;
       // The redraw shows the new number of lines, ending with the newest.
-      std::string expected;
-      for (int line = 60 - c.lines; line <= 60; ++line) expected += "\nline " + std::to_string(line);
-      EXPECT_EQ(Surface().DrawnText(), expected) << c.typed;
+      std::vector<std::string> expected;
+      for (int line = 60 - c.lines; line <= 60; ++line) expected.push_back("line " + std::to_string(line));
+      EXPECT_EQ(Rows(), expected) << c.typed;
     } else {
       ASSERT_EQ(program.desktop.messages.size(), 1u) << c.typed;
       EXPECT_EQ(program.desktop.messages[0].text, "Lines per screen must be between 10 and 40");
@@ -279,23 +301,24 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
 }
 
 TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
-  const std::string coloured = "\nabc\x1b[1;31mdef";
-  PrintToScreen(*session, coloured, kRecv);
+  PrintToScreen(*session, "\nabc\x1b[1;31mdef", kRecv);
   const Colour black = session->state.palette[0];
   const Colour red = session->state.palette[4];
-  EXPECT_EQ(test::ColouredRuns(Surface()), (std::vector<test::ColouredText>{{"\n", 0}, {"abc", black}, {"def", red}}));
+  EXPECT_EQ(Rows(), std::vector<std::string>{"abcdef"});
+  EXPECT_EQ(TextColours(), (std::vector<Colour>{black, red}));
 
   GetaFont& window = Open();
   Tick(window.ANSIOK);
   QTest::mouseClick(window.Command1, Qt::LeftButton);
   EXPECT_EQ(Display(key::kANSIHandling), "0");
   EXPECT_EQ(session->state.ansiHandling, 0);
-  const std::vector<test::ColouredText> raw = {{"\n", 0}, {"abc\x1b[1;31mdef", black}};
-  EXPECT_EQ(test::ColouredRuns(Surface()), raw);
+  EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
+  EXPECT_EQ(TextColours(), std::vector<Colour>{black});
   ScrollRedraw(*session, session->statform->VScroll1->value());
-  EXPECT_EQ(test::ColouredRuns(Surface()), raw);
+  EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   PrintToScreen(*session, "\nmore\x1b[1;32m", kRecv);
-  EXPECT_EQ(Surface().DrawnText(), "\nabc\x1b[1;31mdef\nmore\x1b[1;32m");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"abc\x1b[1;31mdef", "more\x1b[1;32m"}));
+  EXPECT_EQ(TextColours(), (std::vector<Colour>{black, black}));
 }
 
 TEST_F(ScreenSettings, TheCloseBoxAndEscapeKeepTheFontForTheRunAndWriteNothing) {
