@@ -286,7 +286,8 @@ void GetaFont::AttributeClick(const Attribute& attribute) {
   QFont sample = SampleFont->font();
   (sample.*attribute.setOnSample)(on);
   SampleFont->setFont(sample);
-  (session_.statform->statdata->*attribute.setOnTerminal)(on);
+  TerminalSurface& terminal = *session_.statform->statdata;
+  (terminal.*attribute.setOnTerminal)(on);
   RedrawTerminal();
 }
 
