@@ -94,7 +94,8 @@ GetaFont::GetaFont(Session& session, QMdiArea* area) : DialogWindow(session, "Ge
   Fontbox = new QListWidget(this);
   Fontbox->setObjectName("Fontbox");
   Fontbox->setMinimumWidth(230);
-  FontLabel = new QLabel("&Font:", this);
+  // Alt+N: Alt+F belongs to the File menu.
+  FontLabel = new QLabel("Fo&nt:", this);
   FontLabel->setObjectName("FontLabel");
   FontLabel->setBuddy(Fontbox);
 
