@@ -19,6 +19,8 @@
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
+#include "dialogs/FuncDefine.h"
+#include "dialogs/GetaFont.h"
 #include "files/Editor.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
@@ -284,6 +286,8 @@ void MDIForm1::Wire() {
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { LoadTriggers(s); });
+  connect(mnuEditUDKs, &QAction::triggered, this, [&s] { EditFunctionKeysCommand(s); });
+  connect(mnuItemchgFont, &QAction::triggered, this, [&s] { ChangeScreenSettingsCommand(s); });
   connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });
   connect(mnuLogchgfile, &QAction::triggered, this, [&s] { ChangeLogFileCommand(s); });
   connect(mnuSendStartup, &QAction::triggered, this, [&s] { PlayStartupSequence(s); });
