@@ -11,6 +11,7 @@
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "files/Replay.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
@@ -141,6 +142,37 @@ TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
   Type(session, many);
   EXPECT_TRUE(connected.WaitForServer("w300\r\n"));
   EXPECT_EQ(connected.server.Received(), many + "\r\n");
+}
+
+// A long paste or a big PLAY fills the socket's buffers faster than a game
+// reads; the send waits for the game rather than ending the program.
+TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  session.state.echoSends = false;
+  connected.server.ClearReceived();
+  connected.server.StopReading();
+  connected.server.ResumeReadingAfter(500);
+  const std::string paste(512 << 10, 'p');
+  Type(session, paste);
+  ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= paste.size() + 2; }, 20000));
+  EXPECT_EQ(connected.server.Received(), paste + "\r\n");
+  EXPECT_TRUE(connected.program.desktop.messages.empty());
+  EXPECT_TRUE(session.state.connected);
+
+  std::string file;
+  for (int i = 0; i < 40000; ++i) file += "say line " + std::to_string(i) + "\r\n";
+  connected.program.Write("big.txt", file);
+  connected.server.ClearReceived();
+  connected.server.StopReading();
+  connected.server.ResumeReadingAfter(500);
+  SendFile(session, "big.txt");
+  // Each command goes out raw: its CR is the cut, and the LF after it starts the next one.
+  const std::size_t expected = file.size() - 40000 - 1;
+  ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= expected; }, 20000));
+  EXPECT_EQ(connected.server.Received().size(), expected);
+  EXPECT_TRUE(connected.program.desktop.messages.empty());
+  EXPECT_TRUE(session.state.connected);
 }
 
 TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {
