@@ -236,7 +236,7 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   QTest::keyClick(box, Qt::Key_F5);
   QTest::keyClick(box, Qt::Key_F6);  // an empty definition runs nothing
   QTest::keyClick(box, Qt::Key_F7);
-  ASSERT_TRUE(connected.WaitForServer("e\r\n"));
+  ASSERT_TRUE(connected.WaitForServer("say two\r\ne\r\n"));
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\ne\r\n");
 
   connected.server.ClearReceived();
