@@ -35,6 +35,7 @@
 #include "BenchSetup.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "command/Dispatch.h"
 #include "platform/TextRules.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -44,7 +45,9 @@ namespace kelda::bench {
 namespace {
 
 // A game that accepts one player, greets it, and writes whatever it is given
-// as fast as the socket takes it, reading (and dropping) what the player sends.
+// as fast as the socket takes it. It answers "ping" with "pong" after what it
+// is already writing, as a game answers a command typed during a burst, and
+// notes when the answer has left it.
 class BurstGame {
  public:
   BurstGame() {
@@ -69,13 +72,21 @@ class BurstGame {
   void Send(std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_ += bytes;
+    queued_ += bytes.size();
+  }
+  // When the last answer to "ping" was written to the socket.
+  std::chrono::steady_clock::time_point AnsweredAt() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answeredAt_;
   }
 
  private:
   void Run() {
     int client = -1;
     std::string writing;
+    std::string commands;
     std::size_t written = 0;
+    std::size_t sent = 22;  // the greeting
     while (!stop_) {
       if (client < 0) {
         pollfd watch{listener_, POLLIN, 0};
@@ -94,12 +105,28 @@ class BurstGame {
       pollfd watch{client, static_cast<short>(POLLIN | (written < writing.size() ? POLLOUT : 0)), 0};
       ::poll(&watch, 1, 2);
       if (watch.revents & POLLIN) {
-        char drop[4096];
-        if (::recv(client, drop, sizeof(drop), 0) == 0) break;
+        char buffer[4096];
+        ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+        if (n == 0) break;
+        if (n > 0) commands.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = commands.find("\r\n")) != std::string::npos; commands.erase(0, end + 2)) {
+          if (commands.compare(0, end, "ping") != 0) continue;
+          Send("pong\r\n");
+          std::lock_guard<std::mutex> lock(mutex_);
+          answerEnd_ = queued_;
+        }
       }
       if ((watch.revents & POLLOUT) && written < writing.size()) {
         ssize_t n = ::send(client, writing.data() + written, writing.size() - written, MSG_NOSIGNAL);
-        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n > 0) {
+          written += static_cast<std::size_t>(n);
+          sent += static_cast<std::size_t>(n);
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (answerEnd_ != 0 && sent >= answerEnd_) {
+            answeredAt_ = std::chrono::steady_clock::now();
+            answerEnd_ = 0;
+          }
+        }
       }
     }
     if (client >= 0) ::close(client);
@@ -111,6 +138,9 @@ class BurstGame {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string pending_;
+  std::size_t queued_ = 22;     // bytes queued since the greeting began
+  std::size_t answerEnd_ = 0;   // where in that stream the awaited answer ends
+  std::chrono::steady_clock::time_point answeredAt_;
 };
 
 double ProcessCpuSeconds() {
@@ -119,17 +149,31 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Lets the program run until its newest stored line is `marker` and the
-// window shows everything drawn; false when that takes longer than `limitMs`.
-bool RunUntilShown(Session& session, const std::string& marker, int limitMs) {
+// Lets the program run until the lines `marker` and "pong" have been stored
+// and the window shows everything drawn; false when that takes longer than
+// `limitMs`. Notes when "pong" was stored.
+bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
+                   std::chrono::steady_clock::time_point& pongShown) {
   const TerminalSurface& surface = *session.statform->statdata;
   QEventLoop loop;
   bool shown = false;
+  bool markerSeen = false;
+  bool pongSeen = false;
+  int seen = session.state.screenLast;
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
     const SharedState& state = session.state;
-    if (state.screenLast > 0 && state.screenText[state.screenLast] == marker &&
-        surface.PaintedGeneration() == surface.Generation()) {
+    // The scrollback starts its round again after 4900 slots.
+    if (state.screenLast < seen) seen = 0;
+    for (int slot = seen + 1; slot <= state.screenLast; ++slot) {
+      if (state.screenText[slot] == marker) markerSeen = true;
+      if (state.screenText[slot] == "pong" && !pongSeen) {
+        pongSeen = true;
+        pongShown = std::chrono::steady_clock::now();
+      }
+    }
+    seen = state.screenLast;
+    if (markerSeen && pongSeen && surface.PaintedGeneration() == surface.Generation()) {
       shown = true;
       loop.quit();
     }
@@ -170,7 +214,8 @@ int RunBurst(int argc, char** argv) {
   std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
   std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, window %dx%d\n", lines, corpus.size(),
               session->statform->statdata->width(), session->statform->statdata->height());
-  std::printf("%-6s %10s %14s %14s %8s\n", "round", "seconds", "lines/second", "cpu us/line", "paints");
+  std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
+              "answer ms");
   std::vector<double> rates;
   for (int round = 1; round <= rounds; ++round) {
     const std::string marker = "End of burst " + Decimal(round);
@@ -178,15 +223,24 @@ int RunBurst(int argc, char** argv) {
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     game.Send(corpus + marker + "\r\n");
-    if (!RunUntilShown(*session, marker, 60000)) {
+    // The player types a command while the burst arrives; the game answers
+    // it after the rest of the burst, and the answer must show soon after.
+    QTimer::singleShot(5, [&session] {
+      std::string command = "ping";
+      ProcessCommand(*session, command);
+    });
+    std::chrono::steady_clock::time_point pongShown;
+    if (!RunUntilShown(*session, marker, 60000, pongShown)) {
       std::fprintf(stderr, "pipeline-bench: round %d did not reach the screen within a minute\n", round);
       return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     rates.push_back(lines / seconds);
-    std::printf("%-6d %10.3f %14.0f %14.2f %8llu\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
-                static_cast<unsigned long long>(session->statform->statdata->PaintCount() - paintsBefore));
+    const double answerMs = std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count();
+    std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14.1f\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
+                static_cast<unsigned long long>(session->statform->statdata->PaintCount() - paintsBefore),
+                answerMs);
   }
   session.reset();
   std::sort(rates.begin(), rates.end());
