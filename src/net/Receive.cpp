@@ -45,14 +45,6 @@ unsigned long BytesWaiting(Session& session) {
   return waiting;
 }
 
-// The errors of a receive that mean the connection is gone, as a receive of
-// nothing at all does.
-bool ConnectionGone(int received, int error) {
-  if (received == 0) return true;
-  return error == wsa::kECONNRESET || error == wsa::kECONNABORTED || error == wsa::kENOTCONN ||
-         error == wsa::kESHUTDOWN;
-}
-
 // One log record per receive: each whole line with CR LF.
 void LogLines(Session& session, const std::vector<std::string>& lines) {
   if (!session.state.loggingEnabled || lines.empty()) return;
@@ -123,7 +115,7 @@ void ReceiveData(Session& session) {
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
   int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
-  bool gone = state.connected && ConnectionGone(received, sockets.WSAGetLastError());
+  bool gone = state.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
 
   if (received > 0) {
     HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),
