@@ -55,22 +55,10 @@ class Dispatch : public ::testing::Test {
   CommandLineBox* Box() { return session.statform->sendtextbox; }
   test::TestProgram& program() { return connected.program; }
 
-  void Type(const std::string& line) {
-    Box()->clear();
-    QTest::keyClicks(Box(), QString::fromLatin1(line.c_str()));
-    QTest::keyClick(Box(), Qt::Key_Return);
-  }
-
+  void Type(const std::string& line) { connected.Type(line); }
   // What the server has received once everything before the next marker
   // line has arrived; the marker itself is left out.
-  std::string ReceivedBeforeMarker() {
-    Type("done");
-    EXPECT_TRUE(connected.WaitForServer("done\r\n"));
-    std::string received = connected.server.Received();
-    connected.server.ClearReceived();
-    return received.substr(0, received.size() - 6);
-  }
-
+  std::string ReceivedBeforeMarker() { return connected.ReceivedBeforeMarker(); }
 
   ConnectedProgram connected;
   Session& session;

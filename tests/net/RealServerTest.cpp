@@ -24,12 +24,6 @@ using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
 
-void Type(Session& session, const std::string& line) {
-  CommandLineBox* box = session.statform->sendtextbox;
-  // Key clicks know only ASCII; what the player types or pastes ends up as the box's text.
-  box->setText(QString::fromLatin1(line.c_str()));
-  QTest::keyClick(box, Qt::Key_Return);
-}
 
 std::vector<std::string> TextsOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> texts;
@@ -88,8 +82,8 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
   EXPECT_EQ(session.mdiForm1->Caption(), connected.server.Address() + " - connection closed");
 
-  Type(session, "look");
-  Type(session, ".ns");
+  connected.Type("look");
+  connected.Type(".ns");
   EXPECT_TRUE(connected.program.desktop.messages.empty()) << "no error-number box";
   lines = connected.Lines();
   ASSERT_EQ(lines.size(), 7u);
@@ -103,7 +97,7 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(connected.server.Connections(), 2);
   ASSERT_TRUE(connected.WaitForLines(8));
   EXPECT_EQ(connected.Lines()[7], "Welcome back");
-  Type(session, "look");
+  connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
 }
 
@@ -125,7 +119,7 @@ TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
   // connection only once the first one has closed.
   ASSERT_TRUE(session.state.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
-  Type(session, "who");
+  connected.Type("who");
   EXPECT_TRUE(connected.WaitForServer("who\r\n"));
 }
 
@@ -133,13 +127,13 @@ TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   connected.server.ClearReceived();
-  Type(session, "say x\xe9\xffz");
+  connected.Type("say x\xe9\xffz");
   EXPECT_TRUE(connected.WaitForServer("say x\xe9\xff\xffz\r\n"));
 
   std::string many = "say";
   for (int i = 1; i <= 300; ++i) many += " w" + std::to_string(i);
   connected.server.ClearReceived();
-  Type(session, many);
+  connected.Type(many);
   EXPECT_TRUE(connected.WaitForServer("w300\r\n"));
   EXPECT_EQ(connected.server.Received(), many + "\r\n");
 }
@@ -154,7 +148,7 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   connected.server.StopReading();
   connected.server.ResumeReadingAfter(500);
   const std::string paste(512 << 10, 'p');
-  Type(session, paste);
+  connected.Type(paste);
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= paste.size() + 2; }, 20000));
   EXPECT_EQ(connected.server.Received(), paste + "\r\n");
   EXPECT_TRUE(connected.program.desktop.messages.empty());
