@@ -155,7 +155,7 @@ TEST_F(Dispatch, EchoShowsEachSentCommandAfterEveryExpansion) {
   Type("/ca fireball %tg;.ne;#foo");
   EXPECT_EQ(ReceivedBeforeMarker(), "cast fireball at man\r\nn\r\ne\r\n");
   EXPECT_EQ(test::LinesOfKind(session, kSend),
-            (std::vector<std::string>{"cast fireball at man\r\n", "n\r\n", "e\r\n", "done\r\n"}));
+            (std::vector<std::string>{"cast fireball at man\r\n", "n\r\n", "e\r\n", "marker-line\r\n"}));
   EXPECT_EQ(Messages(session), std::vector<std::string>{"Command foo  not supported."});
 }
 

@@ -125,7 +125,6 @@ TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
 
 TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
   ConnectedProgram connected("hi\r\n");
-  Session& session = *connected.session;
   connected.server.ClearReceived();
   connected.Type("say x\xe9\xffz");
   EXPECT_TRUE(connected.WaitForServer("say x\xe9\xff\xffz\r\n"));
