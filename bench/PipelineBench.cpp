@@ -9,6 +9,8 @@
 //   pipeline-bench                     made-up game text, 0, 50 and 255 triggers
 //   pipeline-bench --corpus FILE --triggers FILE
 //                                      a capture run with a trigger.txt of your own
+//   pipeline-bench --burst [LINES [ROUNDS]]
+//                                      the real program end to end: see BurstMeasure.cpp
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -20,181 +22,28 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchSetup.h"
+#include "BurstMeasure.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
-#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
 
 namespace {
 
 using namespace kelda;
-
-// A desktop that never waits for a player: a capture may hold a password
-// prompt, and nothing may start another program.
-class BenchDesktop : public QtDesktop {
- public:
-  MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons buttons,
-                           MessageIcon) override {
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-  }
-  std::string InputBox(const std::string&, const std::string&, const std::string&, bool) override {
-    return {};
-  }
-  long StartProgram(const std::vector<std::string>&, int) override { return 0; }
-  bool OpenDocument(const std::string&) override { return false; }
-  [[noreturn]] void EndProgram(int exitCode) override {
-    std::fprintf(stderr, "pipeline-bench: the program ended (code %d)\n", exitCode);
-    std::exit(2);
-  }
-};
-
-constexpr const char* kSettings = R"([Switches]
-EnableTriggers=1
-EchoSends=0
-Logging=0
-AlternateCRHandling=0
-[Logging]
-LogFileName=log.txt
-[Display]
-FontName=DejaVu Sans Mono
-FontSize=9.75
-FontItalic=False
-FontBold=True
-FontUnderline=False
-FontStrikethru=False
-LinesPerScreen=23
-ANSIHandling=1
-[Commands]
-subchar=#
-[Alias]
-char=/
-subchar=$
-[Incoming]
-subchar=@
-[SpeedWalk]
-char=.
-[Targetting]
-SubChar=%tg
-Watch1=is here.
-Watch2=arrives from the
-Watch3=attacks you
-Watch4=is standing here
-Watch5=flies in from
-Watch6=crawls in from
-Watch7=wanders in
-Watch8=leaps out of the shadows
-Watch9=is resting here
-Watch10=growls at you
-Watch11=has arrived.
-Watch12=snarls and attacks
-[Health]
-LeftTrigger=HP:
-LeftMax=120
-LeftReverse=0
-CenterTrigger=MP:
-CenterMax=80
-CenterReverse=0
-RightTrigger=CR:
-RightMax=50
-RightReverse=1
-Spacing=1
-[Critical]
-CriticalLevel=5
-CriticalAction=flee
-[FunctionKeys]
-Timer=1
-[Startup]
-SendStartupSequence=0
-)";
-
-const std::vector<std::string> kPlainLines = {
-    "You are standing in a narrow corridor. Torches flicker on the damp stone walls.",
-    "The smell of old smoke hangs in the air, and somewhere water drips steadily.",
-    "Your slash hits the orc very hard.",
-    "The orc's punch grazes you.",
-    "You receive 45 experience points.",
-    "A small leather pouch lies here, half buried in the dirt.",
-    "Gandalf tells you 'meet me at the fountain when you are done'",
-    "You get 12 gold coins from the corpse of the goblin.",
-    "The sun slowly rises in the east, painting the sky a pale shade of pink.",
-    "You are hungry.",
-    "Obvious exits: north, east and down.",
-    "The shopkeeper says 'I buy swords, shields and armour; show me what you have.'",
-};
-const std::vector<std::string> kColouredLines = {
-    "\x1b[1;33mBilbo gossips 'anyone up for a run to the keep tonight?'\x1b[0;37m",
-    "\x1b[1;31mThe orc massacres you!\x1b[0;37m",
-    "\x1b[0;36m[Exits: north east south down]\x1b[0;37m",
-    "\x1b[1;32mYou feel much better.\x1b[0;37m",
-    "\x1b[1;34mThe Temple of Midgaard\x1b[0;37m",
-    "\x1b[0;35mA shimmering portal hums quietly to the west.\x1b[0;37m",
-};
-const std::vector<std::string> kCreatures = {"orc", "goblin", "troll", "rat", "wyvern", "bandit"};
-const std::vector<std::string> kEntrances = {"A big %s is here.", "The %s arrives from the north.",
-                                             "A %s attacks you!", "The %s wanders in.",
-                                             "A hungry %s growls at you."};
-
-// About a third of the lines coloured, a prompt every ten lines, a creature
-// entering in a watched phrase now and then; lines end in CR LF.
-std::string MakeCorpus(std::size_t lines) {
-  std::mt19937 random(42);
-  std::string text;
-  for (std::size_t i = 1; i <= lines; ++i) {
-    if (i % 10 == 0) {
-      text += "HP: " + Decimal(60 + random() % 60) + " MP: " + Decimal(random() % 80) +
-              " CR: " + Decimal(random() % 50) + " >";
-    } else if (i % 7 == 0) {
-      std::string entrance = kEntrances[random() % kEntrances.size()];
-      entrance.replace(entrance.find("%s"), 2, kCreatures[random() % kCreatures.size()]);
-      text += entrance;
-    } else if (random() % 3 == 0) {
-      text += kColouredLines[random() % kColouredLines.size()];
-    } else {
-      text += kPlainLines[random() % kPlainLines.size()];
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
-// A trigger.txt of `count` substring triggers of which a few match the
-// made-up text: game phrases that mostly never turn up.
-std::string MakeTriggers(int count) {
-  const std::vector<std::string> matching = {"you are hungry,eat bread", "massacres you,flee",
-                                             "gossips,#echo chat", "arrives from,look"};
-  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
-                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
-  std::mt19937 random(7);
-  std::string file;
-  for (int i = 0; i < count; ++i) {
-    if (i % 64 == 0 && i / 64 < static_cast<int>(matching.size())) {
-      file += matching[i / 64] + "\r\n";
-      continue;
-    }
-    file += "the " + words[random() % words.size()] + " " + words[random() % words.size()] + " " +
-            Decimal(i) + ",say seen " + Decimal(i) + "\r\n";
-  }
-  return file;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace kelda::bench;
 
 // The blocks a receive hands over: the text cut every 1024 bytes, wherever
 // that falls, as the socket delivers it.
@@ -247,6 +96,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--burst") == 0) return RunBurst(argc, argv);
   std::string corpusFile;
   std::string triggersFile;
   std::vector<char*> rest{argv[0]};
@@ -286,13 +136,9 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
 
   // A throw-away program folder, also the current folder, as the program has.
-  std::string folder = (std::filesystem::temp_directory_path() / "pipeline-bench-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return 1;
-  std::filesystem::current_path(folder);
-  std::ofstream(folder + "/kelda.ini") << kSettings;
-
+  ProgramFolder folder(kSettings);
   BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder, "");
+  auto session = std::make_unique<Session>(desktop, folder.Path(), "");
   StartUp(*session);
 
   for (const Workload& workload : workloads) {
@@ -333,9 +179,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   session.reset();
-  std::error_code error;
-  std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-  std::filesystem::remove_all(folder, error);
 
   std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");
   double last = 0;

@@ -19,7 +19,11 @@
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
+#include "dialogs/FuncDefine.h"
+#include "dialogs/GetaFont.h"
 #include "files/Editor.h"
+#include "files/GameLog.h"
+#include "files/Replay.h"
 #include "net/Connect.h"
 #include "net/Receive.h"
 #include "platform/Latin1.h"
@@ -282,7 +286,14 @@ void MDIForm1::Wire() {
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { LoadTriggers(s); });
+  connect(mnuEditUDKs, &QAction::triggered, this, [&s] { EditFunctionKeysCommand(s); });
+  connect(mnuItemchgFont, &QAction::triggered, this, [&s] { ChangeScreenSettingsCommand(s); });
   connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });
+  connect(mnuLogchgfile, &QAction::triggered, this, [&s] { ChangeLogFileCommand(s); });
+  connect(mnuSendStartup, &QAction::triggered, this, [&s] { PlayStartupSequence(s); });
+  connect(MnuEditStartup, &QAction::triggered, this, [&s] { EditStartupSequenceCommand(s); });
+  connect(mnuoptreplay, &QAction::triggered, this, [&s] { ReplayFileCommand(s); });
+  connect(mnuautosend, &QAction::triggered, this, [&s] { SendOneCharacterCommand(s); });
   connect(mnushowhealth, &QAction::triggered, this, [&s] { ShowStatusBarCommand(s); });
   connect(mnutimeaction, &QAction::triggered, this, [&s] { TimedActionCommand(s); });
   connect(mnuactcritical, &QAction::triggered, this, [&s] { ActionWhenCriticalCommand(s); });

@@ -37,6 +37,7 @@ struct SharedState {
   bool receiving = false;
   std::int16_t readerIdleTicks = 0;
   bool filePlaying = false;
+  std::int16_t replayDepth = 0;  // file replays running inside one another
   std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;

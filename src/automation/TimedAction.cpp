@@ -7,6 +7,7 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "command/CommandLine.h"
+#include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -28,6 +29,7 @@ void SetTimedAction(Session& session, bool on) {
 }
 
 void MinuteTimerTick(Session& session) {
+  ReplayPaused ownLineEnds(session);
   // Read afresh at every tick, so an edited key counts from the next one.
   std::string commands = ReadSetting(session, section::kFunctionKeys,
                                      "F" + Decimal(session.state.timedActionKey));

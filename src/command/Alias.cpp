@@ -54,12 +54,8 @@ std::string ExpandAlias(Session& session, const std::string& command) {
     return "XXXXERROR";
   }
   if (WriteIniKey(session, name, parameterText) == 0) {
-    // The settings store refuses names that could break kelda.ini apart, and
-    // a file it cannot write; either way the alias does not exist.
-    PrintToScreen(session,
-                  "Alias " + name + " not stored: kelda.ini could not be written, or the name "
-                  "holds = [ or ] or begins with ;",
-                  kKelda);
+    // Either way the alias does not exist.
+    PrintToScreen(session, NotStoredNotice("Alias", name), kKelda);
     return "XXXXERROR";
   }
   return "XXXXNEW";

@@ -58,13 +58,16 @@ void SubmitCommandLine(Session& session) {
   std::string line = Trim(FromTyped(session, box->text()));
   Remember(session, line);
   if (!line.empty() && line.back() == CR) line.pop_back();
-  for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
 
   // A minimised window keeps the line, so nothing typed is lost unseen.
-  if (IsMinimized(session.mdiForm1.get()) || IsMinimized(session.statform->SubWindow())) return;
-  box->setFocus();
-  box->clear();
-  box->setFocus();
+  // Otherwise the line leaves the box before its commands run: a PAUSE lets
+  // the player type on, and what is typed then must not join this line.
+  if (!IsMinimized(session.mdiForm1.get()) && !IsMinimized(session.statform->SubWindow())) {
+    box->setFocus();
+    box->clear();
+    box->setFocus();
+  }
+  for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
 }
 
 bool CommandLineKeyDown(Session& session, int key) {

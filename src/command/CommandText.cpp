@@ -65,4 +65,11 @@ std::optional<int> ReferenceSlot(std::string_view text) {
   return static_cast<int>(number);
 }
 
+std::string NotStoredNotice(std::string_view what, std::string_view name) {
+  // The settings store refuses names that could break kelda.ini apart, and a
+  // file it cannot write.
+  return std::string(what) + " " + std::string(name) +
+         " not stored: kelda.ini could not be written, or the name holds = [ or ] or begins with ;";
+}
+
 }  // namespace kelda

@@ -41,4 +41,8 @@ bool IsHandled(std::string_view result);
 // (negative, above 255, or too large for any integer).
 std::optional<int> ReferenceSlot(std::string_view text);
 
+// What an alias or a variable that the settings store would not keep is told
+// with: `what` is "Alias" or "Variable".
+std::string NotStoredNotice(std::string_view what, std::string_view name);
+
 }  // namespace kelda

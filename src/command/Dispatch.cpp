@@ -6,6 +6,7 @@
 #include "command/CommandText.h"
 #include "command/HashCommands.h"
 #include "command/WordRefs.h"
+#include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -81,9 +82,13 @@ void ProcessCommand(Session& session, std::string& command) {
     return;
   }
 
+  // Only a command character that was there before the references were
+  // replaced makes a hash command: a game line or a target name that begins
+  // with one stays text for the game, never a command on this machine.
+  const bool hashCommand = BeginsWith(command, state.commandChar);
   command = SubstituteTarget(session, ExpandWordRefs(session, command));
 
-  if (BeginsWith(command, state.commandChar)) {
+  if (hashCommand && BeginsWith(command, state.commandChar)) {
     std::string result = RunHashCommand(session, command);
     if (IsHandled(result)) {
       command.clear();
@@ -103,6 +108,7 @@ void ProcessCommand(Session& session, std::string& command) {
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {
+  ReplayPaused ownLineEnds(session);
   for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
 }
 

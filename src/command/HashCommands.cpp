@@ -1,19 +1,388 @@
 #include "command/HashCommands.h"
 
+#include <QGroupBox>
+#include <QRadioButton>
+
+#include "app/MDIForm1.h"
+#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "automation/Rescue.h"
+#include "automation/Targets.h"
+#include "automation/TimedAction.h"
+#include "command/CommandText.h"
+#include "files/GameLog.h"
+#include "files/Replay.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/FieldReader.h"
+#include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
+#include "settings/Settings.h"
 #include "terminal/Scrollback.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 
-std::string RunHashCommand(Session& session, const std::string& command) {
+namespace {
+
+constexpr const char* kHandled = "XXXX";
+// A PAUSE is a count of milliseconds that fits 16 bits.
+constexpr double kLongestPause = 32767.0;
+// Each stretch of a PAUSE, after which pending events run.
+constexpr int kPauseSlice = 10;
+// TYPE shows no line longer than this.
+constexpr std::size_t kLongestTypedLine = 1024;
+
+// A hash command cut into its keyword and its argument text.
+struct HashCall {
+  std::string keywordField;  // as typed, with the blank that ends it
+  std::string keyword;       // trimmed, in upper case
+  std::string argument;      // trimmed at both ends
+};
+
+HashCall Frame(const std::string& command) {
+  HashCall call;
   const std::string body = Trim(std::string_view(command).substr(command.empty() ? 0 : 1));
   const std::size_t blank = body.find(' ');
-  // The keyword field keeps the blank that ends it.
-  const std::string keywordField = blank == std::string::npos ? body : body.substr(0, blank + 1);
-  const std::string argument = blank == std::string::npos ? "" : Trim(body.substr(blank));
-  PrintToScreen(session, "Command " + keywordField + " " + argument + " not supported.", kKelda);
-  return "XXXX";
+  call.keywordField = blank == std::string::npos ? body : body.substr(0, blank + 1);
+  call.argument = blank == std::string::npos ? "" : Trim(body.substr(blank));
+  call.keyword = ToUpper(TrimView(call.keywordField));
+  return call;
+}
+
+std::string Say(Session& session, const std::string& message) {
+  PrintToScreen(session, message, kKelda);
+  return kHandled;
+}
+
+std::string AutoLock(Session& session, const HashCall&) {
+  AutoTargetClick(session);
+  return Say(session, "Locked onto " + TargetCaption(session.mdiForm1->AutoTarget));
+}
+
+std::string AutoFree(Session& session, const HashCall&) {
+  SelectAutoTarget(session, false);
+  return Say(session, "Target Lock disengaged.");
+}
+
+std::string Target(Session& session, const HashCall& call) {
+  SetTargetCaption(session.mdiForm1->AutoTarget, call.argument);
+  SelectAutoTarget(session, true);
+  return Say(session, "Targetting Locked to : " + call.argument);
+}
+
+std::string Away(Session& session, const HashCall&) {
+  SetAwaySwitch(session, true);
+  return Say(session, "You are set Away");
+}
+
+std::string NotAway(Session& session, const HashCall&) {
+  SetAwaySwitch(session, false);
+  return Say(session, "You are no longer set Away");
+}
+
+// The command goes to the game as it stands: it is never looked at again.
+std::string IfAway(Session& session, const HashCall& call) {
+  return session.state.awayMode ? call.argument : kHandled;
+}
+
+std::string IfNotAway(Session& session, const HashCall& call) {
+  return session.state.awayMode ? kHandled : call.argument;
+}
+
+std::string Var(Session& session, const HashCall& call) {
+  const std::size_t blank = call.argument.find(' ');
+  if (blank == std::string::npos) {
+    return Say(session, "Invalid VAR Call (" + call.argument + ") Usage: #VAR variablename value ");
+  }
+  const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
+  const std::string value = Trim(std::string_view(call.argument).substr(blank));
+  SelectIniTarget(session, section::kVariables, session.iniPath);
+  if (WriteIniKey(session, name, value) == 0) Say(session, NotStoredNotice("Variable", name));
+  return kHandled;
+}
+
+std::string List(Session& session, const char* heading, const char* section) {
+  PrintToScreen(session, heading, kKelda);
+  SelectIniTarget(session, section, session.iniPath);
+  const std::string names = ReadIniSection(session, section);
+  // Each name ends in a NUL; an empty name ends the list.
+  for (std::size_t start = 0; start < names.size();) {
+    std::size_t end = names.find('\0', start);
+    if (end == std::string::npos || end == start) break;
+    const std::string name = names.substr(start, end - start);
+    PrintToScreen(session, "[" + name + "] = " + ReadSetting(session, section, name), kKeldaNoPrefix);
+    start = end + 1;
+  }
+  return Say(session, "End of List.");
+}
+
+std::string ListAliases(Session& session, const HashCall&) {
+  return List(session, "Current Aliases:", section::kAliases);
+}
+
+std::string ListFunctionKeys(Session& session, const HashCall&) {
+  return List(session, "Function Keys:", section::kFunctionKeys);
+}
+
+std::string ListVariables(Session& session, const HashCall&) {
+  return List(session, "User Defined Variables:", section::kVariables);
+}
+
+// Waits the given time with the terminal up to date, letting events run, so
+// that the game's lines, the player's keys and the timers go on meanwhile.
+void WaitLettingEventsRun(Session& session, int milliseconds) {
+  session.statform->statdata->Refresh();
+  // What runs meanwhile is no part of a file that may be playing.
+  ReplayPaused meanwhile(session);
+  for (int left = milliseconds; left > 0; left -= kPauseSlice) {
+    session.desktop.ProcessEvents();
+    session.desktop.Sleep(std::min(left, kPauseSlice));
+  }
+}
+
+std::string Pause(Session& session, const HashCall& call) {
+  PrintToScreen(session, "Pausing for " + call.argument + " seconds", kKelda);
+  double milliseconds = RoundHalfEven(LeadingNumber(call.argument) * 1000.0);
+  if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
+    milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
+    PrintToScreen(session,
+                  "A pause lasts from 0 to 32.767 seconds: pausing for " +
+                      ShortestDecimal(milliseconds / 1000.0) + " seconds",
+                  kKelda);
+  }
+  WaitLettingEventsRun(session, static_cast<int>(milliseconds));
+  return Say(session, "Pause Over");
+}
+
+std::string Type(Session& session, const HashCall& call) {
+  const std::string& name = call.argument;
+  std::optional<std::string> text = ReadRegularFile(name);
+  if (!text) return Say(session, "File not found " + name);
+  PrintToScreen(session, ToUpper(name) + ":", kKelda);
+  for (const std::string& field : ReadFields(*text)) {
+    PrintToScreen(session, std::string(Left(field, kLongestTypedLine)), kKeldaNoPrefix);
+  }
+  return Say(session, "EOF(" + ToUpper(name) + ")");
+}
+
+std::string LogOn(Session& session, const HashCall&) {
+  SetLogging(session, "LOG");
+  return kHandled;
+}
+
+std::string LogOff(Session& session, const HashCall&) {
+  SetLogging(session, "LOGDISABLED");
+  return kHandled;
+}
+
+std::string Notify(Session& session, const HashCall& call) {
+  // The box lets events run; what they send is no part of a playing file.
+  ReplayPaused meanwhile(session);
+  session.desktop.MessageBox("From KELDA:" + call.argument, session.state.appTitle, MessageButtons::Ok,
+                             MessageIcon::None);
+  return kHandled;
+}
+
+// The window style that SHELLSTYLE stores and SHELL uses: the stored text
+// read as the nearest whole number.
+double RunStyleNumber(std::string_view text) { return RoundHalfEven(LeadingNumber(text)); }
+
+std::string Shell(Session& session, const HashCall& call) {
+  const int style = ToInt16(RunStyleNumber(ReadSetting(session, key::kRunStyle))).value_or(0);
+  // The program and its arguments go to it directly: no shell ever sees the
+  // text, so nothing in it (from the game, say) can run a second program.
+  const std::vector<std::string> arguments = SplitProgramLine(call.argument, Quotes::GroupWords);
+  const long task = arguments.empty() ? 0 : session.desktop.StartProgram(arguments, style);
+  return Say(session, call.argument + " call returned " + Decimal(task));
+}
+
+std::string ShellStyle(Session& session, const HashCall& call) {
+  // The number tested is the one SHELL will use, so "0.5" (hidden) is refused.
+  const double style = RunStyleNumber(call.argument);
+  if (style > 0.0 && style < 6.0) {
+    WriteSetting(session, key::kRunStyle, call.argument);
+    return kHandled;
+  }
+  return Say(session, "Invalid value (" + call.argument + ") for Runstyle");
+}
+
+std::string TrigOff(Session& session, const HashCall&) {
+  SetTriggersSwitch(session, false);
+  return Say(session, "Triggers disabled.");
+}
+
+std::string TrigOn(Session& session, const HashCall&) {
+  SetTriggersSwitch(session, true);
+  return Say(session, "Triggers Enabled.");
+}
+
+std::string RescueOn(Session& session, const HashCall&) {
+  ArmRescue(session);
+  const SharedState& state = session.state;
+  return Say(session, "Rescue Enabled. At " + Decimal(state.criticalLevel) + " " + state.healthLeftTrigger + "," +
+                          state.criticalAction);
+}
+
+std::string RescueOff(Session& session, const HashCall&) {
+  DisarmRescue(session);
+  return Say(session, "Rescue Disabled.");
+}
+
+std::string TimerOn(Session& session, const HashCall&) {
+  SetTimedAction(session, true);
+  return kHandled;
+}
+
+std::string TimerOff(Session& session, const HashCall&) {
+  SetTimedAction(session, false);
+  return kHandled;
+}
+
+std::string Echo(Session& session, const HashCall& call) { return Say(session, call.argument); }
+
+std::string LinkDead(Session& session, const HashCall&) {
+  Say(session, "Going Linkdead as requested");
+  Disconnect(session);
+}
+
+std::string Write(Session& session, const HashCall& call) {
+  return Say(session, WriteToFile(session, call.argument, WriteMode::Replace));
+}
+
+std::string Append(Session& session, const HashCall& call) {
+  return Say(session, WriteToFile(session, call.argument, WriteMode::Append));
+}
+
+std::string Play(Session& session, const HashCall& call) {
+  PrintToScreen(session, SendFile(session, call.argument), kSend);
+  return kHandled;
+}
+
+std::string Read(Session& session, const HashCall& call) {
+  PrintToScreen(session, PlayFile(session, call.argument), kSend);
+  return kHandled;
+}
+
+std::string TargetColour(Session& session, int paletteEntry) {
+  SetTargetColour(session, session.state.palette[static_cast<std::size_t>(paletteEntry)]);
+  return kHandled;
+}
+
+std::string Grey(Session& session, const HashCall&) {
+  SetTargetColour(session, session.state.panelGrey);
+  return kHandled;
+}
+
+std::string Ansi(Session& session, bool on) {
+  WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
+  session.state.ansiHandling = on ? 1 : 0;
+  return Say(session, on ? "ANSI ON" : "ANSI OFF");
+}
+
+using Handler = std::string (*)(Session&, const HashCall&);
+
+struct HashCommand {
+  std::string_view keyword;
+  Handler run;
+};
+
+// Every keyword, exact and in upper case; another name for a command is a
+// row of its own.
+constexpr HashCommand kCommands[] = {
+    {"AUTOLOCK", AutoLock},
+    {"AUTOFREE", AutoFree},
+    {"TARGET", Target},
+    {"AWAY", Away},
+    {"NOTAWAY", NotAway},
+    {"IFAWAY", IfAway},
+    {"IFNOTAWAY", IfNotAway},
+    {"VAR", Var},
+    {"LIST", ListAliases},
+    {"FLIST", ListFunctionKeys},
+    {"VLIST", ListVariables},
+    {"PAUSE", Pause},
+    {"TYPE", Type},
+    {"LOG", LogOn},
+    {"LOGENABLE", LogOn},
+    {"LOGDISABLED", LogOff},
+    {"LOGDISABLE", LogOff},
+    {"NOTIFY", Notify},
+    {"SHELL", Shell},
+    {"SHELLSTYLE", ShellStyle},
+    {"TRIGOFF", TrigOff},
+    {"TRIGON", TrigOn},
+    {"TRIG", TrigOn},
+    {"RESCUEON", RescueOn},
+    {"RESCUEOFF", RescueOff},
+    {"TIMERON", TimerOn},
+    {"TIMEROFF", TimerOff},
+    {"ECHO", Echo},
+    {"LINKDEAD", LinkDead},
+    {"WRITE", Write},
+    {"APPEND", Append},
+    {"PLAY", Play},
+    {"READ", Read},
+    {"MAGENTA", [](Session& session, const HashCall&) { return TargetColour(session, 13); }},
+    {"CYAN", [](Session& session, const HashCall&) { return TargetColour(session, 11); }},
+    {"BLUE", [](Session& session, const HashCall&) { return TargetColour(session, 9); }},
+    {"RED", [](Session& session, const HashCall&) { return TargetColour(session, 12); }},
+    {"YELLOW", [](Session& session, const HashCall&) { return TargetColour(session, 14); }},
+    {"GREEN", [](Session& session, const HashCall&) { return TargetColour(session, 10); }},
+    {"GRAY", Grey},
+    {"GREY", Grey},
+    {"ANSION", [](Session& session, const HashCall&) { return Ansi(session, true); }},
+    {"ANSIOFF", [](Session& session, const HashCall&) { return Ansi(session, false); }},
+};
+
+// A row whose keyword is not upper case, or comes twice, would never be
+// reached: the build refuses it.
+constexpr bool EveryKeywordIsUpperCaseAndOnce() {
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    for (char c : kCommands[i].keyword) {
+      if (c >= 'a' && c <= 'z') return false;
+    }
+    for (std::size_t j = i + 1; j < std::size(kCommands); ++j) {
+      if (kCommands[i].keyword == kCommands[j].keyword) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryKeywordIsUpperCaseAndOnce());
+
+std::string NotSupported(Session& session, const HashCall& call) {
+  return Say(session, "Command " + call.keywordField + " " + call.argument + " not supported.");
+}
+
+}  // namespace
+
+std::string RunHashCommand(Session& session, const std::string& command) {
+  const HashCall call = Frame(command);
+  for (const HashCommand& row : kCommands) {
+    if (row.keyword == call.keyword) return row.run(session, call);
+  }
+  return NotSupported(session, call);
+}
+
+std::string WriteToFile(Session& session, const std::string& text, WriteMode mode) {
+  const std::string rest = TrimLeft(text);
+  const std::size_t blank = rest.find(' ');
+  if (blank == std::string::npos) return "No data to Write - Usage: #WRITE|#APPEND filename data";
+  const std::string name = rest.substr(0, blank);
+  const std::string_view data = std::string_view(rest).substr(blank + 1);
+  const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.iniPath);
+  if (error == kSettingsFileRefused) return "Nothing written: " + name + " is the settings file kelda.ini.";
+  if (error != 0) return "Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data);
+  return Decimal(static_cast<long long>(data.size())) + " bytes written to file " + name + " ";
+}
+
+void SetTargetColour(Session& session, Colour colour) {
+  MDIForm1& window = *session.mdiForm1;
+  for (QWidget* part : std::initializer_list<QWidget*>{window.AutoTarget, window.ManualTarget, window.TargetFrame}) {
+    QPalette palette = part->palette();
+    palette.setColor(part->backgroundRole(), QColor(static_cast<QRgb>(colour)));
+    part->setPalette(palette);
+  }
 }
 
 }  // namespace kelda

@@ -13,6 +13,7 @@
 #include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "command/CommandLine.h"
+#include "dialogs/DialogWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
@@ -24,15 +25,6 @@ namespace {
 
 constexpr const char* kHistoryFile = "history.txt";
 constexpr int kMaxHistoryLimit = 1000;
-
-// The designed face, MS Sans Serif 8.25 bold, has no equal here; this sans
-// face is on every machine the program is built on.
-QFont WindowFont() {
-  QFont font("DejaVu Sans");
-  font.setPointSizeF(8.25);
-  font.setBold(true);
-  return font;
-}
 
 // Appends the text, reporting why it could not be when it fails.
 bool AppendToFileNamed(const char* name, const std::string& text, std::string& reason) {
@@ -54,12 +46,7 @@ bool AppendToFileNamed(const char* name, const std::string& text, std::string& r
 
 History::History(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
   setObjectName("History");
-  setAutoFillBackground(true);
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(static_cast<QRgb>(session.state.panelGrey)));
-  grey.setColor(QPalette::Button, QColor(static_cast<QRgb>(session.state.panelGrey)));
-  setPalette(grey);
-  setFont(WindowFont());
+  UsePanelLook(this, session);
 
   ChgHistoryValue = new QPushButton("&Change amount of History", this);
   ChgHistoryValue->setObjectName("ChgHistoryValue");

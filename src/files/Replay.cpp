@@ -1,9 +1,150 @@
 #include "files/Replay.h"
 
 #include "app/Session.h"
+#include "command/Dispatch.h"
+#include "files/Editor.h"
+#include "files/RegularFiles.h"
+#include "net/Send.h"
+#include "platform/Desktop.h"
+#include "platform/FieldReader.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 
-void PlayStartupSequence(Session&) {}
+namespace {
+
+enum class ReplayOutcome { NotFound, TooDeep, Played };
+
+std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
+  switch (outcome) {
+    case ReplayOutcome::NotFound:
+      return "File " + path + " cannot be found.";
+    case ReplayOutcome::TooDeep:
+      return "File " + path + " not played: files may replay one another at most " +
+             Decimal(kMaxReplayDepth) + " deep.";
+    case ReplayOutcome::Played:
+      break;
+  }
+  return "File " + path + " has been played.";
+}
+
+// One replay in progress: filePlaying on, and one level deeper, until it
+// ends, when an inner replay hands back to the outer one as it found it.
+class ReplayLevel {
+ public:
+  explicit ReplayLevel(SharedState& state) : state_(state), was_(state.filePlaying) {
+    ++state_.replayDepth;
+    state_.filePlaying = true;
+  }
+  ~ReplayLevel() {
+    --state_.replayDepth;
+    state_.filePlaying = was_;
+  }
+  ReplayLevel(const ReplayLevel&) = delete;
+  ReplayLevel& operator=(const ReplayLevel&) = delete;
+
+ private:
+  SharedState& state_;
+  const bool was_;
+};
+
+template <typename Run>
+ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
+  std::optional<std::string> text = ReadRegularFile(path);
+  if (!text) return ReplayOutcome::NotFound;
+  if (session.state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
+  ReplayLevel level(session.state);
+  for (std::string& command : CutReplayCommands(*text)) run(command);
+  return ReplayOutcome::Played;
+}
+
+ReplayOutcome SendRaw(Session& session, const std::string& path) {
+  return ReplayFile(session, path, [&session](std::string& command) { SendToMud(session, std::move(command)); });
+}
+
+// The answer as a byte value: a whole number from 0 to 255, blanks around it
+// allowed, and nothing else.
+std::optional<int> ByteValue(const std::string& answer) {
+  std::string_view digits = TrimView(answer);
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::string> CutReplayCommands(std::string_view text) {
+  std::vector<std::string> commands;
+  while (true) {
+    std::size_t cr = text.find(CR);
+    if (cr == std::string_view::npos) break;
+    commands.emplace_back(text.substr(0, cr));
+    text.remove_prefix(cr + 1);
+  }
+  return commands;
+}
+
+std::string SendFile(Session& session, const std::string& path) {
+  return ReplayMessage(SendRaw(session, path), path);
+}
+
+std::string PlayFile(Session& session, const std::string& path) {
+  ReplayOutcome outcome =
+      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command); });
+  PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
+  return {};
+}
+
+void PlayStartupSequence(Session& session) {
+  const std::string name = ReadSetting(session, key::kStartupSequenceFile);
+  std::optional<std::string> text = ReadRegularFile(name);
+  if (!text) {
+    PrintToScreen(session, "Unable to send startup sequence - couldn't find file " + name, kKelda);
+    return;
+  }
+  // Each command gets its line end, as if typed.
+  ReplayPaused typed(session);
+  session.desktop.SetMousePointer(MousePointer::Hourglass);
+  for (std::string& command : ReadFields(*text)) ProcessCommand(session, command);
+  session.desktop.SetMousePointer(MousePointer::Default);
+}
+
+void EditStartupSequenceCommand(Session& session) {
+  EditFile(session, ReadSetting(session, key::kStartupSequenceFile));
+}
+
+void ReplayFileCommand(Session& session) {
+  std::string name = session.desktop.InputBox("Enter the name and path of the text file you wish to send",
+                                              "Replay a Text file to Mud", "startup.txt", false);
+  ReplayOutcome outcome = SendRaw(session, name);
+  if (outcome == ReplayOutcome::Played) return;
+  session.desktop.MessageBox(ReplayMessage(outcome, name), session.state.appTitle, MessageButtons::Ok,
+                             MessageIcon::None);
+}
+
+void SendOneCharacterCommand(Session& session) {
+  std::string answer = session.desktop.InputBox("Enter a value from 0-255 to pass to the Mud",
+                                                "PF Key Simulation", "255", false);
+  std::optional<int> code = ByteValue(answer);
+  if (!code) {
+    PrintToScreen(session, "Nothing sent: '" + answer + "' is not a whole number from 0 to 255.", kKelda);
+    return;
+  }
+  SendToMud(session, std::string(1, static_cast<char>(*code)));
+}
+
+ReplayPaused::ReplayPaused(Session& session)
+    : filePlaying_(session.state.filePlaying), was_(session.state.filePlaying) {
+  filePlaying_ = false;
+}
+
+ReplayPaused::~ReplayPaused() { filePlaying_ = was_; }
 
 }  // namespace kelda

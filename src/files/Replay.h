@@ -1,11 +1,53 @@
 #pragma once
-// Command files fed to the game: the startup sequence and file replays.
+// Command files fed to the game: file replays (PLAY, READ and the replay
+// menu), the startup sequence, and sending one character by its code.
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelda {
 
 class Session;
 
-// Runs the commands of the startup sequence file.
+// Replays nest (a READ file may READ another, or itself) at most this deep.
+inline constexpr int kMaxReplayDepth = 16;
+
+// The commands of a replay file: a CR ends a command, every other byte (LF
+// included) belongs to the next one, and the text after the last CR is never
+// used.
+std::vector<std::string> CutReplayCommands(std::string_view text);
+
+// Sends each command of the file raw to the game, with no line end of its
+// own. Returns the message that tells how it went; shows nothing.
+std::string SendFile(Session& session, const std::string& path);
+// Runs each command of the file as a command, with no line end of its own,
+// shows how it went, and returns the empty text.
+std::string PlayFile(Session& session, const std::string& path);
+// Runs each field of the startup sequence file as a typed command.
 void PlayStartupSequence(Session& session);
+
+// Menu "A&utomation": "E&dit Startup Sequence", "Re&play a file to the Mud"
+// and "Send one AS&CII character to Mud".
+void EditStartupSequenceCommand(Session& session);
+void ReplayFileCommand(Session& session);
+void SendOneCharacterCommand(Session& session);
+
+// While a file plays, its own commands go out without a line end; whatever
+// else sends meanwhile (a trigger action, the rescue, the timed action, the
+// password, what the player does while a PAUSE waits) is no part of the file.
+// This clears filePlaying for as long as it lives and then puts back what
+// was there.
+class ReplayPaused {
+ public:
+  explicit ReplayPaused(Session& session);
+  ~ReplayPaused();
+  ReplayPaused(const ReplayPaused&) = delete;
+  ReplayPaused& operator=(const ReplayPaused&) = delete;
+
+ private:
+  bool& filePlaying_;
+  const bool was_;
+};
 
 }  // namespace kelda

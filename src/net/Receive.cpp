@@ -30,6 +30,7 @@ constexpr int kReceiveBufferSize = 1024;
 constexpr int kIdleTicksBeforeReceive = 5;
 
 void AnswerPasswordPrompt(Session& session) {
+  ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   session.statform->SetCaption("Sending Password");
@@ -42,14 +43,6 @@ unsigned long BytesWaiting(Session& session) {
   unsigned long waiting = 0;
   session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
   return waiting;
-}
-
-// The errors of a receive that mean the connection is gone, as a receive of
-// nothing at all does.
-bool ConnectionGone(int received, int error) {
-  if (received == 0) return true;
-  return error == wsa::kECONNRESET || error == wsa::kECONNABORTED || error == wsa::kENOTCONN ||
-         error == wsa::kESHUTDOWN;
 }
 
 // One log record per receive: each whole line with CR LF.
@@ -122,7 +115,7 @@ void ReceiveData(Session& session) {
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
   int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
-  bool gone = state.connected && ConnectionGone(received, sockets.WSAGetLastError());
+  bool gone = state.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
 
   if (received > 0) {
     HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),

@@ -22,12 +22,6 @@ namespace {
 constexpr std::size_t kLargestSend = 32767;
 constexpr char kIAC = '\xff';
 
-// The errors of a send that mean the game has already closed the connection.
-bool ConnectionGone(int error) {
-  return error == wsa::kECONNRESET || error == wsa::kECONNABORTED || error == wsa::kENOTCONN ||
-         error == wsa::kESHUTDOWN;
-}
-
 // Telnet reads a byte 255 as the start of a command; as text it is doubled.
 std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
   if (text.find(kIAC) == std::string_view::npos) return text;
@@ -90,7 +84,7 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   std::string_view rest = AsTelnetData(text, escaped);
   int result = SendWhole(session, rest);
   if (result != wsa::kSOCKET_ERROR) return SendResult::Sent;
-  if (ConnectionGone(sockets.WSAGetLastError())) {
+  if (wsa::MeansConnectionGone(sockets.WSAGetLastError())) {
     ConnectionClosedByGame(session);
     return SendResult::Closed;
   }
@@ -100,7 +94,7 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   result = SendWhole(session, rest);
   terminal.SetCaption({"send ", shown, " retry returned", DecimalWithSign(result)});
   if (result != wsa::kSOCKET_ERROR || !state.connected) return SendResult::Sent;
-  if (ConnectionGone(sockets.WSAGetLastError())) {
+  if (wsa::MeansConnectionGone(sockets.WSAGetLastError())) {
     ConnectionClosedByGame(session);
     return SendResult::Closed;
   }

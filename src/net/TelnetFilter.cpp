@@ -23,7 +23,15 @@ std::string TelnetFilter::Filter(std::string_view received, std::string& replies
                                  std::vector<std::size_t>& promptEnds) {
   std::string text;
   text.reserve(received.size());
-  for (char c : received) {
+  for (std::size_t at = 0; at < received.size(); ++at) {
+    // Game text runs until the next IAC: take it whole.
+    if (state_ == State::Data) {
+      std::size_t iac = received.find(static_cast<char>(kIAC), at);
+      text.append(received.substr(at, iac == std::string_view::npos ? std::string_view::npos : iac - at));
+      if (iac == std::string_view::npos) break;
+      at = iac;
+    }
+    char c = received[at];
     auto byte = static_cast<unsigned char>(c);
     switch (state_) {
       case State::Data:

@@ -2,17 +2,26 @@
 
 namespace kelda {
 
-std::vector<std::string> SplitProgramLine(std::string_view line) {
+std::vector<std::string> SplitProgramLine(std::string_view line, Quotes quotes) {
+  const bool grouping = quotes == Quotes::GroupWords;
   std::vector<std::string> pieces;
-  std::size_t i = 0;
-  while (true) {
-    i = line.find_first_not_of(' ', i);
-    if (i == std::string_view::npos) break;
-    std::size_t end = line.find(' ', i);
-    pieces.emplace_back(line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
-    if (end == std::string_view::npos) break;
-    i = end;
+  std::string piece;
+  bool inPiece = false;  // a piece has begun, even if it is still empty ("")
+  bool quoted = false;
+  for (char c : line) {
+    if (grouping && c == '"') {
+      quoted = !quoted;
+      inPiece = true;
+    } else if (c == ' ' && !quoted) {
+      if (inPiece) pieces.push_back(std::move(piece));
+      piece.clear();
+      inPiece = false;
+    } else {
+      piece += c;
+      inPiece = true;
+    }
   }
+  if (inPiece) pieces.push_back(std::move(piece));
   return pieces;
 }
 

@@ -9,8 +9,17 @@
 
 namespace kelda {
 
+enum class Quotes {
+  // Quotes have no meaning: every piece is passed as written.
+  AsText,
+  // A double quote starts or ends a stretch in which blanks do not cut; the
+  // quotes themselves are left out, so "my file.txt" is one argument and ""
+  // an empty one. A quote that is never closed runs to the end.
+  GroupWords,
+};
+
 // Cut at blanks; a run of blanks separates like one, and no argument is
-// empty. Quotes have no meaning: every piece is passed as written.
-std::vector<std::string> SplitProgramLine(std::string_view line);
+// empty unless quotes make it so.
+std::vector<std::string> SplitProgramLine(std::string_view line, Quotes quotes = Quotes::AsText);
 
 }  // namespace kelda

@@ -79,6 +79,12 @@ inline constexpr long kFD_CONNECT = 16;
 inline constexpr long kFD_CLOSE = 32;
 
 inline constexpr std::uint32_t kINADDR_NONE = 0xFFFFFFFFu;
+
+// The errors of a receive or a send that mean the peer has closed or reset
+// the connection, as a receive of nothing at all does.
+constexpr bool MeansConnectionGone(int error) {
+  return error == kECONNRESET || error == kECONNABORTED || error == kENOTCONN || error == kESHUTDOWN;
+}
 }  // namespace wsa
 
 // The host entry of a name look-up.

@@ -370,6 +370,7 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
 void TerminalSurface::paintEvent(QPaintEvent*) {
   updatePending_ = false;
   ++paintCount_;
+  paintedGeneration_ = generation_;
   QPainter painter(this);
   painter.fillRect(rect(), QColor(static_cast<QRgb>(back_)));
 

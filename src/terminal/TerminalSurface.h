@@ -129,8 +129,10 @@ class TerminalSurface : public QWidget {
    private:
     TerminalSurface& surface_;
   };
-  // How many times the surface has been painted (for the burst measure).
+  // How many times the surface has been painted, and the generation the last
+  // paint showed (for the burst measure).
   std::uint64_t PaintCount() const { return paintCount_; }
+  std::uint64_t PaintedGeneration() const { return paintedGeneration_; }
 
   // What is drawn since the last clear, in order.
   std::vector<Run> Runs() const;
@@ -264,6 +266,7 @@ class TerminalSurface : public QWidget {
   std::uint64_t generation_ = 0;
   int batchDepth_ = 0;
   std::uint64_t paintCount_ = 0;
+  std::uint64_t paintedGeneration_ = 0;
 
   // Every font the paint has met, and the rows it has laid out, found again
   // by what they show.

@@ -55,22 +55,10 @@ class Dispatch : public ::testing::Test {
   CommandLineBox* Box() { return session.statform->sendtextbox; }
   test::TestProgram& program() { return connected.program; }
 
-  void Type(const std::string& line) {
-    Box()->clear();
-    QTest::keyClicks(Box(), QString::fromLatin1(line.c_str()));
-    QTest::keyClick(Box(), Qt::Key_Return);
-  }
-
+  void Type(const std::string& line) { connected.Type(line); }
   // What the server has received once everything before the next marker
   // line has arrived; the marker itself is left out.
-  std::string ReceivedBeforeMarker() {
-    Type("done");
-    EXPECT_TRUE(connected.WaitForServer("done\r\n"));
-    std::string received = connected.server.Received();
-    connected.server.ClearReceived();
-    return received.substr(0, received.size() - 6);
-  }
-
+  std::string ReceivedBeforeMarker() { return connected.ReceivedBeforeMarker(); }
 
   ConnectedProgram connected;
   Session& session;
@@ -167,7 +155,7 @@ TEST_F(Dispatch, EchoShowsEachSentCommandAfterEveryExpansion) {
   Type("/ca fireball %tg;.ne;#foo");
   EXPECT_EQ(ReceivedBeforeMarker(), "cast fireball at man\r\nn\r\ne\r\n");
   EXPECT_EQ(test::LinesOfKind(session, kSend),
-            (std::vector<std::string>{"cast fireball at man\r\n", "n\r\n", "e\r\n", "done\r\n"}));
+            (std::vector<std::string>{"cast fireball at man\r\n", "n\r\n", "e\r\n", "marker-line\r\n"}));
   EXPECT_EQ(Messages(session), std::vector<std::string>{"Command foo  not supported."});
 }
 

@@ -11,18 +11,17 @@
 
 namespace kelda::test {
 
-// The texts stored with `kind` since start-up; KELDA lines without the prefix
-// and the line end that the terminal gives them.
+// The texts stored with `kind` since start-up; the program's own lines
+// (KELDA, KELDANR) without the prefix and the line end that the terminal
+// gives them.
 inline std::vector<std::string> LinesOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> lines;
   const std::string prefix = "\rKELDA:-";
   for (int slot = 1; slot <= session.state.screenLast; ++slot) {
     if (session.state.screenKind[slot] != kind) continue;
     std::string text = session.state.screenText[slot];
-    if (kind == kKelda && text.rfind(prefix, 0) == 0) {
-      text.erase(0, prefix.size());
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-    }
+    if (kind == kKelda && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    if ((kind == kKelda || kind == kKeldaNoPrefix) && !text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back(text);
   }
   return lines;

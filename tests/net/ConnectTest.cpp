@@ -169,6 +169,49 @@ TEST(Connect, ARefusedConnectionTriesThreeTimesThenEnds) {
   EXPECT_TRUE(program.session->state.connected) << "set before the address is known";
 }
 
+// A loopback server whose queue of connections waiting to be accepted is
+// full, so that a new connect hears nothing and times out.
+class FullServer {
+ public:
+  FullServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(listener_, 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    ::usleep(50000);
+  }
+  ~FullServer() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+  }
+  int Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  int fillers_[3] = {-1, -1, -1};
+};
+
+TEST(Connect, EveryAttemptIsARealOneAndTellsItsOwnError) {
+  FullServer server;
+  TestProgram program;
+  program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(300, 300, 300); };
+  EXPECT_EQ(program.StartExpectingEnd("127.0.0.1:" + std::to_string(server.Port())), 0);
+  // A socket left half-way through a timed-out connect would refuse the
+  // next attempts at once with 10037.
+  EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Connect failed - 10060"});
+  EXPECT_EQ(program.desktop.sleeps, (std::vector<int>{1000, 1000, 1000}));
+}
+
 TEST(Connect, TheFirstReceiveWaitsOnlySoLongForASilentServer) {
   LoopbackServer server;  // says nothing
   TestProgram program;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstring>
 
 #include "app/MDIForm1.h"
@@ -28,6 +30,32 @@ TEST(End, QuittingClosesTheConnectionWithoutAMessage) {
   EXPECT_THROW(QuitCommand(*connected.session), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
+}
+
+// Closing the main window while a connect is still under way must end the
+// program: before the main event loop runs, or from inside it.
+TEST(End, ClosingTheMainWindowDuringAConnectEndsTheProgram) {
+  test::TestProgram program;
+  Session& session = program.Start();
+  EXPECT_THROW(MainWindowClosed(session), test::ProgramEnded) << "at start-up, before the event loop";
+
+  auto closeInsideTheLoop = [&session] {
+    bool ended = false;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      try {
+        MainWindowClosed(session);
+      } catch (const test::ProgramEnded&) {
+        ended = true;
+      }
+      loop.quit();
+    });
+    loop.exec();
+    return ended;
+  };
+  EXPECT_FALSE(closeInsideTheLoop()) << "otherwise the event loop ends as usual";
+  session.state.connecting = true;
+  EXPECT_TRUE(closeInsideTheLoop());
 }
 
 TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {

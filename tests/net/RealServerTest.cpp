@@ -11,6 +11,7 @@
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "files/Replay.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
@@ -23,12 +24,6 @@ using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
 
-void Type(Session& session, const std::string& line) {
-  CommandLineBox* box = session.statform->sendtextbox;
-  // Key clicks know only ASCII; what the player types or pastes ends up as the box's text.
-  box->setText(QString::fromLatin1(line.c_str()));
-  QTest::keyClick(box, Qt::Key_Return);
-}
 
 std::vector<std::string> TextsOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> texts;
@@ -87,8 +82,8 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
   EXPECT_EQ(session.mdiForm1->Caption(), connected.server.Address() + " - connection closed");
 
-  Type(session, "look");
-  Type(session, ".ns");
+  connected.Type("look");
+  connected.Type(".ns");
   EXPECT_TRUE(connected.program.desktop.messages.empty()) << "no error-number box";
   lines = connected.Lines();
   ASSERT_EQ(lines.size(), 7u);
@@ -102,7 +97,7 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(connected.server.Connections(), 2);
   ASSERT_TRUE(connected.WaitForLines(8));
   EXPECT_EQ(connected.Lines()[7], "Welcome back");
-  Type(session, "look");
+  connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
 }
 
@@ -124,23 +119,53 @@ TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
   // connection only once the first one has closed.
   ASSERT_TRUE(session.state.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
-  Type(session, "who");
+  connected.Type("who");
   EXPECT_TRUE(connected.WaitForServer("who\r\n"));
 }
 
 TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
   ConnectedProgram connected("hi\r\n");
-  Session& session = *connected.session;
   connected.server.ClearReceived();
-  Type(session, "say x\xe9\xffz");
+  connected.Type("say x\xe9\xffz");
   EXPECT_TRUE(connected.WaitForServer("say x\xe9\xff\xffz\r\n"));
 
   std::string many = "say";
   for (int i = 1; i <= 300; ++i) many += " w" + std::to_string(i);
   connected.server.ClearReceived();
-  Type(session, many);
+  connected.Type(many);
   EXPECT_TRUE(connected.WaitForServer("w300\r\n"));
   EXPECT_EQ(connected.server.Received(), many + "\r\n");
+}
+
+// A long paste or a big PLAY fills the socket's buffers faster than a game
+// reads; the send waits for the game rather than ending the program.
+TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
+  ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  session.state.echoSends = false;
+  connected.server.ClearReceived();
+  connected.server.StopReading();
+  connected.server.ResumeReadingAfter(500);
+  const std::string paste(512 << 10, 'p');
+  connected.Type(paste);
+  ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= paste.size() + 2; }, 20000));
+  EXPECT_EQ(connected.server.Received(), paste + "\r\n");
+  EXPECT_TRUE(connected.program.desktop.messages.empty());
+  EXPECT_TRUE(session.state.connected);
+
+  std::string file;
+  for (int i = 0; i < 40000; ++i) file += "say line " + std::to_string(i) + "\r\n";
+  connected.program.Write("big.txt", file);
+  connected.server.ClearReceived();
+  connected.server.StopReading();
+  connected.server.ResumeReadingAfter(500);
+  SendFile(session, "big.txt");
+  // Each command goes out raw: its CR is the cut, and the LF after it starts the next one.
+  const std::size_t expected = file.size() - 40000 - 1;
+  ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= expected; }, 20000));
+  EXPECT_EQ(connected.server.Received().size(), expected);
+  EXPECT_TRUE(connected.program.desktop.messages.empty());
+  EXPECT_TRUE(session.state.connected);
 }
 
 TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {

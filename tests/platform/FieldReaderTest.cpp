@@ -68,5 +68,20 @@ TEST(ProgramLine, CutsAtBlanksWithoutEmptyArguments) {
   for (const Case& c : cases) EXPECT_EQ(SplitProgramLine(c.line), c.pieces) << c.line;
 }
 
+TEST(ProgramLine, DoubleQuotesCanGroupWords) {
+  struct Case {
+    const char* line;
+    Fields pieces;
+  } cases[] = {
+      {"\"my viewer\" \"a  file.txt\" x", {"my viewer", "a  file.txt", "x"}},
+      {"a \"\" b", {"a", "", "b"}},                        // an empty argument, given on purpose
+      {"pre\"fix suf\"fix", {"prefix suffix"}},            // quotes join what touches them
+      {"say \"never closed", {"say", "never closed"}},
+      {"x;y $(rm -rf ~) 'a b'", {"x;y", "$(rm", "-rf", "~)", "'a", "b'"}},  // nothing else means anything
+      {"  ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitProgramLine(c.line, Quotes::GroupWords), c.pieces) << c.line;
+}
+
 }  // namespace
 }  // namespace kelda

@@ -1,5 +1,8 @@
 #include "support/LoopbackServer.h"
 
+#include <chrono>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,6 +21,10 @@ LoopbackServer::LoopbackServer() {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int yes = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  // A game's window for what the client sends stays small, as on a real
+  // network, so that a test can fill it with a few hundred kilobytes.
+  int window = 64 * 1024;
+  ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -34,6 +41,7 @@ LoopbackServer::LoopbackServer() {
 }
 
 LoopbackServer::~LoopbackServer() {
+  if (resumer_.joinable()) resumer_.join();
   stop_ = true;
   char byte = 1;
   [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
@@ -65,6 +73,16 @@ void LoopbackServer::Send(const std::string& bytes) {
 }
 
 void LoopbackServer::StopReading() { reading_ = false; }
+
+void LoopbackServer::ResumeReadingAfter(int delayMs) {
+  if (resumer_.joinable()) resumer_.join();
+  resumer_ = std::thread([this, delayMs] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    reading_ = true;
+    char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
+  });
+}
 
 void LoopbackServer::CloseClient() {
   closeRequested_ = true;

@@ -32,6 +32,9 @@ class LoopbackServer {
   void Send(const std::string& bytes);
   // Stops reading from the client, so that its sends fill the socket buffers.
   void StopReading();
+  // Reads again, after `delayMs`, from the server's own thread of time: the
+  // client may be waiting in a send meanwhile.
+  void ResumeReadingAfter(int delayMs);
   // Closes the client's connection.
   void CloseClient();
 
@@ -48,6 +51,7 @@ class LoopbackServer {
   int port_ = 0;
   int wake_[2] = {-1, -1};
   std::thread thread_;
+  std::thread resumer_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> connected_{false};
   std::atomic<int> connections_{0};

@@ -1,6 +1,11 @@
 #include "support/Network.h"
 
+#include <gtest/gtest.h>
+
+#include <QTest>
+
 #include "app/Session.h"
+#include "terminal/Statform.h"
 
 namespace kelda::test {
 
@@ -20,6 +25,23 @@ bool ConnectedProgram::WaitForLines(int count) {
 
 bool ConnectedProgram::WaitForServer(const std::string& text) {
   return PumpUntil([&] { return server.Received().find(text) != std::string::npos; });
+}
+
+void ConnectedProgram::Type(const std::string& line) {
+  CommandLineBox* box = session->statform->sendtextbox;
+  // Key clicks know only ASCII: the line is put in as a paste would put it,
+  // and Enter is a real key press.
+  box->setText(QString::fromLatin1(line.c_str()));
+  QTest::keyClick(box, Qt::Key_Return);
+}
+
+std::string ConnectedProgram::ReceivedBeforeMarker() {
+  const std::string marker = "marker-line\r\n";
+  Type("marker-line");
+  EXPECT_TRUE(WaitForServer(marker));
+  std::string received = server.Received();
+  server.ClearReceived();
+  return received.substr(0, received.size() - marker.size());
 }
 
 }  // namespace kelda::test

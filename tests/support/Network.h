@@ -22,6 +22,12 @@ class ConnectedProgram {
   // Lets the Reader poll until the server has received `text`.
   bool WaitForServer(const std::string& text);
 
+  // Puts the line into the command line and presses Enter.
+  void Type(const std::string& line);
+  // What the server has received once a marker line typed after it has
+  // arrived, the marker left out; the server's record starts afresh.
+  std::string ReceivedBeforeMarker();
+
   LoopbackServer server;
   TestProgram program;
   Session* session = nullptr;

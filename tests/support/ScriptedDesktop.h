@@ -41,7 +41,10 @@ class ScriptedDesktop : public Desktop {
                            MessageButtons buttons, MessageIcon icon) override;
   std::string InputBox(const std::string& prompt, const std::string& title,
                        const std::string& offered, bool secret) override;
-  void SetMousePointer(MousePointer pointer) override { pointer_ = pointer; }
+  void SetMousePointer(MousePointer pointer) override {
+    pointer_ = pointer;
+    pointerChanges.push_back(pointer);
+  }
   void ProcessEvents() override;
   void Sleep(int milliseconds) override;
   std::tm LocalTime() override { return clock; }
@@ -54,6 +57,8 @@ class ScriptedDesktop : public Desktop {
   // The texts of every message box shown so far.
   std::vector<std::string> MessageTexts() const;
 
+  // Every pointer set, in order.
+  std::vector<MousePointer> pointerChanges;
   std::vector<ShownMessage> messages;
   std::deque<MessageAnswer> messageAnswers;  // empty: Ok, or Yes for a Yes/No box
   std::vector<AskedInput> inputs;

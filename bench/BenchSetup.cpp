@@ -1,0 +1,164 @@
+#include "BenchSetup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "platform/TextRules.h"
+
+namespace kelda::bench {
+
+namespace {
+
+const std::vector<std::string> kPlainLines = {
+    "You are standing in a narrow corridor. Torches flicker on the damp stone walls.",
+    "The smell of old smoke hangs in the air, and somewhere water drips steadily.",
+    "Your slash hits the orc very hard.",
+    "The orc's punch grazes you.",
+    "You receive 45 experience points.",
+    "A small leather pouch lies here, half buried in the dirt.",
+    "Gandalf tells you 'meet me at the fountain when you are done'",
+    "You get 12 gold coins from the corpse of the goblin.",
+    "The sun slowly rises in the east, painting the sky a pale shade of pink.",
+    "You are hungry.",
+    "Obvious exits: north, east and down.",
+    "The shopkeeper says 'I buy swords, shields and armour; show me what you have.'",
+};
+const std::vector<std::string> kColouredLines = {
+    "\x1b[1;33mBilbo gossips 'anyone up for a run to the keep tonight?'\x1b[0;37m",
+    "\x1b[1;31mThe orc massacres you!\x1b[0;37m",
+    "\x1b[0;36m[Exits: north east south down]\x1b[0;37m",
+    "\x1b[1;32mYou feel much better.\x1b[0;37m",
+    "\x1b[1;34mThe Temple of Midgaard\x1b[0;37m",
+    "\x1b[0;35mA shimmering portal hums quietly to the west.\x1b[0;37m",
+};
+const std::vector<std::string> kCreatures = {"orc", "goblin", "troll", "rat", "wyvern", "bandit"};
+const std::vector<std::string> kEntrances = {"A big %s is here.", "The %s arrives from the north.",
+                                             "A %s attacks you!", "The %s wanders in.",
+                                             "A hungry %s growls at you."};
+
+}  // namespace
+
+const char* const kSettings = R"([Switches]
+EnableTriggers=1
+EchoSends=0
+Logging=0
+AlternateCRHandling=0
+[Logging]
+LogFileName=log.txt
+[Display]
+FontName=DejaVu Sans Mono
+FontSize=9.75
+FontItalic=False
+FontBold=True
+FontUnderline=False
+FontStrikethru=False
+LinesPerScreen=23
+ANSIHandling=1
+[Commands]
+subchar=#
+[Alias]
+char=/
+subchar=$
+[Incoming]
+subchar=@
+[SpeedWalk]
+char=.
+[Targetting]
+SubChar=%tg
+Watch1=is here.
+Watch2=arrives from the
+Watch3=attacks you
+Watch4=is standing here
+Watch5=flies in from
+Watch6=crawls in from
+Watch7=wanders in
+Watch8=leaps out of the shadows
+Watch9=is resting here
+Watch10=growls at you
+Watch11=has arrived.
+Watch12=snarls and attacks
+[Health]
+LeftTrigger=HP:
+LeftMax=120
+LeftReverse=0
+CenterTrigger=MP:
+CenterMax=80
+CenterReverse=0
+RightTrigger=CR:
+RightMax=50
+RightReverse=1
+Spacing=1
+[Critical]
+CriticalLevel=5
+CriticalAction=flee
+[FunctionKeys]
+Timer=1
+[Startup]
+SendStartupSequence=0
+)";
+
+std::string MakeCorpus(std::size_t lines) {
+  std::mt19937 random(42);
+  std::string text;
+  for (std::size_t i = 1; i <= lines; ++i) {
+    if (i % 10 == 0) {
+      text += "HP: " + Decimal(60 + random() % 60) + " MP: " + Decimal(random() % 80) +
+              " CR: " + Decimal(random() % 50) + " >";
+    } else if (i % 7 == 0) {
+      std::string entrance = kEntrances[random() % kEntrances.size()];
+      entrance.replace(entrance.find("%s"), 2, kCreatures[random() % kCreatures.size()]);
+      text += entrance;
+    } else if (random() % 3 == 0) {
+      text += kColouredLines[random() % kColouredLines.size()];
+    } else {
+      text += kPlainLines[random() % kPlainLines.size()];
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Game phrases that mostly never turn up.
+std::string MakeTriggers(int count) {
+  const std::vector<std::string> matching = {"you are hungry,eat bread", "massacres you,flee",
+                                             "gossips,#echo chat", "arrives from,look"};
+  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
+                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
+  std::mt19937 random(7);
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    if (i % 64 == 0 && i / 64 < static_cast<int>(matching.size())) {
+      file += matching[i / 64] + "\r\n";
+      continue;
+    }
+    file += "the " + words[random() % words.size()] + " " + words[random() % words.size()] + " " +
+            Decimal(i) + ",say seen " + Decimal(i) + "\r\n";
+  }
+  return file;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ProgramFolder::ProgramFolder(const std::string& settings) {
+  path_ = (std::filesystem::temp_directory_path() / "kelda-bench-XXXXXX").string();
+  if (::mkdtemp(path_.data()) == nullptr) throw std::runtime_error("cannot make a folder in " + path_);
+  std::filesystem::current_path(path_);
+  std::ofstream(path_ + "/kelda.ini") << settings;
+}
+
+ProgramFolder::~ProgramFolder() {
+  std::error_code error;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+  std::filesystem::remove_all(path_, error);
+}
+
+}  // namespace kelda::bench

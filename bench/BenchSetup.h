@@ -1,0 +1,60 @@
+#pragma once
+// What the benchmark programs share: a desktop that never waits for a
+// player, the settings they run with, made-up game text and triggers, and a
+// throw-away program folder.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/QtDesktop.h"
+
+namespace kelda::bench {
+
+// A desktop that never waits for a player: a capture may hold a password
+// prompt, and nothing may start another program.
+class BenchDesktop : public QtDesktop {
+ public:
+  MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons buttons,
+                           MessageIcon) override {
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+  }
+  std::string InputBox(const std::string&, const std::string&, const std::string&, bool) override {
+    return {};
+  }
+  long StartProgram(const std::vector<std::string>&, int) override { return 0; }
+  bool OpenDocument(const std::string&) override { return false; }
+  [[noreturn]] void EndProgram(int exitCode) override {
+    std::fprintf(stderr, "bench: the program ended (code %d)\n", exitCode);
+    std::exit(2);
+  }
+};
+
+// The kelda.ini the benchmarks run with: triggers and ANSI on, a dozen watch
+// phrases, the health markers of the made-up prompt.
+extern const char* const kSettings;
+
+// About a third of the lines coloured, a prompt every ten lines, a creature
+// entering in a watched phrase now and then; lines end in CR LF.
+std::string MakeCorpus(std::size_t lines);
+// A trigger.txt of `count` substring triggers of which a few match the
+// made-up text.
+std::string MakeTriggers(int count);
+std::string ReadFile(const std::string& path);
+
+// A fresh folder holding `settings` as kelda.ini, made the current folder
+// for as long as it lives, and removed afterwards.
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(const std::string& settings);
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kelda::bench

@@ -1,0 +1,251 @@
+// The real receive path end to end, as a player meets a burst of text: a game
+// on loopback writes LINES lines (made-up text, a third coloured, prompts and
+// creatures among them) as fast as the socket takes them; the client runs
+// with its main window shown and its event loop going, 255 triggers loaded
+// and logging on. Every byte goes in at the socket, through the telnet
+// filter, the line assembler, the per-line stages and the log, and the rows
+// are painted on the window. A round ends when its last line has been stored
+// and painted. Each round prints its time, the lines per second, the CPU per
+// line and the paint events it took; the last line is "lines_per_second: N",
+// the median of the rounds.
+
+#include "BurstMeasure.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSetup.h"
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "command/Dispatch.h"
+#include "platform/TextRules.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda::bench {
+
+namespace {
+
+// A game that accepts one player, greets it, and writes whatever it is given
+// as fast as the socket takes it. It answers "ping" with "pong" after what it
+// is already writing, as a game answers a command typed during a burst, and
+// notes when the answer has left it.
+class BurstGame {
+ public:
+  BurstGame() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("no loopback port for the game");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~BurstGame() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  int Port() const { return port_; }
+  void Send(std::string bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ += bytes;
+    queued_ += bytes.size();
+  }
+  // When the last answer to "ping" was written to the socket.
+  std::chrono::steady_clock::time_point AnsweredAt() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answeredAt_;
+  }
+
+ private:
+  void Run() {
+    int client = -1;
+    std::string writing;
+    std::string commands;
+    std::size_t written = 0;
+    std::size_t sent = 22;  // the greeting
+    while (!stop_) {
+      if (client < 0) {
+        pollfd watch{listener_, POLLIN, 0};
+        if (::poll(&watch, 1, 20) > 0) {
+          client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+          writing = "Welcome to the burst\r\n";
+        }
+        continue;
+      }
+      if (written == writing.size()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writing.swap(pending_);
+        pending_.clear();
+        written = 0;
+      }
+      pollfd watch{client, static_cast<short>(POLLIN | (written < writing.size() ? POLLOUT : 0)), 0};
+      ::poll(&watch, 1, 2);
+      if (watch.revents & POLLIN) {
+        char buffer[4096];
+        ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+        if (n == 0) break;
+        if (n > 0) commands.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = commands.find("\r\n")) != std::string::npos; commands.erase(0, end + 2)) {
+          if (commands.compare(0, end, "ping") != 0) continue;
+          Send("pong\r\n");
+          std::lock_guard<std::mutex> lock(mutex_);
+          answerEnd_ = queued_;
+        }
+      }
+      if ((watch.revents & POLLOUT) && written < writing.size()) {
+        ssize_t n = ::send(client, writing.data() + written, writing.size() - written, MSG_NOSIGNAL);
+        if (n > 0) {
+          written += static_cast<std::size_t>(n);
+          sent += static_cast<std::size_t>(n);
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (answerEnd_ != 0 && sent >= answerEnd_) {
+            answeredAt_ = std::chrono::steady_clock::now();
+            answerEnd_ = 0;
+          }
+        }
+      }
+    }
+    if (client >= 0) ::close(client);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string pending_;
+  std::size_t queued_ = 22;     // bytes queued since the greeting began
+  std::size_t answerEnd_ = 0;   // where in that stream the awaited answer ends
+  std::chrono::steady_clock::time_point answeredAt_;
+};
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Lets the program run until the lines `marker` and "pong" have been stored
+// and the window shows everything drawn; false when that takes longer than
+// `limitMs`. Notes when "pong" was stored.
+bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
+                   std::chrono::steady_clock::time_point& pongShown) {
+  const TerminalSurface& surface = *session.statform->statdata;
+  QEventLoop loop;
+  bool shown = false;
+  bool markerSeen = false;
+  bool pongSeen = false;
+  int seen = session.state.screenLast;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    const SharedState& state = session.state;
+    // The scrollback starts its round again after 4900 slots.
+    if (state.screenLast < seen) seen = 0;
+    for (int slot = seen + 1; slot <= state.screenLast; ++slot) {
+      if (state.screenText[slot] == marker) markerSeen = true;
+      if (state.screenText[slot] == "pong" && !pongSeen) {
+        pongSeen = true;
+        pongShown = std::chrono::steady_clock::now();
+      }
+    }
+    seen = state.screenLast;
+    if (markerSeen && pongSeen && surface.PaintedGeneration() == surface.Generation()) {
+      shown = true;
+      loop.quit();
+    }
+  });
+  check.start(1);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return shown;
+}
+
+}  // namespace
+
+int RunBurst(int argc, char** argv) {
+  int lines = argc > 2 ? std::atoi(argv[2]) : 5000;
+  int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  if (lines < 1 || rounds < 1) {
+    std::fprintf(stderr, "usage: pipeline-bench --burst [LINES [ROUNDS]]\n");
+    return 1;
+  }
+
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+
+  std::string settings = kSettings;
+  settings.replace(settings.find("Logging=0"), 9, "Logging=1");
+  ProgramFolder folder(settings);
+  std::ofstream("trigger.txt", std::ios::binary) << MakeTriggers(255);
+  BurstGame game;
+  BenchDesktop desktop;
+  auto session = std::make_unique<Session>(desktop, folder.Path(), "127.0.0.1:" + Decimal(game.Port()));
+  StartUp(*session);
+  if (!session->state.connected) {
+    std::fprintf(stderr, "pipeline-bench: the client did not connect\n");
+    return 1;
+  }
+
+  std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
+  std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, window %dx%d\n", lines, corpus.size(),
+              session->statform->statdata->width(), session->statform->statdata->height());
+  std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
+              "answer ms");
+  std::vector<double> rates;
+  for (int round = 1; round <= rounds; ++round) {
+    const std::string marker = "End of burst " + Decimal(round);
+    const std::uint64_t paintsBefore = session->statform->statdata->PaintCount();
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    game.Send(corpus + marker + "\r\n");
+    // The player types a command while the burst arrives; the game answers
+    // it after the rest of the burst, and the answer must show soon after.
+    QTimer::singleShot(5, [&session] {
+      std::string command = "ping";
+      ProcessCommand(*session, command);
+    });
+    std::chrono::steady_clock::time_point pongShown;
+    if (!RunUntilShown(*session, marker, 60000, pongShown)) {
+      std::fprintf(stderr, "pipeline-bench: round %d did not reach the screen within a minute\n", round);
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    rates.push_back(lines / seconds);
+    const double answerMs = std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count();
+    std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14.1f\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
+                static_cast<unsigned long long>(session->statform->statdata->PaintCount() - paintsBefore),
+                answerMs);
+  }
+  session.reset();
+  std::sort(rates.begin(), rates.end());
+  std::printf("lines_per_second: %.0f\n", rates[rates.size() / 2]);
+  return 0;
+}
+
+}  // namespace kelda::bench

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kelda::bench {
+
+// pipeline-bench --burst [LINES [ROUNDS]]: the real program end to end.
+int RunBurst(int argc, char** argv);
+
+}  // namespace kelda::bench

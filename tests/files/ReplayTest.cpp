@@ -1,0 +1,282 @@
+// Command files fed to the game (PLAY, READ, the replay menu), the startup
+// sequence and the single character, by the bytes the loopback game receives
+// and the lines the terminal shows.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "app/MDIForm1.h"
+#include "automation/Rescue.h"
+#include "automation/TimedAction.h"
+#include "command/Dispatch.h"
+#include "command/Lines.h"
+#include "files/Replay.h"
+#include "settings/Settings.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "terminal/Statform.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DefaultIni;
+using test::IniWith;
+using test::Messages;
+using Lines = std::vector<std::string>;
+
+TEST(CutReplayCommands, ACrEndsACommandAndWhatFollowsTheLastIsNeverUsed) {
+  struct Case {
+    const char* text;
+    Lines commands;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", {"a", "\nb", "\nc"}},
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\r\nb\r\nc", {"a", "\nb"}},
+      {"a\r\r\nb\r", {"a", "", "\nb"}},
+      {"no line end", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutReplayCommands(c.text), c.commands) << c.text;
+}
+
+class Replay : public ::testing::Test {
+ protected:
+  Replay() : Replay(DefaultIni()) {}
+  explicit Replay(const std::string& ini) : connected("Welcome\r\n", ini), session(*connected.session) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(connected.WaitForLines(1));
+    session.state.echoSends = false;
+  }
+
+  test::TestProgram& program() { return connected.program; }
+  test::ScriptedDesktop& desktop() { return connected.program.desktop; }
+  void Type(const std::string& line) { connected.Type(line); }
+  std::string ReceivedBeforeMarker() { return connected.ReceivedBeforeMarker(); }
+
+  ConnectedProgram connected;
+  Session& session;
+};
+
+TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStands) {
+  struct Case {
+    const char* file;
+    const char* sent;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", "a\nb\nc"},       // the last command reaches the game without its line end
+      {"a\r\nb\r\nc\r\n\r\n", "a\nb\nc\n"},  // unless the file ends with an empty line
+      {"a\rb\rc\r", "abc"},                  // CR only: run together
+      {"a\r\nb\r\nc", "a\nb"},               // a last line without a line end is never sent
+  };
+  const std::function<void()> ways[] = {
+      [this] { Type("#play f.txt"); },
+      [this] { Type("#read f.txt"); },
+      [this] {
+        desktop().inputAnswers = {"f.txt"};
+        session.mdiForm1->mnuoptreplay->trigger();
+      },
+  };
+  for (const Case& c : cases) {
+    program().Write("f.txt", c.file);
+    for (const auto& replay : ways) {
+      replay();
+      EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
+      EXPECT_FALSE(session.state.filePlaying);
+    }
+  }
+  EXPECT_TRUE(desktop().messages.empty());
+  EXPECT_EQ(test::LinesOfKind(session, kSend).front(), "File f.txt has been played.");
+}
+
+TEST_F(Replay, PlayEchoesEachPieceAsItWentOut) {
+  session.state.echoSends = true;
+  program().Write("f.txt", "a\r\nb\r\n");
+  Type("#play f.txt");
+  EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{"a", "\nb", "File f.txt has been played."}));
+}
+
+TEST_F(Replay, ReadRunsTheCommandsOfTheFile) {
+  // With CR LF line ends only the first command can be a hash command; the
+  // others begin with their LF and go to the game as text.
+  program().Write("crlf.txt", "#echo first\r\n#echo second\r\n");
+  program().Write("cr.txt", "#echo one\r/k orc\r.ne\r#echo two\r");
+  Type("#read crlf.txt;#read cr.txt;#read missing.txt");
+  EXPECT_EQ(ReceivedBeforeMarker(), "\n#echo secondkill orcne");
+  EXPECT_EQ(Messages(session), (Lines{"first", "File crlf.txt has been played.", "one", "two",
+                                      "File cr.txt has been played.", "File missing.txt cannot be found."}));
+  // READ shows the (empty) text that the replay gives back as a sent line.
+  EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{"", "", ""}));
+}
+
+TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
+  program().Write("self.txt", "#read self.txt\r");
+  Type("#read self.txt");
+  Lines said = Messages(session);
+  ASSERT_EQ(said.size(), 17u);
+  EXPECT_EQ(said[0], "File self.txt not played: files may replay one another at most 16 deep.");
+  for (std::size_t i = 1; i < said.size(); ++i) EXPECT_EQ(said[i], "File self.txt has been played.");
+  EXPECT_EQ(session.state.replayDepth, 0);
+
+  program().Write("outer.txt", "#read inner.txt\rafter\r");
+  program().Write("inner.txt", "in\r");
+  Type("#read outer.txt;typed");
+  EXPECT_EQ(ReceivedBeforeMarker(), "inaftertyped\r\n");
+}
+
+TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
+  program().Write("trigger.txt", "troll,flee\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  ArmRescue(session);  // at 30 hit points, rest
+  desktop().inputAnswers = {"pw"};
+  program().Write("f.txt", "look\r");
+
+  // The game's lines wait on the socket until the file's command reads them.
+  session.mdiForm1->Reader->stop();
+  connected.server.Send("HP: 10\r\nA troll attacks\r\nPassword:\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string command = "#read f.txt";
+  ProcessCommand(session, command);
+  EXPECT_EQ(ReceivedBeforeMarker(), "lookrest\r\nflee\r\npw\r\n");
+
+  session.state.filePlaying = true;  // as if the minute came while a file plays
+  MinuteTimerTick(session);
+  EXPECT_TRUE(session.state.filePlaying);
+  session.state.filePlaying = false;
+  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\n");
+}
+
+TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
+  desktop().reallySleep = true;
+  program().Write("f.txt", "#pause 0.5\rafter\r");
+  QTimer::singleShot(100, [this] { MinuteTimerTick(session); });
+  Type("#read f.txt");
+  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter");
+}
+
+TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
+  desktop().reallySleep = true;
+  program().Write("f.txt", "#pause 0.5\rafter\r");
+  CommandLineBox* box = session.statform->sendtextbox;
+  QTimer::singleShot(100, [box] {
+    // The line that started the pause has left the command line already.
+    QTest::keyClicks(box, "typed");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Type("#read f.txt");
+  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter");
+}
+
+TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  std::filesystem::create_directory("folder");
+  Type("#play pipe;#read folder;#play");
+  EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{"File pipe cannot be found.", "", "File  cannot be found."}));
+  EXPECT_EQ(Messages(session), Lines{"File folder cannot be found."});
+
+  desktop().inputAnswers = {"pipe", ""};
+  session.mdiForm1->mnuoptreplay->trigger();
+  session.mdiForm1->mnuoptreplay->trigger();
+  ASSERT_EQ(desktop().inputs.size(), 2u);
+  EXPECT_EQ(desktop().inputs[0].prompt, "Enter the name and path of the text file you wish to send");
+  EXPECT_EQ(desktop().inputs[0].title, "Replay a Text file to Mud");
+  EXPECT_EQ(desktop().inputs[0].offered, "startup.txt");
+  ASSERT_EQ(desktop().messages.size(), 2u);
+  EXPECT_EQ(desktop().messages[0].text, "File pipe cannot be found.");
+  EXPECT_EQ(desktop().messages[0].title, session.state.appTitle);
+  EXPECT_EQ(desktop().messages[1].text, "File  cannot be found.");
+  EXPECT_EQ(ReceivedBeforeMarker(), "");
+}
+
+TEST_F(Replay, OneCharacterGoesOutByItsCode) {
+  struct Case {
+    const char* answer;
+    std::string sent;
+  } cases[] = {
+      {"27", "\x1b\r\n"}, {" 65 ", "A\r\n"}, {"0", std::string("\0\r\n", 3)}, {"", ""}, {"256", ""},
+      {"-1", ""},         {"2.5", ""},       {"abc", ""},                     {"1e2", ""},
+  };
+  std::size_t refused = 0;
+  for (const Case& c : cases) {
+    desktop().inputAnswers = {c.answer};
+    session.mdiForm1->mnuautosend->trigger();
+    EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.answer;
+    if (c.sent.empty()) {
+      ++refused;
+      EXPECT_EQ(Messages(session).back(),
+                std::string("Nothing sent: '") + c.answer + "' is not a whole number from 0 to 255.");
+    }
+  }
+  EXPECT_EQ(Messages(session).size(), refused);
+  EXPECT_EQ(desktop().inputs[0].prompt, "Enter a value from 0-255 to pass to the Mud");
+  EXPECT_EQ(desktop().inputs[0].title, "PF Key Simulation");
+  EXPECT_EQ(desktop().inputs[0].offered, "255");
+}
+
+class StartupSequence : public ::testing::Test {
+ protected:
+  // Starts the program connected, with `mode` and the startup file there.
+  Session& Start(const char* mode, const std::string& greeting = "Welcome\r\n",
+                 std::deque<std::string> answers = {}) {
+    program = std::make_unique<test::TestProgram>(
+        IniWith("Startup", "SendStartupSequence", mode, IniWith("Switches", "EchoSends", "0", DefaultIni())));
+    program->Write("startup.txt", "north, east\r\n\"say a, b\"\r\n#echo ready\r\n");
+    program->desktop.inputAnswers = std::move(answers);
+    server.SetGreeting(greeting);
+    // At connect the read after each command waits for the game's answer.
+    server.SetResponder([](const std::string&) { return std::string("ok\r\n"); });
+    return program->Start(server.Address());
+  }
+  bool ServerHas(const std::string& text) {
+    return test::PumpUntil([&] { return server.Received() == text; });
+  }
+
+  test::LoopbackServer server;
+  std::unique_ptr<test::TestProgram> program;
+};
+
+TEST_F(StartupSequence, RunsAtConnectEachFieldAsATypedCommand) {
+  Session& session = Start("1");
+  EXPECT_TRUE(ServerHas("north\r\neast\r\nsay a, b\r\n"));
+  EXPECT_EQ(Messages(session), Lines{"ready"});
+}
+
+TEST_F(StartupSequence, RunsAfterThePasswordInMode2) {
+  Start("2", "Password: ", {"pw"});
+  EXPECT_TRUE(ServerHas("pw\r\nnorth\r\neast\r\nsay a, b\r\n"));
+}
+
+TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
+  Session& session = Start("0");
+  test::PumpFor(100);
+  EXPECT_EQ(server.Received(), "");
+  session.mdiForm1->mnuSendStartup->trigger();
+  EXPECT_TRUE(ServerHas("north\r\neast\r\nsay a, b\r\n"));
+  EXPECT_EQ(program->desktop.Pointer(), MousePointer::Default);
+
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  WriteSetting(session, key::kStartupSequenceFile, "pipe");
+  session.mdiForm1->mnuSendStartup->trigger();
+  WriteSetting(session, key::kStartupSequenceFile, "gone.txt");
+  session.mdiForm1->mnuSendStartup->trigger();
+  EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
+                                      "Unable to send startup sequence - couldn't find file gone.txt"}));
+}
+
+TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
+  Session& session = Start("0");
+  session.mdiForm1->MnuEditStartup->trigger();
+  ASSERT_EQ(program->desktop.started.size(), 1u);
+  EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editorPath, "startup.txt"}));
+}
+
+}  // namespace
+}  // namespace kelda
