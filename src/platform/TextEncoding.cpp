@@ -1,5 +1,7 @@
 #include "platform/TextEncoding.h"
 
+#include <cstring>
+
 #include "platform/TextRules.h"
 
 namespace kelda {
@@ -27,6 +29,20 @@ LeadByte ReadLead(unsigned char byte) {
   if (byte >= 0xF1 && byte <= 0xF3) return {4};
   if (byte == 0xF4) return {4, 0x80, 0x8F};
   return {0};
+}
+
+// How many bytes from `at` on are plain ASCII, eight at a time: runs of
+// ASCII are by far the most of game text. 0 when the byte at `at` is not.
+std::size_t AsciiRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  std::uint64_t eight = 0;
+  while (end + sizeof eight <= text.size()) {
+    std::memcpy(&eight, text.data() + end, sizeof eight);
+    if ((eight & 0x8080808080808080ull) != 0) break;
+    end += sizeof eight;
+  }
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  return end - at;
 }
 
 }  // namespace
@@ -60,9 +76,9 @@ EncodingSetting ParseEncoding(std::string_view value) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    // Runs of ASCII are by far the most of game text.
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
+    std::size_t ascii = AsciiRun(text, at);
+    if (ascii > 0) {
+      at += ascii;
       continue;
     }
     DecodedChar c = DecodeUtf8Char(text, at);
@@ -88,7 +104,15 @@ TextCoding CodingOfLine(EncodingSetting setting, std::string_view line) {
 std::size_t CharCount(std::string_view text, TextCoding coding) {
   if (coding == TextCoding::Latin1) return text.size();
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count) at += DecodeChar(text, at, coding).length;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    std::size_t ascii = AsciiRun(text, at);
+    if (ascii > 0) {
+      at += ascii;
+      count += ascii - 1;
+      continue;
+    }
+    at += DecodeChar(text, at, coding).length;
+  }
   return count;
 }
 
@@ -110,16 +134,13 @@ GameEncoding::GameEncoding(EncodingSetting setting)
                                                                                    : TextCoding::Latin1) {}
 
 TextCoding GameEncoding::NoteGameLine(std::string_view line) {
-  TextCoding coding = CodingOfLine(setting_, line);
-  if (setting_ == EncodingSetting::Auto) {
-    for (char c : line) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        sending_ = coding;
-        break;
-      }
-    }
-  }
-  return coding;
+  if (setting_ != EncodingSetting::Auto) return CodingOfLine(setting_, line);
+  // A line of plain ASCII is valid UTF-8 and tells nothing.
+  bool accents = false;
+  for (char c : line) accents = accents || static_cast<unsigned char>(c) >= 0x80;
+  if (!accents) return TextCoding::Utf8;
+  sending_ = CodingOfLine(setting_, line);
+  return sending_;
 }
 
 }  // namespace kelda

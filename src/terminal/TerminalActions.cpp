@@ -37,10 +37,14 @@ const std::string& Statform::SeenText(const std::string& line, std::string& scra
   return scratch;
 }
 
-void Statform::PageBack() { VScroll1->triggerAction(QAbstractSlider::SliderPageStepSub); }
+void Statform::PageBack() {
+  if (view) view->UpdateScrollBar();
+  VScroll1->triggerAction(QAbstractSlider::SliderPageStepSub);
+}
 
 void Statform::PageForward() {
   if (view) {
+    view->UpdateScrollBar();
     VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
     return;
   }

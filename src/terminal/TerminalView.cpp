@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
@@ -13,12 +14,14 @@
 namespace kelda {
 
 TerminalView::TerminalView(TerminalSurface& surface, QScrollBar& bar, std::size_t capacity, bool wrap)
-    : surface_(surface), bar_(bar), model_(capacity), wrap_(wrap) {
+    : surface_(surface), bar_(bar), barContext_(std::make_unique<QObject>()), model_(capacity), wrap_(wrap) {
   surface_.SetBackColour(kDarkBackground);
   surface_.Clear();
   generation_ = surface_.Generation();
   UpdateScrollBar();
 }
+
+TerminalView::~TerminalView() = default;
 
 void TerminalView::Print(std::string_view text, std::string_view kind) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
@@ -26,14 +29,18 @@ void TerminalView::Print(std::string_view text, std::string_view kind) {
   // very start and end only keep it on a row of its own.
   std::string_view rest = RowText(text);
   for (;;) {
-    std::size_t end = rest.find_first_of("\r\n");
+    // Most texts hold no line end: two quick looks tell.
+    const void* cr = std::memchr(rest.data(), CR, rest.size());
+    const void* lf = std::memchr(rest.data(), LF, rest.size());
+    std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
+                               lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
     std::uint64_t line = model_.Push(rest.substr(0, end), kind, gameLine);
     ShowNewest(line);
-    if (end == std::string_view::npos) break;
+    if (end == rest.size()) break;
     std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
     rest.remove_prefix(after);
   }
-  UpdateScrollBar();
+  ScrollBarChanged();
 }
 
 void TerminalView::ShowNewest(std::uint64_t line) {
@@ -87,9 +94,18 @@ void TerminalView::Redraw() {
   UpdateScrollBar();
 }
 
+void TerminalView::ScrollBarChanged() {
+  // Lines come in bursts; the bar is brought up to date once the burst is
+  // done rather than line by line, which costs more than the line itself.
+  if (barPending_) return;
+  barPending_ = true;
+  QMetaObject::invokeMethod(barContext_.get(), [this] { UpdateScrollBar(); }, Qt::QueuedConnection);
+}
+
 void TerminalView::UpdateScrollBar() {
-  QSignalBlocker quiet(bar_);
+  barPending_ = false;
   auto clamp = [](std::uint64_t value) { return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX)); };
+  QSignalBlocker quiet(bar_);
   bar_.setRange(0, clamp(model_.MaxTopIndex()));
   bar_.setPageStep(static_cast<int>(model_.RowsShown()));
   bar_.setSingleStep(1);

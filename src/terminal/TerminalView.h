@@ -5,8 +5,10 @@
 // rows at the bottom and lets the top ones go; anything else draws the
 // window afresh, which lays out only rows not seen before.
 
+#include <QObject>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,7 @@ class TerminalSurface;
 class TerminalView {
  public:
   TerminalView(TerminalSurface& surface, QScrollBar& bar, std::size_t capacity, bool wrap);
+  ~TerminalView();
 
   TerminalModel& Model() { return model_; }
 
@@ -35,6 +38,9 @@ class TerminalView {
   // they now are; draws again when the rows change.
   void Fit(int linesPerScreen, bool fillHeight, bool interpretSequences, EncodingSetting encoding);
   void Redraw();
+  // Brings the scroll bar up to date now (new lines bring it up to date once
+  // the window's events run).
+  void UpdateScrollBar();
 
   // Off: every change draws the window afresh (tests compare the two).
   bool reuse = true;
@@ -43,7 +49,7 @@ class TerminalView {
   // Draws the rows of `line` from `firstRow` on while fewer than `limit` are shown.
   void DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit);
   void ShowNewest(std::uint64_t line);
-  void UpdateScrollBar();
+  void ScrollBarChanged();
 
   struct ShownRow {
     RowPlace place;
@@ -52,6 +58,9 @@ class TerminalView {
 
   TerminalSurface& surface_;
   QScrollBar& bar_;
+  // Posts the scroll bar's update; going, it takes a posted update with it.
+  std::unique_ptr<QObject> barContext_;
+  bool barPending_ = false;
   TerminalModel model_;
   bool wrap_;
   std::deque<ShownRow> shown_;

@@ -149,6 +149,7 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   PrintNumbered(100);
+  QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
   QScrollBar& bar = *window.VScroll1;
   const int shown = static_cast<int>(window.view->Model().RowsShown());
   EXPECT_EQ(shown, session.state.linesPerScreen + 1);
@@ -162,6 +163,7 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   EXPECT_EQ(RowsOf(surface).front(), top);
   PrintNumbered(5);
   EXPECT_EQ(RowsOf(surface).front(), top) << "the player reads on while lines come";
+  QCoreApplication::processEvents();
   EXPECT_EQ(bar.maximum(), 105 - shown);
 
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);

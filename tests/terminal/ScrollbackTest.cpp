@@ -270,7 +270,9 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     ASSERT_TRUE(a.RowTags() == b.RowTags()) << after;
     ASSERT_EQ(a.BackColour(), b.BackColour());
     ASSERT_EQ(a.Font(), b.Font());
+    QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
     ASSERT_EQ(kept.statform->VScroll1->value(), fresh.statform->VScroll1->value()) << after;
+    ASSERT_EQ(kept.statform->VScroll1->maximum(), fresh.statform->VScroll1->maximum()) << after;
     ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
   };
   for (const auto& [text, kind] : lines) {
