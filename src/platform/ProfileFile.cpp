@@ -90,7 +90,10 @@ std::vector<Line> ReadLines(const std::string& file) {
 }
 
 // Index of the header line of the first section named `section`, if any.
+// Reads, key lists and writes all find their section here, so a name means
+// the same on every path: blanks and tabs around it never count.
 std::optional<std::size_t> FindSection(const std::vector<Line>& lines, std::string_view section) {
+  section = TrimBlanksAndTabs(section);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Parsed parsed = ParseLine(lines[i].text);
     if (parsed.kind == LineKind::Section && EqualsNoCase(parsed.name, section)) return i;
@@ -144,12 +147,23 @@ std::string DominantLineEnd(const std::vector<Line>& lines) {
   return "\n";
 }
 
+// A file the player has made read-only stays as it is, even where the folder
+// would let a rename replace it. Write permission alone is not enough, since
+// it is granted to root whatever the file's mode: a file without any write
+// bit counts as read-only for everyone.
+bool MayReplace(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return errno == ENOENT;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(target.c_str(), W_OK) == 0;
+}
+
 // Writes the content to a temporary file in the same folder and renames it
 // over the target, keeping the target's permissions.
 bool ReplaceFile(const std::string& file, const std::string& content) {
   std::string target = file;
   char resolved[PATH_MAX];
   if (::realpath(file.c_str(), resolved) != nullptr) target = resolved;
+  if (!MayReplace(target)) return false;
 
   std::string pattern = target + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

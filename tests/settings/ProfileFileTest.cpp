@@ -138,6 +138,38 @@ TEST_F(ProfileFileTest, WritesAreWholeFileRenamesThatKeepPermissions) {
   EXPECT_EQ(files, 1) << "no temporary file may be left behind";
 }
 
+TEST_F(ProfileFileTest, SectionNamesFollowOneRuleForReadsAndWrites) {
+  Write("[Mud]\nPort=23\n");
+  ASSERT_TRUE(Put(" Mud", "k", "v"));
+  EXPECT_EQ(Content(), "[Mud]\nPort=23\nk=v\n");
+  for (const char* section : {"Mud", " Mud", "mud ", "\tMUD\t"}) {
+    EXPECT_EQ(Get(section, "k"), "v") << section;
+    std::string names;
+    profile::GetKeyNames(section, names, 4096, file);
+    EXPECT_EQ(names, std::string("Port\0k\0\0", 8)) << section;
+  }
+}
+
+TEST_F(ProfileFileTest, AReadOnlyFileIsNeverWritten) {
+  const std::string before = "[A]\nx=1\n";
+  Write(before);
+  ::chmod(file.c_str(), 0444);
+  struct stat old {};
+  ASSERT_EQ(::stat(file.c_str(), &old), 0);
+  EXPECT_FALSE(Put("A", "x", "2"));
+  EXPECT_FALSE(Put("B", "y", "3"));
+  struct stat now {};
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_EQ(Content(), before);
+  EXPECT_EQ(now.st_ino, old.st_ino) << "the file must not be replaced";
+  EXPECT_EQ(now.st_mode & 0777, 0444u);
+  EXPECT_EQ(Get("A", "x"), "1");
+
+  ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(Put("A", "x", "2"));
+  EXPECT_EQ(Get("A", "x"), "2");
+}
+
 TEST_F(ProfileFileTest, GarbageFilesStillRead) {
   std::string garbage = "\x01\x02\xff\xfe binary\n[Display]\n";
   garbage += std::string(100000, 'x') + "\n";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/Session.h"
 #include "settings/Settings.h"
@@ -35,7 +36,16 @@ TEST_F(SettingsTest, WriteSettingStoresInTheProgramsFile) {
 TEST_F(SettingsTest, SectionListingIsNulSeparated) {
   ReadSetting(session, "Mud", "Port");  // selects the file
   EXPECT_EQ(ReadIniSection(session, "Aliases"), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(ReadIniSection(session, " Aliases "), std::string("a\0b\0\0", 5));
   EXPECT_EQ(ReadIniSection(session, "Empty"), std::string(1, '\0'));
+}
+
+TEST_F(SettingsTest, AReadOnlyFileRefusesTheWrite) {
+  ::chmod(session.iniPath.c_str(), 0444);
+  SelectIniTarget(session, "Mud", session.iniPath);
+  EXPECT_EQ(WriteIniKey(session, "Port", "23"), 0);
+  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "");
+  EXPECT_TRUE(program.desktop.messages.empty());
 }
 
 TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
