@@ -29,36 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchDesktop.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
 #include "net/Receive.h"
-#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
 
 namespace {
 
 using namespace kelda;
-
-// A desktop that never waits for a player: a capture may hold a password
-// prompt, and nothing may start another program.
-class BenchDesktop : public QtDesktop {
- public:
-  MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons buttons,
-                           MessageIcon) override {
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-  }
-  std::string InputBox(const std::string&, const std::string&, const std::string&, bool) override {
-    return {};
-  }
-  long StartProgram(const std::vector<std::string>&, int) override { return 0; }
-  bool OpenDocument(const std::string&) override { return false; }
-  [[noreturn]] void EndProgram(int exitCode) override {
-    std::fprintf(stderr, "pipeline-bench: the program ended (code %d)\n", exitCode);
-    std::exit(2);
-  }
-};
 
 constexpr const char* kSettings = R"([Switches]
 EnableTriggers=1
@@ -297,7 +278,7 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(folder);
   std::ofstream(folder + "/kelda.ini") << kSettings;
 
-  BenchDesktop desktop;
+  bench::BenchDesktop desktop("pipeline-bench");
   auto session = std::make_unique<Session>(desktop, folder, "");
   StartUp(*session);
 

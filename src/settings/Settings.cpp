@@ -18,7 +18,7 @@ std::int16_t WriteIniKey(Session& session, const std::string& key, const std::st
     ReportIniNotRegistered(session);
     return 0;
   }
-  return profile::WriteString(session.state.iniSection, key, value, session.state.iniFile) ? 1 : 0;
+  return session.profileFiles->WriteString(session.state.iniSection, key, value, session.state.iniFile) ? 1 : 0;
 }
 
 std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText) {
@@ -27,7 +27,7 @@ std::string ReadIniKey(Session& session, const std::string& key, const std::stri
     return {};
   }
   std::string value;
-  profile::GetString(session.state.iniSection, key, defaultText, value, kValueBufferSize,
+  session.profileFiles->GetString(session.state.iniSection, key, defaultText, value, kValueBufferSize,
                      session.state.iniFile);
   return value;
 }
@@ -38,7 +38,7 @@ std::string ReadIniSection(Session& session, const std::string& section) {
     return {};
   }
   std::string names;
-  std::size_t count = profile::GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
+  std::size_t count = session.profileFiles->GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
   return names.substr(0, count + 1);
 }
 

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include "app/Session.h"
+#include "platform/ProfileFile.h"
 #include "settings/Settings.h"
+#include "support/Ini.h"
 #include "support/TestProgram.h"
 
 namespace kelda {
@@ -68,6 +70,22 @@ TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
     EXPECT_EQ(message.icon, MessageIcon::Critical);
   }
   EXPECT_EQ(program.Ini(), "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
+  // Every key start-up reads is there, so it writes nothing back.
+  test::TestProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
+  test::AgeFile(program.Path("kelda.ini"));
+  Session& session = program.Start();
+  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
+  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
 }
 
 }  // namespace
