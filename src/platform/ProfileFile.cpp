@@ -228,9 +228,12 @@ class ProfileFiles::File {
     if (auto line = FindKey(*found, key)) {
       return text.replace(lines_[*line].start, lines_[*line].length, keyLine);
     }
+    // The added line ends as the line before it does: a lone CR before a
+    // line that begins with LF would join the two into one line end.
     const LineSpan& after = lines_[found->keyLines.empty() ? found->header : found->keyLines.back()];
-    std::size_t end = after.start + after.length + (after.eolLength != 0 ? after.eolLength : eol.size());
-    return text.insert(end, keyLine + eol);
+    std::size_t end = after.start + after.length;
+    std::string afterEol = after.eolLength != 0 ? text.substr(end, after.eolLength) : eol;
+    return text.insert(end + afterEol.size(), keyLine + afterEol);
   }
 
   std::optional<Stamp> stamp;

@@ -102,6 +102,13 @@ TEST_F(ProfileFileTest, WritesReplaceAppendOrAddAndLeaveOtherLinesAlone) {
   EXPECT_EQ(Content().substr(Content().size() - tail.size()), tail);
 }
 
+TEST_F(ProfileFileTest, AnAddedKeyEndsAsTheLineBeforeIt) {
+  // The first line end is a lone CR; the key goes before a blank LF line.
+  Write("[A]\rx=1\n\n[B]\r\n");
+  ASSERT_TRUE(Put("A", "y", "2"));
+  EXPECT_EQ(Content(), "[A]\rx=1\ny=2\n\n[B]\r\n");
+}
+
 TEST_F(ProfileFileTest, WriteCreatesTheFileAndTerminatesALastLine) {
   ASSERT_TRUE(Put("Mud", "Port", "23"));
   EXPECT_EQ(Content(), "[Mud]\nPort=23\n");
