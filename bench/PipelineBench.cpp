@@ -23,13 +23,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BenchDesktop.h"
+#include "BenchSupport.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "automation/Health.h"
@@ -207,29 +206,6 @@ struct Workload {
   std::size_t lines = 0;
 };
 
-struct Figures {
-  double linesPerSecond = 0;
-  bool fromMedian = false;
-};
-
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the benchmark.
-    for (const Run& run : runs) {
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      auto rate = run.counters.find("items_per_second");
-      if (rate == run.counters.end()) continue;
-      Figures& figure = figures[run.run_name.function_name];
-      if (median || !figure.fromMedian) figure = {rate->second.value, median};
-    }
-  }
-  std::map<std::string, Figures> figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,8 +291,7 @@ int main(int argc, char** argv) {
   int benchArgc = static_cast<int>(rest.size());
   benchmark::Initialize(&benchArgc, rest.data());
   if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return 1;
-  SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
+  bench::StandingRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
@@ -328,7 +303,11 @@ int main(int argc, char** argv) {
   std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");
   double last = 0;
   for (const Workload& workload : workloads) {
-    double rate = reporter.figures[workload.name].linesPerSecond;
+    double rate = 0;
+    if (const auto* run = reporter.StandingRun(workload.name)) {
+      auto counter = run->counters.find("items_per_second");
+      if (counter != run->counters.end()) rate = counter->second.value;
+    }
     std::printf("%-14s %16.0f %16.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
     last = rate;
   }

@@ -26,12 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "BenchDesktop.h"
+#include "BenchSupport.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "platform/TextRules.h"
@@ -75,22 +74,6 @@ void SetChanged(const std::string& folder, std::chrono::seconds age) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(when - seconds).count();
   ::utimensat(AT_FDCWD, (folder + "/kelda.ini").c_str(), times, 0);
 }
-
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the benchmark.
-    for (const Run& run : runs) {
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      auto& figure = milliseconds[run.run_name.function_name];
-      if (median || !figure.second) figure = {run.GetAdjustedRealTime(), median};
-    }
-  }
-  std::map<std::string, std::pair<double, bool>> milliseconds;
-};
 
 }  // namespace
 
@@ -152,8 +135,7 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
+  bench::StandingRunReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
@@ -161,7 +143,10 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
   std::filesystem::remove_all(root, error);
 
-  std::printf("startup_ms: shipped %.1f 1mb %.1f\n", reporter.milliseconds[programs[0].name].first,
-              reporter.milliseconds[programs[1].name].first);
+  auto milliseconds = [&reporter](const Program& program) {
+    const auto* run = reporter.StandingRun(program.name);
+    return run != nullptr ? run->GetAdjustedRealTime() : 0.0;
+  };
+  std::printf("startup_ms: shipped %.1f 1mb %.1f\n", milliseconds(programs[0]), milliseconds(programs[1]));
   return 0;
 }

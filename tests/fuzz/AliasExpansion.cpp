@@ -23,35 +23,15 @@
 #include "settings/Settings.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
+#include "support/WordRule.h"
 
 using kelda::fuzz::Require;
 
 namespace {
 
-// The words of a text, cut as the rule says: at each blank while fewer than
-// 255 are stored, and what is left as the last word when it is not empty.
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  while (words.size() < 255) {
-    std::size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) break;
-    words.emplace_back(text.substr(0, blank));
-    text.remove_prefix(blank + 1);
-  }
-  if (words.size() < 255 && !text.empty()) words.emplace_back(text);
-  return words;
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-  std::string joined;  // slot 0 is empty and goes first
-  for (const std::string& word : words) joined += " " + word;
-  std::size_t first = joined.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : joined.substr(first);
-}
-
 std::string Expanded(const std::string& definition, const std::string& parameterText, char sub) {
-  const std::vector<std::string> parameters = Words(parameterText);
-  std::vector<std::string> words = Words(definition);
+  const std::vector<std::string> parameters = kelda::fuzz::WordsByTheRule(parameterText);
+  std::vector<std::string> words = kelda::fuzz::WordsByTheRule(definition);
   for (std::string& word : words) {
     if (word.size() >= 2 && word[0] == sub && word[1] == sub) {
       word.erase(0, 1);
@@ -62,7 +42,7 @@ std::string Expanded(const std::string& definition, const std::string& parameter
       word = index >= 1 && index <= parameters.size() ? parameters[index - 1] : std::string();
     }
   }
-  return Joined(words);
+  return kelda::fuzz::JoinedByTheRule(words);
 }
 
 }  // namespace

@@ -24,29 +24,11 @@
 #include "settings/Settings.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
+#include "support/WordRule.h"
 
 using kelda::fuzz::Require;
 
 namespace {
-
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  while (words.size() < 255) {
-    std::size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) break;
-    words.emplace_back(text.substr(0, blank));
-    text.remove_prefix(blank + 1);
-  }
-  if (words.size() < 255 && !text.empty()) words.emplace_back(text);
-  return words;
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) joined += " " + word;
-  std::size_t first = joined.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : joined.substr(first);
-}
 
 std::string TwoDigits(int value) {
   char text[16];
@@ -71,7 +53,7 @@ std::string Variable(kelda::Session& session, const std::string& name) {
 }
 
 std::string Expanded(kelda::Session& session, const std::string& command, char sub) {
-  std::vector<std::string> words = Words(command);
+  std::vector<std::string> words = kelda::fuzz::WordsByTheRule(command);
   for (std::string& word : words) {
     if (word.size() >= 2 && word[0] == sub && word[1] == sub) {
       word.erase(0, 1);
@@ -92,7 +74,7 @@ std::string Expanded(kelda::Session& session, const std::string& command, char s
     if (!word.empty() && (word.front() == '\r' || word.front() == '\n')) word.erase(0, 1);
     if (!word.empty() && (word.back() == '\r' || word.back() == '\n')) word.pop_back();
   }
-  return Joined(words);
+  return kelda::fuzz::JoinedByTheRule(words);
 }
 
 }  // namespace
@@ -101,13 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelda::fuzz::FuzzProgram& program = kelda::fuzz::StartedProgram();
   program.Reset();
   kelda::Session& session = *program.session;
-  program.desktop.clock = std::tm{};
-  program.desktop.clock.tm_year = 124;
-  program.desktop.clock.tm_mon = 2;
-  program.desktop.clock.tm_mday = 5;
-  program.desktop.clock.tm_hour = 7;
-  program.desktop.clock.tm_min = 8;
-  program.desktop.clock.tm_sec = 9;
   kelda::fuzz::FuzzInput input(data, size);
 
   const char sub = static_cast<char>(input.Byte());
@@ -117,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The words of the last game line fill slots 0 to 254.
   const std::string line = input.Text();
   for (std::string& slot : session.state.lineWords) slot.clear();
-  std::vector<std::string> lineWords = Words(line);
+  std::vector<std::string> lineWords = kelda::fuzz::WordsByTheRule(line);
   for (std::size_t i = 0; i < lineWords.size() && i < 255; ++i) session.state.lineWords[i] = lineWords[i];
 
   for (int variable = 0; variable < 2; ++variable) {

@@ -47,6 +47,13 @@ FuzzProgram& StartedProgram() {
     std::abort();
   }
   program->folder = pattern;
+  // One fixed moment, so that the time and the date read the same in every run.
+  program->desktop.clock.tm_year = 124;
+  program->desktop.clock.tm_mon = 2;
+  program->desktop.clock.tm_mday = 5;
+  program->desktop.clock.tm_hour = 7;
+  program->desktop.clock.tm_min = 8;
+  program->desktop.clock.tm_sec = 9;
   std::atexit(RemoveFolder);
   std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/config/kelda.ini", std::ios::binary);
   program->shippedIni.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,9 +1,10 @@
 #pragma once
 // A started program for the targets that need the whole session: Qt on the
 // offscreen platform, a throw-away program folder (also the current folder)
-// holding the shipped kelda.ini, the scripted desktop and the session after
-// start-up. libFuzzer calls a target many times in one process, so the
-// program is built on first use and kept for the whole run.
+// holding the shipped kelda.ini, the scripted desktop with its clock standing
+// still, and the session after start-up. libFuzzer calls a target many times
+// in one process, so the program is built on first use and kept for the
+// whole run.
 
 #include <string>
 
