@@ -23,22 +23,42 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
 #include "net/Receive.h"
+#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
 
 namespace {
 
 using namespace kelda;
+
+// A desktop that never waits for a player: a capture may hold a password
+// prompt, and nothing may start another program.
+class BenchDesktop : public QtDesktop {
+ public:
+  MessageAnswer MessageBox(const std::string&, const std::string&, MessageButtons buttons,
+                           MessageIcon) override {
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+  }
+  std::string InputBox(const std::string&, const std::string&, const std::string&, bool) override {
+    return {};
+  }
+  long StartProgram(const std::vector<std::string>&, int) override { return 0; }
+  bool OpenDocument(const std::string&) override { return false; }
+  [[noreturn]] void EndProgram(int exitCode) override {
+    std::fprintf(stderr, "pipeline-bench: the program ended (code %d)\n", exitCode);
+    std::exit(2);
+  }
+};
 
 constexpr const char* kSettings = R"([Switches]
 EnableTriggers=1
@@ -206,6 +226,29 @@ struct Workload {
   std::size_t lines = 0;
 };
 
+struct Figures {
+  double linesPerSecond = 0;
+  bool fromMedian = false;
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark.
+    for (const Run& run : runs) {
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      auto rate = run.counters.find("items_per_second");
+      if (rate == run.counters.end()) continue;
+      Figures& figure = figures[run.run_name.function_name];
+      if (median || !figure.fromMedian) figure = {rate->second.value, median};
+    }
+  }
+  std::map<std::string, Figures> figures;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +297,7 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(folder);
   std::ofstream(folder + "/kelda.ini") << kSettings;
 
-  bench::BenchDesktop desktop("pipeline-bench");
+  BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder, "");
   StartUp(*session);
 
@@ -291,7 +334,8 @@ int main(int argc, char** argv) {
   int benchArgc = static_cast<int>(rest.size());
   benchmark::Initialize(&benchArgc, rest.data());
   if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return 1;
-  bench::StandingRunReporter reporter;
+  SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
@@ -303,11 +347,7 @@ int main(int argc, char** argv) {
   std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");
   double last = 0;
   for (const Workload& workload : workloads) {
-    double rate = 0;
-    if (const auto* run = reporter.StandingRun(workload.name)) {
-      auto counter = run->counters.find("items_per_second");
-      if (counter != run->counters.end()) rate = counter->second.value;
-    }
+    double rate = reporter.figures[workload.name].linesPerSecond;
     std::printf("%-14s %16.0f %16.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
     last = rate;
   }

@@ -11,13 +11,10 @@
 // yet trust its time stamps for, so that every setting read reads it again.
 //
 //   startup-bench [benchmark options]
-//
-// The last line printed is "startup_ms: shipped N 1mb M" (the first two runs).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
@@ -30,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
 
 namespace {
@@ -105,9 +102,10 @@ int main(int argc, char** argv) {
     std::ofstream(programs[i].folder + "/trigger.txt", std::ios::binary) << triggers;
   }
 
-  // The first start of a fresh kelda.ini writes back the defaults of keys it
+  // With these files start-up asks nothing, so the real desktop serves. The
+  // first start of a fresh kelda.ini writes back the defaults of keys it
   // lacks; the runs measure the starts after that one.
-  bench::BenchDesktop desktop("startup-bench");
+  QtDesktop desktop;
   for (const Program& program : programs) {
     std::filesystem::current_path(program.folder);
     auto session = std::make_unique<Session>(desktop, program.folder, "");
@@ -135,18 +133,11 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::StandingRunReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   std::error_code error;
   std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
   std::filesystem::remove_all(root, error);
-
-  auto milliseconds = [&reporter](const Program& program) {
-    const auto* run = reporter.StandingRun(program.name);
-    return run != nullptr ? run->GetAdjustedRealTime() : 0.0;
-  };
-  std::printf("startup_ms: shipped %.1f 1mb %.1f\n", milliseconds(programs[0]), milliseconds(programs[1]));
   return 0;
 }
