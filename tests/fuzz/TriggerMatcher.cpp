@@ -3,10 +3,10 @@
 // (an empty pattern fires on every line), and nothing outside the table ever
 // fires.
 //
-// Input: a count of slots, a byte whose low bit repeats every pattern 64
-// times (so that the automaton's budget runs out and the patterns tested
-// directly are reached), the patterns, then the lines; each a length byte
-// and its text.
+// Input: a count of slots, a byte whose low bit repeats the patterns of the
+// first four slots and every line 64 times (so that the automaton's budget
+// can run out and the patterns tested directly are reached, and can match),
+// the patterns, then the lines; each a length byte and its text.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::string, kelda::kTableSlots + 1> patterns;
   for (int slot = 1; slot <= count; ++slot) {
     std::string pattern = input.Text();
-    if (lengthen) {
+    if (lengthen && slot <= 4) {
       for (int i = 0; i < 64; ++i) patterns[slot] += pattern;
     } else {
       patterns[slot] = pattern;
@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> upperPatterns;
   for (const std::string& pattern : patterns) upperPatterns.push_back(kelda::ToUpper(pattern));
   do {
-    const std::string line = input.Text();
+    std::string line = input.Text();
+    if (lengthen) {
+      std::string piece = line;
+      for (int i = 1; i < 64; ++i) line += piece;
+    }
     const kelda::TriggerMatcher::Fired fired = matcher.Match(line);
     const std::string upperLine = kelda::ToUpper(line);
     Require(!fired[0], "slot 0 never fires", {{"line", line}});
