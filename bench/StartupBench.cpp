@@ -29,17 +29,16 @@
 
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "BenchSetup.h"
 #include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
 
 namespace {
 
+using kelda::bench::ReadFile;
+
 using namespace kelda;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The shipped settings followed by aliases and variables up to `size` bytes.
 std::string GrownIni(const std::string& shipped, std::size_t size) {
