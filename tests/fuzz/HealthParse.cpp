@@ -1,8 +1,9 @@
 // The health parse against its rule, gauge by gauge: where the marker (as
 // stored) first stands in the line in upper case, the value is the leading
-// number of the up to four characters that follow the marker without its
-// trailing blanks, plus the spacing, rounded halves to even; a gauge whose
-// marker is absent, or whose value does not fit 16 bits, is left alone. The
+// number (sign, digits and a point; no exponent) of the up to four
+// characters that follow the marker without its trailing blanks, plus the
+// spacing, rounded halves to even; a gauge whose marker is absent, or whose
+// value does not fit 16 bits, is left alone. The
 // caption shows the value, except that a left reading of 0 while the caption
 // shows more than 30 is taken for a misread and changes nothing. The colour
 // is the band of floor(value / maximum * 100) when that lies in 0..100
@@ -46,7 +47,7 @@ std::optional<std::int16_t> Reading(const std::string& line, const std::string& 
   long long end = std::min<long long>(start + 4, static_cast<long long>(line.size()));
   start = std::max(start, 0LL);
   std::string field = start < end ? line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)) : "";
-  return kelda::ToInt16(kelda::LeadingNumber(field));
+  return kelda::ToInt16(kelda::LeadingDecimal(field));
 }
 
 std::optional<kelda::Colour> Band(std::int16_t value, std::int16_t maximum, bool reversed) {
