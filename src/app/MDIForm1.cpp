@@ -214,7 +214,7 @@ void MDIForm1::BuildStatusBar() {
 }
 
 void MDIForm1::BuildMenus() {
-  auto item = [this](QMenu* menu, const char* name, const char* caption) {
+  auto item = [](QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     return action;

@@ -5,6 +5,7 @@
 #include "net/LineAssembler.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
+#include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
 
 namespace kelda {
@@ -13,6 +14,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
     : desktop(desktop),
       programFolder(std::move(programFolder)),
       commandLine(std::move(commandLine)),
+      profileFiles(std::make_unique<profile::ProfileFiles>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()) {}

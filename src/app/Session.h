@@ -21,6 +21,9 @@ class Winsock;
 class TelnetFilter;
 class LineAssembler;
 class TriggerMatcher;
+namespace profile {
+class ProfileFiles;
+}
 
 class Session {
  public:
@@ -39,6 +42,8 @@ class Session {
   // The settings file: the program's folder and "kelda.ini", spelt as the
   // file in that folder is spelt when one matches without regard to case.
   std::string iniPath;
+  // The profile functions that read and write it, with its parse.
+  std::unique_ptr<profile::ProfileFiles> profileFiles;
 
   // Windows. The main window is owned here; its children belong to it.
   std::unique_ptr<MDIForm1> mdiForm1;

@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/TextRules.h"
@@ -20,11 +22,13 @@ namespace kelda::profile {
 
 namespace {
 
-// One line of the file as it stands, with its own line end, so that a write
-// can give back every line it does not change byte for byte.
-struct Line {
-  std::string text;
-  std::string eol;
+// Where one line of the file stands in its text, and how long its own line
+// end is, so that a write can give back every line it does not change byte
+// for byte.
+struct LineSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  std::size_t eolLength = 0;
 };
 
 enum class LineKind { Other, Section, Key };
@@ -41,6 +45,9 @@ std::string_view TrimBlanksAndTabs(std::string_view text) {
   std::size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
+
+// The one rule by which a section or key name is looked up.
+std::string LookupName(std::string_view name) { return ToUpper(TrimBlanksAndTabs(name)); }
 
 Parsed ParseLine(std::string_view text) {
   Parsed parsed;
@@ -62,51 +69,49 @@ Parsed ParseLine(std::string_view text) {
   return parsed;
 }
 
+// The whole text in one go: a file that has not settled is read again at
+// every call, so this must cost no more than copying it.
 std::optional<std::string> ReadWholeFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<Line> SplitLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back({content.substr(start), ""});
-      break;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::string text;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
     }
-    std::size_t eolLength = (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? 2 : 1;
-    lines.push_back({content.substr(start, end - start), content.substr(end, eolLength)});
-    start = end + eolLength;
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
   }
-  return lines;
+  ::close(fd);
+  return text;
 }
 
-std::vector<Line> ReadLines(const std::string& file) {
-  std::optional<std::string> content = ReadWholeFile(file);
-  return content ? SplitLines(*content) : std::vector<Line>{};
+// What tells one state of a file from the next without reading it.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::chrono::nanoseconds modified{};
+  std::chrono::nanoseconds changed{};
+  bool operator==(const Stamp&) const = default;
+};
+
+std::chrono::nanoseconds SinceEpoch(const struct timespec& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
-// Index of the header line of the first section named `section`, if any.
-std::optional<std::size_t> FindSection(const std::vector<Line>& lines, std::string_view section) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Parsed parsed = ParseLine(lines[i].text);
-    if (parsed.kind == LineKind::Section && EqualsNoCase(parsed.name, section)) return i;
-  }
-  return std::nullopt;
-}
-
-// Calls visit(index, parsed) for each key line of the section whose header
-// stands at `header`, until the next section.
-template <typename Visit>
-void ForEachKey(const std::vector<Line>& lines, std::size_t header, Visit visit) {
-  for (std::size_t i = header + 1; i < lines.size(); ++i) {
-    Parsed parsed = ParseLine(lines[i].text);
-    if (parsed.kind == LineKind::Section) return;
-    if (parsed.kind == LineKind::Key && !visit(i, parsed)) return;
-  }
+// Nothing for a file that is not there.
+std::optional<Stamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Stamp{info.st_dev, info.st_ino, info.st_size, SinceEpoch(info.st_mtim),
+               SinceEpoch(info.st_ctim)};
 }
 
 std::string_view WithoutQuotes(std::string_view value) {
@@ -137,11 +142,14 @@ std::string StorableValue(std::string value) {
   return value;
 }
 
-std::string DominantLineEnd(const std::vector<Line>& lines) {
-  for (const Line& line : lines) {
-    if (!line.eol.empty()) return line.eol;
-  }
-  return "\n";
+// A file the player has made read-only stays as it is, even where the folder
+// would let a rename replace it. Write permission alone is not enough, since
+// it is granted to root whatever the file's mode: a file without any write
+// bit counts as read-only for everyone.
+bool MayReplace(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return errno == ENOENT;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(target.c_str(), W_OK) == 0;
 }
 
 // Writes the content to a temporary file in the same folder and renames it
@@ -150,6 +158,7 @@ bool ReplaceFile(const std::string& file, const std::string& content) {
   std::string target = file;
   char resolved[PATH_MAX];
   if (::realpath(file.c_str(), resolved) != nullptr) target = resolved;
+  if (!MayReplace(target)) return false;
 
   std::string pattern = target + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -175,83 +184,176 @@ bool ReplaceFile(const std::string& file, const std::string& content) {
 
 }  // namespace
 
-std::size_t GetString(const std::string& section, const std::string& key,
-                      const std::string& defaultText, std::string& out, std::size_t bufferSize,
-                      const std::string& file) {
+// One file as last read: its text, where its lines stand, and an index of its
+// sections and keys by look-up name.
+class ProfileFiles::File {
+ public:
+  struct Section {
+    std::size_t header = 0;
+    std::vector<std::size_t> keyLines;                       // file order, repeats included
+    std::unordered_map<std::string, std::size_t> firstKey;  // look-up name -> line
+  };
+
+  // Takes the file's text, indexing it unless it is the text already held.
+  void Take(std::string text) {
+    if (indexed_ && text == text_) return;
+    text_ = std::move(text);
+    Index();
+  }
+
+  std::string_view LineText(std::size_t line) const {
+    return std::string_view(text_).substr(lines_[line].start, lines_[line].length);
+  }
+  Parsed ParsedLine(std::size_t line) const { return ParseLine(LineText(line)); }
+
+  const Section* FindSection(std::string_view name) const {
+    auto found = sections_.find(LookupName(name));
+    return found == sections_.end() ? nullptr : &found->second;
+  }
+  std::optional<std::size_t> FindKey(const Section& section, std::string_view key) const {
+    auto found = section.firstKey.find(LookupName(key));
+    if (found == section.firstKey.end()) return std::nullopt;
+    return found->second;
+  }
+
+  // The text with `keyLine` written in: in place of the key's line, after the
+  // last key of its section, or in a new section at the end.
+  std::string With(std::string_view section, std::string_view key, const std::string& keyLine) const {
+    std::string text = text_;
+    const std::string eol = DominantLineEnd();
+    // A last line without its line end would otherwise run into what we add.
+    if (!lines_.empty() && lines_.back().eolLength == 0) text += eol;
+    const Section* found = FindSection(section);
+    if (found == nullptr) return text + "[" + std::string(section) + "]" + eol + keyLine + eol;
+    if (auto line = FindKey(*found, key)) {
+      return text.replace(lines_[*line].start, lines_[*line].length, keyLine);
+    }
+    // The added line ends as the line before it does: a lone CR before a
+    // line that begins with LF would join the two into one line end.
+    const LineSpan& after = lines_[found->keyLines.empty() ? found->header : found->keyLines.back()];
+    std::size_t end = after.start + after.length;
+    std::string afterEol = after.eolLength != 0 ? text.substr(end, after.eolLength) : eol;
+    return text.insert(end + afterEol.size(), keyLine + afterEol);
+  }
+
+  std::optional<Stamp> stamp;
+  // Whether the stamp is old enough that any later change shows in it.
+  bool settled = false;
+
+ private:
+  void Index() {
+    lines_.clear();
+    sections_.clear();
+    std::size_t start = 0;
+    while (start < text_.size()) {
+      std::size_t end = text_.find_first_of("\r\n", start);
+      if (end == std::string::npos) {
+        lines_.push_back({start, text_.size() - start, 0});
+        break;
+      }
+      std::size_t eolLength = (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1;
+      lines_.push_back({start, end - start, eolLength});
+      start = end + eolLength;
+    }
+    // Keys count only under the first section of a name.
+    Section* current = nullptr;
+    for (std::size_t line = 0; line < lines_.size(); ++line) {
+      Parsed parsed = ParsedLine(line);
+      if (parsed.kind == LineKind::Section) {
+        auto [entry, first] = sections_.try_emplace(LookupName(parsed.name));
+        current = first ? &entry->second : nullptr;
+        if (current != nullptr) current->header = line;
+      } else if (parsed.kind == LineKind::Key && current != nullptr) {
+        current->keyLines.push_back(line);
+        current->firstKey.try_emplace(LookupName(parsed.name), line);
+      }
+    }
+    indexed_ = true;
+  }
+
+  std::string DominantLineEnd() const {
+    for (const LineSpan& line : lines_) {
+      if (line.eolLength != 0) return text_.substr(line.start + line.length, line.eolLength);
+    }
+    return "\n";
+  }
+
+  std::string text_;
+  bool indexed_ = false;
+  std::vector<LineSpan> lines_;
+  std::unordered_map<std::string, Section> sections_;
+};
+
+ProfileFiles::ProfileFiles() = default;
+ProfileFiles::~ProfileFiles() = default;
+
+ProfileFiles::File& ProfileFiles::Current(const std::string& path) {
+  std::unique_ptr<File>& slot = files_[path];
+  if (!slot) slot = std::make_unique<File>();
+  File& file = *slot;
+  std::optional<Stamp> stamp = StampOf(path);
+  if (file.settled && stamp == file.stamp) return file;
+
+  // The stamp is taken again after the read, so that a change during the read
+  // shows as a stamp too young to settle.
+  const auto readAt = std::chrono::system_clock::now().time_since_epoch();
+  std::optional<std::string> text = stamp ? ReadWholeFile(path) : std::nullopt;
+  if (stamp) ++fileReads_;
+  file.Take(text ? std::move(*text) : std::string());
+  file.stamp = StampOf(path);
+  // A missing file shows its next change by being there.
+  file.settled = !file.stamp || file.stamp->modified + kSettleTime < readAt;
+  return file;
+}
+
+std::size_t ProfileFiles::GetString(const std::string& section, const std::string& key,
+                                    const std::string& defaultText, std::string& out,
+                                    std::size_t bufferSize, const std::string& path) {
   out.clear();
   if (bufferSize == 0) return 0;
-  std::vector<Line> lines = ReadLines(file);
-  std::optional<std::string_view> found;
-  if (auto header = FindSection(lines, section)) {
-    ForEachKey(lines, *header, [&](std::size_t, const Parsed& parsed) {
-      if (!EqualsNoCase(parsed.name, TrimBlanksAndTabs(key))) return true;
-      found = parsed.value;
-      return false;
-    });
+  const File& file = Current(path);
+  std::string_view value = UpToNul(defaultText);
+  if (const File::Section* found = file.FindSection(section)) {
+    if (auto line = file.FindKey(*found, key)) {
+      value = WithoutQuotes(UpToNul(file.ParsedLine(*line).value));
+    }
   }
-  std::string_view value = found ? WithoutQuotes(UpToNul(*found)) : UpToNul(defaultText);
   out.assign(Left(value, bufferSize - 1));
   return out.size();
 }
 
-std::size_t GetKeyNames(const std::string& section, std::string& out, std::size_t bufferSize,
-                        const std::string& file) {
+std::size_t ProfileFiles::GetKeyNames(const std::string& section, std::string& out,
+                                      std::size_t bufferSize, const std::string& path) {
   out.clear();
-  std::vector<Line> lines = ReadLines(file);
-  if (auto header = FindSection(lines, section)) {
-    ForEachKey(lines, *header, [&](std::size_t, const Parsed& parsed) {
-      std::string_view name = UpToNul(parsed.name);
+  const File& file = Current(path);
+  if (const File::Section* found = file.FindSection(section)) {
+    for (std::size_t line : found->keyLines) {
+      std::string_view name = UpToNul(file.ParsedLine(line).name);
       // The name, its NUL and the list's final NUL must all fit.
-      if (out.size() + name.size() + 2 > bufferSize) return false;
+      if (out.size() + name.size() + 2 > bufferSize) break;
       out.append(name);
       out.push_back('\0');
-      return true;
-    });
+    }
   }
   std::size_t count = out.size();
   out.push_back('\0');
   return count;
 }
 
-bool WriteString(const std::string& section, const std::string& key, const std::string& value,
-                 const std::string& file) {
+bool ProfileFiles::WriteString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& path) {
   if (!IsStorableName(section, false) || !IsStorableName(key, true)) return false;
-  std::string trimmedSection(TrimBlanksAndTabs(section));
-  std::string trimmedKey(TrimBlanksAndTabs(key));
-  std::string keyLine = trimmedKey + "=" + StorableValue(value);
-
-  std::vector<Line> lines = ReadLines(file);
-  std::string eol = DominantLineEnd(lines);
-  // A last line without its line end would otherwise run into what we add.
-  if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
-
-  if (auto header = FindSection(lines, trimmedSection)) {
-    std::optional<std::size_t> existing;
-    std::size_t lastKey = *header;
-    ForEachKey(lines, *header, [&](std::size_t index, const Parsed& parsed) {
-      if (EqualsNoCase(parsed.name, trimmedKey)) {
-        existing = index;
-        return false;
-      }
-      lastKey = index;
-      return true;
-    });
-    if (existing) {
-      lines[*existing].text = keyLine;
-    } else {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey) + 1, Line{keyLine, eol});
-    }
-  } else {
-    lines.push_back({"[" + trimmedSection + "]", eol});
-    lines.push_back({keyLine, eol});
-  }
-
-  std::string content;
-  for (const Line& line : lines) {
-    content += line.text;
-    content += line.eol;
-  }
-  return ReplaceFile(file, content);
+  std::string_view name = TrimBlanksAndTabs(key);
+  File& file = Current(path);
+  std::string keyLine = std::string(name) + "=" + StorableValue(value);
+  std::string text = file.With(TrimBlanksAndTabs(section), name, keyLine);
+  if (!ReplaceFile(path, text)) return false;
+  // What was written is what the file holds; the stamp is new, so it is not
+  // settled yet.
+  file.Take(std::move(text));
+  file.stamp = StampOf(path);
+  file.settled = false;
+  return true;
 }
 
 }  // namespace kelda::profile

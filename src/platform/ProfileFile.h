@@ -2,8 +2,9 @@
 // Our own profile-file functions: reading and writing keys of an INI file the
 // way the settings store expects of them.
 //
-//  - Section and key names match without regard to letter case; the first
-//    section or key of a name wins when a file repeats one.
+//  - Section and key names match without regard to letter case, and blanks
+//    and tabs around a name never count, on every path; the first section or
+//    key of a name wins when a file repeats one.
 //  - A value is the text after the first "=", with blanks and tabs removed at
 //    both ends and one pair of surrounding single or double quotes removed.
 //  - Lines starting with ";" are comments; lines without "=" are kept but
@@ -12,33 +13,66 @@
 //    its section, or adds the section at the end, creating the file when
 //    needed. Every other line stays exactly as it was, line ends included.
 //  - The file is written whole to a temporary file beside it and renamed over
-//    it, so a crash never leaves half a file.
+//    it, so a crash never leaves half a file. A file without write permission
+//    is never written: the write is refused.
 //  - Text that could add lines, keys or sections is never written as it is:
 //    CR, LF and NUL in a value become blanks; a section or key name holding
 //    CR, LF, NUL, "=", "[" or "]" (or a key starting with ";") is refused.
+//
+// The program reads hundreds of settings at start and one at each alias or
+// variable use, so a file is parsed once and the parse is kept until the file
+// changes: each call only looks at the file's time stamps, size and identity.
+// A file changed less than kSettleTime before it was read could change again
+// without its time stamps showing it (they advance in coarse steps), so until
+// then every call reads the file again and parses it anew only if its text
+// differs.
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kelda::profile {
 
-// Reads `key` of `section` into `out`, at most bufferSize - 1 characters (the
-// last place of the caller's buffer holds the terminating NUL). A missing
-// file, section or key gives `defaultText`. Returns the number of characters
-// placed in `out`.
-std::size_t GetString(const std::string& section, const std::string& key,
-                      const std::string& defaultText, std::string& out, std::size_t bufferSize,
-                      const std::string& file);
+inline constexpr std::chrono::seconds kSettleTime{2};
 
-// The names of every key of `section`, each followed by one NUL, in file
-// order, then one more NUL. Only whole names that fit in bufferSize go in.
-// Returns the count of characters without that last NUL.
-std::size_t GetKeyNames(const std::string& section, std::string& out, std::size_t bufferSize,
+class ProfileFiles {
+ public:
+  ProfileFiles();
+  ~ProfileFiles();
+  ProfileFiles(const ProfileFiles&) = delete;
+  ProfileFiles& operator=(const ProfileFiles&) = delete;
+
+  // Reads `key` of `section` into `out`, at most bufferSize - 1 characters
+  // (the last place of the caller's buffer holds the terminating NUL). A
+  // missing file, section or key gives `defaultText`. Returns the number of
+  // characters placed in `out`.
+  std::size_t GetString(const std::string& section, const std::string& key,
+                        const std::string& defaultText, std::string& out, std::size_t bufferSize,
                         const std::string& file);
 
-// Writes `value` under `key` of `section`. Returns false when nothing was
-// written (a refused name, or the file could not be written).
-bool WriteString(const std::string& section, const std::string& key, const std::string& value,
-                 const std::string& file);
+  // The names of every key of `section`, each followed by one NUL, in file
+  // order, then one more NUL. Only whole names that fit in bufferSize go in.
+  // Returns the count of characters without that last NUL.
+  std::size_t GetKeyNames(const std::string& section, std::string& out, std::size_t bufferSize,
+                          const std::string& file);
+
+  // Writes `value` under `key` of `section`. Returns false when nothing was
+  // written (a refused name, a read-only file, or one that could not be
+  // written).
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& file);
+
+  // How many times a file's text has been read from disk.
+  std::size_t FileReads() const { return fileReads_; }
+
+ private:
+  class File;
+  File& Current(const std::string& path);
+
+  std::unordered_map<std::string, std::unique_ptr<File>> files_;
+  std::size_t fileReads_ = 0;
+};
 
 }  // namespace kelda::profile

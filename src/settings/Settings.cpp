@@ -18,7 +18,9 @@ std::int16_t WriteIniKey(Session& session, const std::string& key, const std::st
     ReportIniNotRegistered(session);
     return 0;
   }
-  return profile::WriteString(session.state.iniSection, key, value, session.state.iniFile) ? 1 : 0;
+  bool written =
+      session.profileFiles->WriteString(session.state.iniSection, key, value, session.state.iniFile);
+  return written ? 1 : 0;
 }
 
 std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText) {
@@ -27,8 +29,8 @@ std::string ReadIniKey(Session& session, const std::string& key, const std::stri
     return {};
   }
   std::string value;
-  profile::GetString(session.state.iniSection, key, defaultText, value, kValueBufferSize,
-                     session.state.iniFile);
+  session.profileFiles->GetString(session.state.iniSection, key, defaultText, value,
+                                  kValueBufferSize, session.state.iniFile);
   return value;
 }
 
@@ -38,7 +40,8 @@ std::string ReadIniSection(Session& session, const std::string& section) {
     return {};
   }
   std::string names;
-  std::size_t count = profile::GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
+  std::size_t count =
+      session.profileFiles->GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
   return names.substr(0, count + 1);
 }
 

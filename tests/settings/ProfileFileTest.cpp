@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/ProfileFile.h"
+#include "support/Ini.h"
 #include "support/TestProgram.h"
 
 namespace kelda {
@@ -17,15 +18,16 @@ class ProfileFileTest : public ::testing::Test {
   std::string Content() const { return program.Ini(); }
   std::string Get(const std::string& section, const std::string& key, std::size_t buffer = 255) {
     std::string value;
-    profile::GetString(section, key, "No default", value, buffer, file);
+    profiles.GetString(section, key, "No default", value, buffer, file);
     return value;
   }
   bool Put(const std::string& section, const std::string& key, const std::string& value) {
-    return profile::WriteString(section, key, value, file);
+    return profiles.WriteString(section, key, value, file);
   }
 
   test::TestProgram program{"", false};
   std::string file = program.Path("kelda.ini");
+  profile::ProfileFiles profiles;
 };
 
 TEST_F(ProfileFileTest, ReadsValuesAsTheStoreExpects) {
@@ -63,14 +65,14 @@ TEST_F(ProfileFileTest, CutsLongValuesToTheBuffer) {
 TEST_F(ProfileFileTest, AMissingFileReadsAsDefaults) {
   EXPECT_EQ(Get("Mud", "Port"), "No default");
   std::string names;
-  EXPECT_EQ(profile::GetKeyNames("Mud", names, 4096, file), 0u);
+  EXPECT_EQ(profiles.GetKeyNames("Mud", names, 4096, file), 0u);
   EXPECT_EQ(names, std::string(1, '\0'));
 }
 
 TEST_F(ProfileFileTest, ListsKeyNamesSeparatedByNul) {
   Write("[Aliases]\na=1\n; skipped\nb = 2\n[Other]\nc=3\n");
   std::string names;
-  EXPECT_EQ(profile::GetKeyNames("aliases", names, 4096, file), 4u);
+  EXPECT_EQ(profiles.GetKeyNames("aliases", names, 4096, file), 4u);
   EXPECT_EQ(names, std::string("a\0b\0\0", 5));
 }
 
@@ -79,7 +81,7 @@ TEST_F(ProfileFileTest, KeyListKeepsOnlyWholeNamesThatFit) {
   for (int i = 0; i < 500; ++i) content += "name" + std::to_string(1000 + i) + "=x\n";
   Write(content);
   std::string names;
-  std::size_t count = profile::GetKeyNames("Big", names, 4096, file);
+  std::size_t count = profiles.GetKeyNames("Big", names, 4096, file);
   EXPECT_LE(names.size(), 4096u);
   EXPECT_EQ(names.size(), count + 1);
   EXPECT_EQ(count % 9, 0u);  // every name "nameNNNN" is whole, with its NUL
@@ -98,6 +100,13 @@ TEST_F(ProfileFileTest, WritesReplaceAppendOrAddAndLeaveOtherLinesAlone) {
   EXPECT_EQ(Get("Aliases", "ca"), "cast $1");
   const std::string tail = "A=1\r\n[Aliases]\r\nca=cast $1\r\n";
   EXPECT_EQ(Content().substr(Content().size() - tail.size()), tail);
+}
+
+TEST_F(ProfileFileTest, AnAddedKeyEndsAsTheLineBeforeIt) {
+  // The first line end is a lone CR; the key goes before a blank LF line.
+  Write("[A]\rx=1\n\n[B]\r\n");
+  ASSERT_TRUE(Put("A", "y", "2"));
+  EXPECT_EQ(Content(), "[A]\rx=1\ny=2\n\n[B]\r\n");
 }
 
 TEST_F(ProfileFileTest, WriteCreatesTheFileAndTerminatesALastLine) {
@@ -136,6 +145,75 @@ TEST_F(ProfileFileTest, WritesAreWholeFileRenamesThatKeepPermissions) {
     ++files;
   }
   EXPECT_EQ(files, 1) << "no temporary file may be left behind";
+}
+
+TEST_F(ProfileFileTest, SectionNamesFollowOneRuleForReadsAndWrites) {
+  Write("[Mud]\nPort=23\n");
+  ASSERT_TRUE(Put(" Mud", "k", "v"));
+  EXPECT_EQ(Content(), "[Mud]\nPort=23\nk=v\n");
+  for (const char* section : {"Mud", " Mud", "mud ", "\tMUD\t"}) {
+    EXPECT_EQ(Get(section, "k"), "v") << section;
+    std::string names;
+    profiles.GetKeyNames(section, names, 4096, file);
+    EXPECT_EQ(names, std::string("Port\0k\0\0", 8)) << section;
+  }
+}
+
+TEST_F(ProfileFileTest, AReadOnlyFileIsNeverWritten) {
+  const std::string before = "[A]\nx=1\n";
+  Write(before);
+  ::chmod(file.c_str(), 0444);
+  struct stat old {};
+  ASSERT_EQ(::stat(file.c_str(), &old), 0);
+  EXPECT_FALSE(Put("A", "x", "2"));
+  EXPECT_FALSE(Put("B", "y", "3"));
+  struct stat now {};
+  ASSERT_EQ(::stat(file.c_str(), &now), 0);
+  EXPECT_EQ(Content(), before);
+  EXPECT_EQ(now.st_ino, old.st_ino) << "the file must not be replaced";
+  EXPECT_EQ(now.st_mode & 0777, 0444u);
+  EXPECT_EQ(Get("A", "x"), "1");
+
+  ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(Put("A", "x", "2"));
+  EXPECT_EQ(Get("A", "x"), "2");
+}
+
+TEST_F(ProfileFileTest, ASettledFileIsReadOnceUntilItChanges) {
+  Write("[A]\nx=1\n[B]\ny=2\n");
+  test::AgeFile(file);
+  EXPECT_EQ(Get("A", "x"), "1");
+  EXPECT_EQ(Get("b", "Y"), "2");
+  std::string names;
+  profiles.GetKeyNames("A", names, 4096, file);
+  EXPECT_EQ(profiles.FileReads(), 1u);
+
+  // Changed in place to the same size with the old modification time put
+  // back: only the change time tells, and that is enough.
+  Write("[A]\nx=3\n[B]\ny=4\n");
+  test::AgeFile(file);
+  EXPECT_EQ(Get("A", "x"), "3");
+  EXPECT_EQ(Get("B", "y"), "4");
+  EXPECT_EQ(profiles.FileReads(), 2u);
+
+  std::filesystem::remove(file);
+  EXPECT_EQ(Get("A", "x"), "No default");
+  Write("[A]\nx=5\n");
+  EXPECT_EQ(Get("A", "x"), "5");
+}
+
+TEST_F(ProfileFileTest, AFileJustChangedIsReadAgainAtEveryCall) {
+  // Rewrites that follow each other at once may share their time stamps,
+  // which advance in coarse steps.
+  for (char value = '0'; value <= '9'; ++value) {
+    Write(std::string("[A]\nx=") + value + "\n");
+    EXPECT_EQ(Get("A", "x"), std::string(1, value));
+  }
+  ASSERT_TRUE(Put("A", "x", "a"));
+  Write("[A]\nx=b\n");
+  EXPECT_EQ(Get("A", "x"), "b");
+  ASSERT_TRUE(Put("A", "y", "c"));
+  EXPECT_EQ(Content(), "[A]\nx=b\ny=c\n");
 }
 
 TEST_F(ProfileFileTest, GarbageFilesStillRead) {

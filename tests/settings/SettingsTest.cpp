@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/Session.h"
+#include "platform/ProfileFile.h"
 #include "settings/Settings.h"
+#include "support/Ini.h"
 #include "support/TestProgram.h"
 
 namespace kelda {
@@ -35,7 +38,16 @@ TEST_F(SettingsTest, WriteSettingStoresInTheProgramsFile) {
 TEST_F(SettingsTest, SectionListingIsNulSeparated) {
   ReadSetting(session, "Mud", "Port");  // selects the file
   EXPECT_EQ(ReadIniSection(session, "Aliases"), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(ReadIniSection(session, " Aliases "), std::string("a\0b\0\0", 5));
   EXPECT_EQ(ReadIniSection(session, "Empty"), std::string(1, '\0'));
+}
+
+TEST_F(SettingsTest, AReadOnlyFileRefusesTheWrite) {
+  ::chmod(session.iniPath.c_str(), 0444);
+  SelectIniTarget(session, "Mud", session.iniPath);
+  EXPECT_EQ(WriteIniKey(session, "Port", "23"), 0);
+  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "");
+  EXPECT_TRUE(program.desktop.messages.empty());
 }
 
 TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
@@ -58,6 +70,22 @@ TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
     EXPECT_EQ(message.icon, MessageIcon::Critical);
   }
   EXPECT_EQ(program.Ini(), "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
+  // Every key start-up reads is there, so it writes nothing back.
+  test::TestProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
+  test::AgeFile(program.Path("kelda.ini"));
+  Session& session = program.Start();
+  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
+  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
 }
 
 }  // namespace

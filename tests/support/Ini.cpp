@@ -1,5 +1,8 @@
 #include "support/Ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <sstream>
 #include <vector>
 
@@ -42,6 +45,11 @@ std::string IniWith(const std::string& section, const std::string& key, const ch
   std::string text;
   for (const std::string& each : out) text += each + "\n";
   return text;
+}
+
+void AgeFile(const std::string& path) {
+  const struct timespec longAgo[2] = {{1577836800, 0}, {1577836800, 0}};  // 2020-01-01
+  ::utimensat(AT_FDCWD, path.c_str(), longAgo, 0);
 }
 
 }  // namespace kelda::test

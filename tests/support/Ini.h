@@ -10,4 +10,9 @@ namespace kelda::test {
 std::string IniWith(const std::string& section, const std::string& key, const char* value,
                     std::string ini);
 
+// Gives the file a modification time long past, as a kelda.ini that nothing
+// has changed for a while has: the settings store then trusts its time
+// stamps instead of reading it again.
+void AgeFile(const std::string& path);
+
 }  // namespace kelda::test

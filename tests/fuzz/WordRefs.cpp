@@ -1,0 +1,110 @@
+// Word references against their rule, word by word: the command is cut at
+// single blanks into at most 255 words; a word that begins with the doubled
+// sub character loses one of them; a word that begins with one is a
+// reference: a number N (rounded halves to even) in 1..255 quotes word N of
+// the last game line, exactly "0" quotes its first word, another number
+// stays as written, and anything else names a variable (a function key, the
+// time, the date, the target, or a user variable, empty when it has no
+// value); a reference then loses one CR or LF at each end. The words are
+// joined by single blanks and the leading blanks dropped.
+//
+// Input: the sub character, the last game line, two user variables (name and
+// value each), then the command.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Session.h"
+#include "command/WordRefs.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "support/FuzzInput.h"
+#include "support/FuzzProgram.h"
+#include "support/WordRule.h"
+
+using kelda::fuzz::Require;
+
+namespace {
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+// A variable as the table of variables gives it.
+std::string Variable(kelda::Session& session, const std::string& name) {
+  const std::string upper = kelda::ToUpper(name);
+  for (int key = 1; key <= 16; ++key) {
+    if (upper == "F" + std::to_string(key)) return kelda::ReadSetting(session, "FunctionKeys", upper);
+  }
+  const std::tm now = session.desktop.LocalTime();
+  if (upper == "TIME") return TwoDigits(now.tm_hour) + ":" + TwoDigits(now.tm_min) + ":" + TwoDigits(now.tm_sec);
+  if (upper == "DATE") {
+    return TwoDigits(now.tm_mon + 1) + "-" + TwoDigits(now.tm_mday) + "-" + std::to_string(now.tm_year + 1900);
+  }
+  if (upper == "TARGET") return kelda::LookupVariable(session, name);
+  const std::string value = kelda::ReadSetting(session, "Variables", name);
+  return kelda::ToUpper(kelda::Trim(value)) == "NO DEFAULT" ? std::string() : value;
+}
+
+std::string Expanded(kelda::Session& session, const std::string& command, char sub) {
+  std::vector<std::string> words = kelda::fuzz::WordsByTheRule(command);
+  for (std::string& word : words) {
+    if (word.size() >= 2 && word[0] == sub && word[1] == sub) {
+      word.erase(0, 1);
+      continue;
+    }
+    if (word.empty() || word[0] != sub) continue;
+    const std::string reference = word.substr(1);
+    const double number = kelda::RoundHalfEven(kelda::LeadingNumber(reference));
+    if (number != 0) {
+      if (std::isfinite(number) && number >= 1 && number <= 255) {
+        word = session.state.lineWords[static_cast<std::size_t>(number)];
+      }
+    } else if (reference == "0") {
+      word = session.state.lineWords[0];
+    } else {
+      word = Variable(session, reference);
+    }
+    if (!word.empty() && (word.front() == '\r' || word.front() == '\n')) word.erase(0, 1);
+    if (!word.empty() && (word.back() == '\r' || word.back() == '\n')) word.pop_back();
+  }
+  return kelda::fuzz::JoinedByTheRule(words);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kelda::fuzz::FuzzProgram& program = kelda::fuzz::StartedProgram();
+  program.Reset();
+  kelda::Session& session = *program.session;
+  kelda::fuzz::FuzzInput input(data, size);
+
+  const char sub = static_cast<char>(input.Byte());
+  session.state.incomingSubChar = std::string(1, sub);
+  session.state.incomingSubCharPair = std::string(2, sub);
+
+  // The words of the last game line fill slots 0 to 254.
+  const std::string line = input.Text();
+  for (std::string& slot : session.state.lineWords) slot.clear();
+  std::vector<std::string> lineWords = kelda::fuzz::WordsByTheRule(line);
+  for (std::size_t i = 0; i < lineWords.size() && i < 255; ++i) session.state.lineWords[i] = lineWords[i];
+
+  for (int variable = 0; variable < 2; ++variable) {
+    const std::string name = input.Text();
+    const std::string value = input.Text();
+    if (!name.empty()) kelda::WriteSetting(session, "Variables", name, value);
+  }
+  const std::string command = input.Rest();
+
+  const std::string expected = Expanded(session, command, sub);
+  const std::string result = kelda::ExpandWordRefs(session, command);
+  Require(result == expected, "references are replaced by their rule",
+          {{"line", line}, {"command", command}, {"result", result}, {"expected", expected}});
+  return 0;
+}
