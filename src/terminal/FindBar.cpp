@@ -21,13 +21,13 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   findText->setObjectName("findText");
   findText->setPlaceholderText("Find in the scrollback");
   findText->setMinimumWidth(180);
-  findPrevious = new QPushButton("&Previous", this);
+  findPrevious = new QPushButton("Previous", this);
   findPrevious->setObjectName("findPrevious");
   findPrevious->setToolTip("The match before this one, further back (Enter)");
-  findNext = new QPushButton("&Next", this);
+  findNext = new QPushButton("Next", this);
   findNext->setObjectName("findNext");
   findNext->setToolTip("The match after this one, towards the newest line (Shift+Enter)");
-  matchCase = new QCheckBox("Match &case", this);
+  matchCase = new QCheckBox("Match case", this);
   matchCase->setObjectName("matchCase");
   status = new QLabel(this);
   status->setObjectName("findStatus");

@@ -15,6 +15,7 @@
 #include "dialogs/HistoryWindow.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
+#include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalColours.h"
@@ -24,6 +25,7 @@
 namespace kelda {
 namespace {
 
+using test::DrawnRows;
 using test::IniWith;
 using test::ShippedIni;
 using test::TestProgram;
@@ -62,16 +64,6 @@ std::vector<Look> LastRow(const TerminalSurface& surface) {
   return row;
 }
 
-std::vector<std::string> RowsOf(const TerminalSurface& surface) {
-  std::vector<std::string> rows;
-  std::string text = surface.DrawnText();
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    rows.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return rows;
-}
 
 class FullColour : public ::testing::Test {
  protected:
@@ -122,7 +114,7 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
   Print("note", kKelda);
   EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(kKelda)}}));
   Print("one\r\ntwo\rthree\r\n", kKeldaNoPrefix);
-  EXPECT_EQ(RowsOf(surface).back(), "three") << "a line end inside a text starts a line of its own";
+  EXPECT_EQ(DrawnRows(surface).back(), "three") << "a line end inside a text starts a line of its own";
   EXPECT_EQ(lines.At(lines.End() - 2).text, "two");
 }
 
@@ -137,14 +129,14 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
   std::string words;
   while (static_cast<int>(words.size()) < 3 * columns) words += "lorem ipsum ";
   Print(words);
-  std::vector<std::string> rows = RowsOf(surface);
+  std::vector<std::string> rows = DrawnRows(surface);
   ASSERT_GE(rows.size(), 3u);
   for (const std::string& row : rows) EXPECT_LE(static_cast<int>(row.size()), columns);
   EXPECT_EQ(rows[0].back(), 'm') << "rows end at a blank near the edge";
 
   window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
-  EXPECT_GT(RowsOf(surface).size(), rows.size());
-  EXPECT_EQ(window.view->Model().TotalRows(), RowsOf(surface).size());
+  EXPECT_GT(DrawnRows(surface).size(), rows.size());
+  EXPECT_EQ(window.view->Model().TotalRows(), DrawnRows(surface).size());
 }
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
@@ -157,21 +149,21 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   EXPECT_EQ(bar.value(), bar.maximum());
 
   QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
-  EXPECT_EQ(RowsOf(surface).front(), "line " + std::to_string(100 - 2 * shown));
+  EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
   QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
   const std::string top = "line " + std::to_string(100 - 3 * shown);
-  EXPECT_EQ(RowsOf(surface).front(), top);
+  EXPECT_EQ(DrawnRows(surface).front(), top);
   PrintNumbered(5);
-  EXPECT_EQ(RowsOf(surface).front(), top) << "the player reads on while lines come";
+  EXPECT_EQ(DrawnRows(surface).front(), top) << "the player reads on while lines come";
   QCoreApplication::processEvents();
   EXPECT_EQ(bar.maximum(), 105 - shown);
 
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);
-  EXPECT_EQ(RowsOf(surface).front(), "line " + std::to_string(100 - 2 * shown));
+  EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
   QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(RowsOf(surface).back(), "line 104");
+  EXPECT_EQ(DrawnRows(surface).back(), "line 104");
   PrintNumbered(1);
-  EXPECT_EQ(RowsOf(surface).back(), "line 105") << "at the newest line, the window follows again";
+  EXPECT_EQ(DrawnRows(surface).back(), "line 105") << "at the newest line, the window follows again";
 }
 
 TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
@@ -187,7 +179,7 @@ TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
   session.state.linesPerScreen = 10;
   ScrollRedraw(session, window.VScroll1->value());
   EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
-  EXPECT_EQ(RowsOf(surface).size(), window.view->Model().RowsShown());
+  EXPECT_EQ(DrawnRows(surface).size(), window.view->Model().RowsShown());
 }
 
 TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {

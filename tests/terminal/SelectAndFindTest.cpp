@@ -16,6 +16,7 @@
 
 #include "app/Session.h"
 #include "support/Ini.h"
+#include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FindBar.h"
 #include "terminal/Statform.h"
@@ -53,17 +54,7 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
     const int charWidth = surface.width() / surface.ColumnsThatFit();
     return {column * charWidth + 1, row * rowHeight + rowHeight / 2};
   }
-  // The rows shown, in order.
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    std::string text = surface.DrawnText();
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find('\n', at);
-      rows.push_back(text.substr(at, end - at));
-      at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return rows;
-  }
+  std::vector<std::string> Rows() { return test::DrawnRows(surface); }
   // The text a highlight covers, in the rows shown.
   std::string Highlighted(const TerminalSurface::Highlight& highlight) {
     const std::vector<TerminalSurface::RowTag>& tags = surface.RowTags();
