@@ -86,6 +86,7 @@ struct SharedState {
   std::int16_t criticalLevel = 0;
   std::string criticalAction;
   std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
+  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
 
   // Display and command line. The scrollback is allocated once, slots 1..5000
   // (slot 0 is never used).

@@ -181,9 +181,19 @@ void PromptQuiet(Session& session) {
   session.statform->SetCaption("End Receive.");
 }
 
+namespace {
+
+// Empties lineWords, touching only the slots that may hold a word.
+void ClearLineWords(SharedState& state) {
+  for (std::size_t slot = 0; slot < state.lineWordsFilled; ++slot) state.lineWords[slot].clear();
+  state.lineWordsFilled = 0;
+}
+
+}  // namespace
+
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
-  for (std::string& word : state.lineWords) word.clear();
+  ClearLineWords(state);
 
   std::string scratch;
   for (const std::string& received : lines) {
@@ -205,10 +215,12 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
 }
 
 long SplitWords(Session& session, const std::string& line) {
-  auto& words = session.state.lineWords;
-  for (std::string& word : words) word.clear();
+  SharedState& state = session.state;
+  ClearLineWords(state);
   // Assigned in place, so the slots keep their storage from line to line.
-  std::size_t count = ForEachWord(line, [&](std::size_t slot, std::string_view word) { words[slot].assign(word); });
+  std::size_t count =
+      ForEachWord(line, [&](std::size_t slot, std::string_view word) { state.lineWords[slot].assign(word); });
+  state.lineWordsFilled = count;
   return static_cast<long>(count);
 }
 
