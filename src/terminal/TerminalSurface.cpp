@@ -450,14 +450,6 @@ void TerminalSurface::PaintHighlights(QPainter& painter, const PaintedRow& row) 
   }
 }
 
-std::optional<TerminalSurface::RowTag> TerminalSurface::RowAt(int y) const {
-  if (paintedRows_.empty()) return std::nullopt;
-  for (const PaintedRow& row : paintedRows_) {
-    if (y < row.top + row.height) return row.tag;
-  }
-  return paintedRows_.back().tag;
-}
-
 std::optional<LinePlace> TerminalSurface::PlaceAt(QPoint point) const {
   if (paintedRows_.empty()) return std::nullopt;
   const PaintedRow* found = &paintedRows_.back();

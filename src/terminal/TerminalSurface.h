@@ -147,8 +147,6 @@ class TerminalSurface : public QWidget {
   // The place of the character boundary nearest to `point`, in the terms of
   // the rows' tags, as the surface was last painted; none over no line.
   std::optional<LinePlace> PlaceAt(QPoint point) const;
-  // The tag of the row painted at height `y`, if any.
-  std::optional<RowTag> RowAt(int y) const;
   // How many rows of the surface's font fit its height (at least 1), and
   // how many characters its width.
   int RowsThatFit() const;
