@@ -142,6 +142,29 @@ std::string MakeTriggers(int count) {
   return file;
 }
 
+std::string SettingsWith(bool fullColour) {
+  std::string settings = kSettings;
+  if (fullColour) {
+    const std::string ansi = "ANSIHandling=1\n";
+    settings.insert(settings.find(ansi) + ansi.size(), "ColourMode=Full\nWrap=1\nScrollback=20000\nEncoding=Auto\n");
+  }
+  return settings;
+}
+
+bool TakeFullColourFlag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::string(argv[i]) == "--full") {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return found;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -34,6 +34,12 @@ class BenchDesktop : public QtDesktop {
 // The kelda.ini the benchmarks run with: triggers and ANSI on, a dozen watch
 // phrases, the health markers of the made-up prompt.
 extern const char* const kSettings;
+// The same with the terminal for today's games as it ships (full colour,
+// wrapping, the long scrollback, the encoding found line by line) when
+// `fullColour`, otherwise the classic terminal.
+std::string SettingsWith(bool fullColour);
+// Takes "--full" out of the arguments; true when it was there.
+bool TakeFullColourFlag(int& argc, char** argv);
 
 // About a third of the lines coloured, a prompt every ten lines, a creature
 // entering in a watched phrase now and then; lines end in CR LF.

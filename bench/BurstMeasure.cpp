@@ -39,6 +39,7 @@
 #include "platform/TextRules.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
 
 namespace kelda::bench {
 
@@ -149,6 +150,20 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+std::uint64_t StoredLines(const Session& session) {
+  if (session.statform->view) return session.statform->view->Model().Lines().End();
+  return static_cast<std::uint64_t>(session.state.screenLast);
+}
+
+// Line `line` of those StoredLines counts (from 0).
+std::string_view StoredLine(const Session& session, std::uint64_t line) {
+  if (session.statform->view) {
+    const LineRing& ring = session.statform->view->Model().Lines();
+    return ring.Holds(line) ? std::string_view(ring.At(line).text) : std::string_view();
+  }
+  return session.state.screenText[line + 1];
+}
+
 // Lets the program run until the lines `marker` and "pong" have been stored
 // and the window shows everything drawn; false when that takes longer than
 // `limitMs`. Notes when "pong" was stored.
@@ -159,20 +174,22 @@ bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
   bool shown = false;
   bool markerSeen = false;
   bool pongSeen = false;
-  int seen = session.state.screenLast;
+  // The lines stored since the last look: the classic terminal's slots,
+  // which start their round again after 4900, or the full-colour ring.
+  std::uint64_t seen = StoredLines(session);
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    const SharedState& state = session.state;
-    // The scrollback starts its round again after 4900 slots.
-    if (state.screenLast < seen) seen = 0;
-    for (int slot = seen + 1; slot <= state.screenLast; ++slot) {
-      if (state.screenText[slot] == marker) markerSeen = true;
-      if (state.screenText[slot] == "pong" && !pongSeen) {
+    const std::uint64_t stored = StoredLines(session);
+    if (stored < seen) seen = 0;
+    for (std::uint64_t line = seen; line < stored; ++line) {
+      std::string_view text = StoredLine(session, line);
+      if (text == marker) markerSeen = true;
+      if (text == "pong" && !pongSeen) {
         pongSeen = true;
         pongShown = std::chrono::steady_clock::now();
       }
     }
-    seen = state.screenLast;
+    seen = stored;
     if (markerSeen && pongSeen && surface.PaintedGeneration() == surface.Generation()) {
       shown = true;
       loop.quit();
@@ -186,11 +203,11 @@ bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
 
 }  // namespace
 
-int RunBurst(int argc, char** argv) {
+int RunBurst(int argc, char** argv, bool fullColour) {
   int lines = argc > 2 ? std::atoi(argv[2]) : 5000;
   int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
   if (lines < 1 || rounds < 1) {
-    std::fprintf(stderr, "usage: pipeline-bench --burst [LINES [ROUNDS]]\n");
+    std::fprintf(stderr, "usage: pipeline-bench [--full] --burst [LINES [ROUNDS]]\n");
     return 1;
   }
 
@@ -198,7 +215,7 @@ int RunBurst(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
 
-  std::string settings = kSettings;
+  std::string settings = SettingsWith(fullColour);
   settings.replace(settings.find("Logging=0"), 9, "Logging=1");
   ProgramFolder folder(settings);
   std::ofstream("trigger.txt", std::ios::binary) << MakeTriggers(255);
@@ -212,7 +229,8 @@ int RunBurst(int argc, char** argv) {
   }
 
   std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
-  std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, window %dx%d\n", lines, corpus.size(),
+  std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, %s terminal, window %dx%d\n", lines,
+              corpus.size(), fullColour ? "full-colour" : "classic",
               session->statform->statdata->width(), session->statform->statdata->height());
   std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
               "answer ms");

@@ -11,6 +11,8 @@
 //                                      a capture run with a trigger.txt of your own
 //   pipeline-bench --burst [LINES [ROUNDS]]
 //                                      the real program end to end: see BurstMeasure.cpp
+//   --full (with any of them)          the full-colour terminal as it ships
+//                                      (ColourMode=Full, Wrap=1, Scrollback, Encoding)
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -96,7 +98,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--burst") == 0) return RunBurst(argc, argv);
+  const bool fullColour = TakeFullColourFlag(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--burst") == 0) return RunBurst(argc, argv, fullColour);
   std::string corpusFile;
   std::string triggersFile;
   std::vector<char*> rest{argv[0]};
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
     }
   }
   if (corpusFile.empty() != triggersFile.empty()) {
-    std::fprintf(stderr, "usage: pipeline-bench [--corpus FILE --triggers FILE] [benchmark options]\n");
+    std::fprintf(stderr, "usage: pipeline-bench [--full] [--corpus FILE --triggers FILE] [benchmark options]\n");
     return 1;
   }
 
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
 
   // A throw-away program folder, also the current folder, as the program has.
-  ProgramFolder folder(kSettings);
+  ProgramFolder folder(SettingsWith(fullColour));
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "");
   StartUp(*session);

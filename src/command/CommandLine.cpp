@@ -27,6 +27,20 @@ void Remember(Session& session, const std::string& line) {
   if (session.history != nullptr) session.history->Append(line, state.historyLimit);
 }
 
+// Typed text goes out in the coding the game writes in; with the single
+// bytes of old, each character is one Latin-1 byte.
+std::string FromTyped(Session& session, const QString& text) {
+  const GameEncoding& game = session.statform->gameEncoding;
+  if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
+  return FromQt(text, game.ForSending());
+}
+
+QString ToTyped(Session& session, const std::string& text) {
+  const GameEncoding& game = session.statform->gameEncoding;
+  if (game.Setting() == EncodingSetting::SingleBytes) return ToQt(text);
+  return ToQt(text, game.ForSending());
+}
+
 bool IsMinimized(const QWidget* window) { return window->windowState() & Qt::WindowMinimized; }
 
 void Recall(Session& session, int step) {
@@ -34,14 +48,14 @@ void Recall(Session& session, int step) {
   int index = state.historyRecallIndex + step;
   if (index > kRecallSlots - 1 || index < 0) index = 0;
   state.historyRecallIndex = static_cast<std::int16_t>(index);
-  session.statform->sendtextbox->setText(ToQt(state.recallBuffer[static_cast<std::size_t>(index)]));
+  session.statform->sendtextbox->setText(ToTyped(session, state.recallBuffer[static_cast<std::size_t>(index)]));
 }
 
 }  // namespace
 
 void SubmitCommandLine(Session& session) {
   CommandLineBox* box = session.statform->sendtextbox;
-  std::string line = Trim(FromQt(box->text()));
+  std::string line = Trim(FromTyped(session, box->text()));
   Remember(session, line);
   if (!line.empty() && line.back() == CR) line.pop_back();
 

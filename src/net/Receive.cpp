@@ -195,17 +195,20 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
   ClearLineWords(state);
 
-  for (const std::string& line : lines) {
+  std::string scratch;
+  for (const std::string& received : lines) {
+    // The stages work on what the player sees; the scrollback keeps the line as it came.
+    const std::string& line = session.statform->SeenText(received, scratch);
     SplitWords(session, line);
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
     if (state.triggersEnabled) CheckTriggers(session, line);
     if (state.highlightLine) {
-      PrintToScreen(session, line, kRecvHighlighted);
+      PrintToScreen(session, received, kRecvHighlighted);
       state.highlightLine = false;
     } else {
-      PrintToScreen(session, line, kRecv);
+      PrintToScreen(session, received, kRecv);
     }
   }
   session.statform->statdata->Refresh();

@@ -10,6 +10,14 @@ struct SettingKey {
   const char* key;
 };
 
+// A key that an older kelda.ini may lack, with the value it then reads as:
+// the behaviour the program had before the key (the shipped kelda.ini sets
+// the newer one).
+struct KeyWithDefault {
+  SettingKey key;
+  const char* missing;
+};
+
 namespace section {
 inline constexpr const char* kMud = "Mud";
 inline constexpr const char* kSwitches = "Switches";
@@ -65,6 +73,19 @@ inline constexpr SettingKey kLinesPerScreen{section::kDisplay, "LinesPerScreen"}
 // The terminal window reads the line count under this spelling; keys match
 // without regard to case, so it is the same key.
 inline constexpr SettingKey kLinesPerScreenRead{section::kDisplay, "Linesperscreen"};
+// The terminal for today's games. "Full": every colour and attribute
+// sequence, on a dark surface; anything else, the 38 sequences of old.
+inline constexpr KeyWithDefault kColourMode{{section::kDisplay, "ColourMode"}, "Classic"};
+// 1: lines wider than the terminal wrap (with ColourMode=Full).
+inline constexpr KeyWithDefault kWrap{{section::kDisplay, "Wrap"}, "0"};
+// 1: the terminal window fills the workspace and its line count follows
+// its height.
+inline constexpr KeyWithDefault kFollowWindow{{section::kDisplay, "FollowWindow"}, "0"};
+// Lines kept (with ColourMode=Full), the oldest let go one at a time; 0 or
+// missing keeps as many as the 5000-slot buffer of old.
+inline constexpr KeyWithDefault kScrollback{{section::kDisplay, "Scrollback"}, "0"};
+// "Auto", "UTF-8" or "Latin-1"; anything else: one byte, one character.
+inline constexpr KeyWithDefault kEncoding{{section::kDisplay, "Encoding"}, "Bytes"};
 
 inline constexpr SettingKey kSendStartupSequence{section::kStartup, "SendStartupSequence"};
 inline constexpr SettingKey kStartupSequenceFile{section::kStartup, "StartupSequenceFile"};

@@ -8,6 +8,7 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
 
 namespace kelda {
 
@@ -22,6 +23,8 @@ void DrawSlot(Session& session, int slot) {
   record.slot = slot;
   record.start = surface.CurrentStyle();
   std::size_t before = surface.RunCount();
+  surface.BeginRow(static_cast<std::uint64_t>(slot));
+  surface.SetCoding(CodingOfLine(session.statform->options.encoding, state.screenText[slot]));
   record.resolvedAnsi = RenderLine(session, state.screenText[slot], state.screenKind[slot]);
   // Each stored line ends its own row; an empty slot draws nothing at all.
   if (!state.screenKind[slot].empty()) surface.EndLine();
@@ -47,11 +50,12 @@ void ClearSurface(Session& session) {
   session.statform->drawnLines.shown.clear();
 }
 
-// When the surface already shows slots first, first+1, ... (and nothing
-// after them), drawn from the style the surface now has, a fresh drawing of
-// them would give exactly the same runs and leave the same style: forget what
-// stands before them and return the last slot kept. Otherwise return 0.
-int KeepDrawn(Session& session, int first) {
+// When the surface already shows slots first, first+1, ... up to at most
+// `last` (and nothing after them), drawn from the style the surface now has,
+// a fresh drawing of them would give exactly the same runs and leave the same
+// style: forget what stands before them and return the last slot kept.
+// Otherwise return 0.
+int KeepDrawn(Session& session, int first, int last) {
   TerminalSurface& surface = *session.statform->statdata;
   DrawnLines& drawn = session.statform->drawnLines;
   if (!drawn.reuse || drawn.shown.empty() || drawn.generation != surface.Generation() ||
@@ -61,6 +65,8 @@ int KeepDrawn(Session& session, int first) {
   std::size_t keepFrom = 0;
   while (keepFrom < drawn.shown.size() && drawn.shown[keepFrom].slot != first) ++keepFrom;
   if (keepFrom == drawn.shown.size()) return 0;
+  // A slot past the window's end would stay on screen: draw afresh instead.
+  if (drawn.shown.back().slot > last) return 0;
   for (std::size_t i = keepFrom; i < drawn.shown.size(); ++i) {
     if (drawn.shown[i].slot != first + static_cast<int>(i - keepFrom)) return 0;
   }
@@ -104,6 +110,14 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
   if (window == nullptr) return;
 
   window->SetCaption("Printing to screen...");
+  if (kind == kRecv || kind == kRecvHighlighted) window->gameEncoding.NoteGameLine(text);
+  if (window->view) {
+    // ANSI handling or the line count may have changed since the last line.
+    window->Fit();
+    window->view->Print(text, kind);
+    window->SetCaption({state.mudAddress, ":", state.mudPort});
+    return;
+  }
   ++state.screenLast;
   ++state.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
@@ -127,6 +141,7 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     // Emptied in place: the slots keep their storage for the next round.
     for (std::string& slot : state.screenKind) slot.clear();
     for (std::string& slot : state.screenText) slot.clear();
+    window->ForgetMarks();
   }
 
   SetScrollPosition(session, state.screenLast);
@@ -134,10 +149,15 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
 }
 
 void ScrollRedraw(Session& session, int position) {
+  if (session.statform->view) {
+    session.statform->Fit();
+    session.statform->view->ScrollTo(position);
+    return;
+  }
   const SharedState& state = session.state;
   int first = position > state.linesPerScreen ? position - state.linesPerScreen : 1;
   int last = position > state.linesPerScreen ? position : state.linesPerScreen;
-  int kept = KeepDrawn(session, first);
+  int kept = KeepDrawn(session, first, last);
   if (kept == 0) {
     ClearSurface(session);
     DrawSlots(session, first, last);

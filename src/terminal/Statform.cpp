@@ -13,8 +13,10 @@
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "terminal/FindBar.h"
 #include "terminal/Scrollback.h"
 #include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
 
 namespace kelda {
 
@@ -31,18 +33,6 @@ const SurfaceFont& DesignedFont() {
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
-// "True" and "False" in any case, or a number (not 0 is true). Anything else
-// leaves the designed value.
-bool ReadTruth(const std::string& value, bool designed) {
-  std::string text = ToUpper(Trim(value));
-  if (text == "TRUE") return true;
-  if (text == "FALSE") return false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) {
-    return LeadingNumber(text) != 0.0;
-  }
-  return designed;
-}
-
 }  // namespace
 
 bool CommandLineBox::event(QEvent* event) {
@@ -55,7 +45,7 @@ bool CommandLineBox::event(QEvent* event) {
 }
 
 void CommandLineBox::keyPressEvent(QKeyEvent* event) {
-  if (onKey && onKey(event->key())) {
+  if (onKey && onKey(event)) {
     event->accept();
     return;
   }
@@ -99,12 +89,13 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   connect(VScroll1, &QScrollBar::valueChanged, this,
           [this](int position) { ScrollRedraw(session_, position); });
   connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
-  auto keyHandler = [this](int key) {
-    if (IsEnter(key)) {
+  auto keyHandler = [this](QKeyEvent* event) {
+    if (TerminalKey(event)) return true;
+    if (IsEnter(event->key())) {
       HitEnter->click();
       return true;
     }
-    return CommandLineKeyDown(session_, key);
+    return CommandLineKeyDown(session_, event->key());
   };
   sendtextbox->onKey = keyHandler;
   statdata->onKey = keyHandler;
@@ -112,13 +103,34 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   connect(statdata, &TerminalSurface::gotFocus, this, [this] { sendtextbox->setFocus(); });
   statdata->installEventFilter(this);
   VScroll1->installEventFilter(this);
+  statdata->onSelect = [this](LinePlace place, bool extend) { Select(place, extend); };
+  statdata->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(statdata, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowContextMenu(at); });
+
+  findBar = new FindBar(this);
+  connect(findBar, &FindBar::find, this, [this](bool older) { Find(older, true); });
+  connect(findBar, &FindBar::changed, this, [this] { Find(true, false); });
+  connect(findBar, &FindBar::closed, this, [this] {
+    match_.reset();
+    ShowMarks();
+    sendtextbox->setFocus();
+  });
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
   subWindow_->setObjectName("StatformWindow");
   subWindow_->setWindowTitle("Status");
   subWindow_->installEventFilter(this);
+  workspace_ = area->viewport();
+  workspace_->installEventFilter(this);
   caption_ = "Status";
+}
+
+Statform::~Statform() = default;
+
+void Statform::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (options.followWindow) LayOut();
 }
 
 void Statform::SetCaption(std::string_view caption) {
@@ -174,6 +186,15 @@ void Statform::Load() {
   VScroll1->setPageStep(session_.state.linesPerScreen);
 
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
+
+  options = ReadTerminalOptions(session_);
+  gameEncoding = GameEncoding(options.encoding);
+  if (options.fullColour) {
+    view = std::make_unique<TerminalView>(*statdata, *VScroll1, options.scrollback, options.wrap);
+    view->reuse = drawnLines.reuse;
+  }
+  if (view || options.followWindow) connect(statdata, &TerminalSurface::fontChanged, this, [this] { Fit(); });
+  Fit();
 }
 
 void Statform::FocusCommandLine() {
@@ -182,16 +203,32 @@ void Statform::FocusCommandLine() {
 }
 
 void Statform::LayOut() {
-  int windowWidth = subWindow_->width();
-  if (windowWidth <= Twips(1000)) return;
-  statdata->resize(windowWidth - Twips(500), statdata->height());
-  VScroll1->move(statdata->width(), VScroll1->y());
+  if (options.followWindow) {
+    // Everything follows the window: the surface takes what the command
+    // line leaves of the height, the command line the whole width.
+    const int top = Twips(120);
+    const int bar = VScroll1->width();
+    const int line = sendtextbox->height();
+    const int surfaceHeight = std::max(height() - top - line - 2, 1);
+    statdata->setGeometry(0, top, std::max(width() - bar, 1), surfaceHeight);
+    VScroll1->setGeometry(statdata->width(), top, bar, surfaceHeight);
+    sendtextbox->setGeometry(0, top + surfaceHeight + 1, width(), line);
+  } else {
+    int windowWidth = subWindow_->width();
+    if (windowWidth <= Twips(1000)) return;
+    statdata->resize(windowWidth - Twips(500), statdata->height());
+    VScroll1->move(statdata->width(), VScroll1->y());
+  }
+  findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  Fit();
   statdata->Refresh();
 }
 
 bool Statform::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == subWindow_ && event->type() == QEvent::Resize) {
-    LayOut();
+  if (watched == workspace_ && event->type() == QEvent::Resize) {
+    FillWorkspace();
+  } else if (watched == subWindow_ && event->type() == QEvent::Resize) {
+    if (!options.followWindow) LayOut();
   } else if (watched == VScroll1 && event->type() == QEvent::KeyPress &&
              IsEnter(static_cast<QKeyEvent*>(event)->key())) {
     HitEnter->click();

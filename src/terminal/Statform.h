@@ -7,20 +7,28 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/TextEncoding.h"
+#include "terminal/Find.h"
 #include "terminal/Scrollback.h"
+#include "terminal/TerminalOptions.h"
 
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
+class QMenu;
 class QScrollBar;
 
 namespace kelda {
 
+class FindBar;
 class Session;
+class TerminalView;
 
 // The command line: keys go to the command-line handler before ordinary
 // editing, and Enter never reaches the text.
@@ -28,7 +36,7 @@ class CommandLineBox : public QLineEdit {
   Q_OBJECT
  public:
   using QLineEdit::QLineEdit;
-  std::function<bool(int key)> onKey;
+  std::function<bool(QKeyEvent* event)> onKey;
 
  protected:
   bool event(QEvent* event) override;
@@ -40,6 +48,7 @@ class Statform : public QWidget {
 
  public:
   Statform(Session& session, QMdiArea* area);
+  ~Statform() override;
 
   // The window caption serves as a status line and changes many times within
   // one event; the title bar is brought up to date once the event is done.
@@ -64,19 +73,63 @@ class Statform : public QWidget {
   QScrollBar* VScroll1 = nullptr;
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;
+  FindBar* findBar = nullptr;
+
+  // The [Display] keys of the terminal for today's games, as loaded.
+  TerminalOptions options;
+  // The full-colour terminal; none while the terminal is the classic one.
+  std::unique_ptr<TerminalView> view;
+  // Which coding the game writes in, so that typed text goes out in it.
+  GameEncoding gameEncoding;
+
+  // The text the per-line stages work on: with full colour, what the player
+  // sees of the line (its escape sequences left out); otherwise the line.
+  const std::string& SeenText(const std::string& line, std::string& scratch) const;
+
+  // Scrolling as the keys do it: a screen back or forward, the newest line.
+  void PageBack();
+  void PageForward();
+  void ScrollToNewest();
+  // The selected text as the player sees it, lines joined by line ends.
+  QString SelectedText() const;
+  void CopySelection();
+  void OpenFindBar();
+  // The surface's context menu: copy, find.
+  std::unique_ptr<QMenu> ContextMenu();
+  // Forgets the selection and the find match (their lines are gone).
+  void ForgetMarks();
+  // The terminal's lines, as the player sees them, for finding and copying.
+  SearchedLines ShownLines() const;
+  FindOptions ShownAs() const;
+  // The size of the surface, the font, the line count or ANSI handling
+  // changed: the full-colour terminal fits itself to them again.
+  void Fit();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void LayOut();
+  void FillWorkspace();
   void CaptionChanged();
   void FlushCaption();
+  bool TerminalKey(QKeyEvent* event);
+  void Select(LinePlace place, bool extend);
+  void ShowMarks();
+  void Find(bool older, bool again);
+  void Reveal(LinePlace place);
+  void ShowContextMenu(QPoint at);
 
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
+  QWidget* workspace_ = nullptr;  // the main window's area for child windows
   std::string caption_;
   bool captionFlushPending_ = false;
+  // The selection runs from its anchor (where the mouse went down) to its caret.
+  std::optional<LinePlace> selectionAnchor_;
+  LinePlace selectionCaret_;
+  std::optional<FoundText> match_;
 };
 
 // Sizes are designed in twips; fifteen twips make a pixel here.

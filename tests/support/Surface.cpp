@@ -18,4 +18,15 @@ std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface) {
   return merged;
 }
 
+std::vector<std::string> DrawnRows(const TerminalSurface& surface) {
+  std::vector<std::string> rows;
+  std::string text = surface.DrawnText();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    rows.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return rows;
+}
+
 }  // namespace kelda::test

@@ -19,4 +19,7 @@ struct ColouredText {
 // The drawn runs, neighbours of one colour merged, empty runs left out.
 std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface);
 
+// The text of each row drawn, top to bottom.
+std::vector<std::string> DrawnRows(const TerminalSurface& surface);
+
 }  // namespace kelda::test

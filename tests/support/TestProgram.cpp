@@ -9,12 +9,20 @@
 #include <iterator>
 
 #include "app/Startup.h"
+#include "support/Ini.h"
+#include "terminal/TerminalOptions.h"
 
 namespace kelda::test {
 
-std::string DefaultIni() {
+std::string ShippedIni() {
   std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/config/kelda.ini", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DefaultIni() {
+  std::string ini = ShippedIni();
+  for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  return ini;
 }
 
 TestProgram::TestProgram(const std::string& iniText, bool withIni) {

@@ -12,6 +12,9 @@
 namespace kelda::test {
 
 // The kelda.ini that ships with the program.
+std::string ShippedIni();
+// The same without the keys of the terminal for today's games: the classic
+// terminal, whose scrollback slots most tests read back.
 std::string DefaultIni();
 
 class TestProgram {

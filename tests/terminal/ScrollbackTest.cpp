@@ -13,6 +13,7 @@
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
 
 namespace kelda {
 namespace {
@@ -101,6 +102,30 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
   PrintToScreen(session, "newest", kRecv);  // back to the newest line
   EXPECT_EQ(bar.value(), 61);
   EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "newest\n");
+}
+
+// Right after a full redraw the surface holds one line more than a window
+// near the start of the buffer shows; scrolling there must not keep it.
+TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
+  TestProgram program(IniWith("Display", "LinesPerScreen", "10", DefaultIni()));
+  Session& session = program.Start();
+  auto lines = [](int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += "line" + std::to_string(i) + "\n";
+    return text;
+  };
+  auto scrollTo = [&](int position) {
+    session.statform->VScroll1->setValue(11);
+    session.statform->VScroll1->setValue(position);
+    return session.statform->statdata->DrawnText();
+  };
+  for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
+  for (int position : {10, 0, 5}) EXPECT_EQ(scrollTo(position), lines(1, 10)) << position;
+
+  // The same after the buffer has been emptied: slot 1 stays empty, slots 2..11 are filled.
+  while (session.state.screenLast != 1) PrintToScreen(session, "filler", kRecv);
+  for (int i = 2; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
+  for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
 }
 
 TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
@@ -204,13 +229,24 @@ namespace {
 
 // Keeping what is already drawn must never change what the terminal shows:
 // the same lines printed with and without it give the same runs, in the same
-// colours and fonts, and leave the same style behind.
-TEST(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
-  TestProgram keeping;
-  TestProgram afresh;
+// colours and fonts, on the same rows, and leave the same style behind. In
+// every terminal: the classic one, and the full-colour one with and without
+// wrapping (in a window narrow enough that long lines wrap).
+struct RedrawMode {
+  const char* name;
+  std::string ini;
+};
+
+class TerminalRedraw : public ::testing::TestWithParam<RedrawMode> {};
+
+TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
+  TestProgram keeping(GetParam().ini);
+  TestProgram afresh(GetParam().ini);
   Session& kept = keeping.Start();
   Session& fresh = afresh.Start();
   fresh.statform->drawnLines.reuse = false;
+  if (fresh.statform->view) fresh.statform->view->reuse = false;
+  for (Session* session : {&kept, &fresh}) session->statform->SubWindow()->resize(420, 500);
 
   const std::string esc = "\x1b";
   std::vector<std::pair<std::string, std::string_view>> lines;
@@ -220,31 +256,51 @@ TEST(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     if (i % 23 == 5) text += esc + "[0;4m" + esc + "[0;44m under on blue";
     if (i % 31 == 7) text += esc + "[1;0m reset";
     if (i % 11 == 2) text += esc + "[1;33m yellow" + esc + "[0m";
+    if (i % 9 == 4) text += esc + "[38;5;209;48;2;10;20;30m deep" + esc + "[7m reversed";
+    if (i % 19 == 6) text += " and a long tail of words that goes on well past the right edge of the window";
+    if (i % 29 == 8) text += "\r\nits second line";
     lines.emplace_back(text, i % 13 == 0 ? kKelda : (i % 7 == 0 ? kSend : kRecv));
   }
+  auto expectSame = [&](const std::string& after) {
+    TerminalSurface& a = *kept.statform->statdata;
+    TerminalSurface& b = *fresh.statform->statdata;
+    ASSERT_EQ(a.DrawnText(), b.DrawnText()) << after;
+    ASSERT_EQ(test::ColouredRuns(a), test::ColouredRuns(b)) << after;
+    ASSERT_TRUE(a.Runs() == b.Runs()) << after;
+    ASSERT_TRUE(a.RowTags() == b.RowTags()) << after;
+    ASSERT_EQ(a.BackColour(), b.BackColour());
+    ASSERT_EQ(a.Font(), b.Font());
+    QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
+    ASSERT_EQ(kept.statform->VScroll1->value(), fresh.statform->VScroll1->value()) << after;
+    ASSERT_EQ(kept.statform->VScroll1->maximum(), fresh.statform->VScroll1->maximum()) << after;
+    ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
+  };
   for (const auto& [text, kind] : lines) {
     PrintToScreen(kept, text, kind);
     PrintToScreen(fresh, text, kind);
-    TerminalSurface& a = *kept.statform->statdata;
-    TerminalSurface& b = *fresh.statform->statdata;
-    ASSERT_EQ(a.DrawnText(), b.DrawnText()) << text;
-    ASSERT_EQ(test::ColouredRuns(a), test::ColouredRuns(b)) << text;
-    std::vector<TerminalSurface::Run> runsA = a.Runs();
-    std::vector<TerminalSurface::Run> runsB = b.Runs();
-    ASSERT_EQ(runsA.size(), runsB.size());
-    for (std::size_t i = 0; i < runsA.size(); ++i) ASSERT_EQ(*runsA[i].font, *runsB[i].font) << text;
-    ASSERT_EQ(a.BackColour(), b.BackColour());
-    ASSERT_EQ(a.Font(), b.Font());
+    expectSame(text);
     ASSERT_EQ(kept.state.screenText, fresh.state.screenText);
   }
-  // Scrolling back and forth by hand redraws the same way too.
-  for (int position : {30, 31, 5, 140, 139, 141}) {
+  // Scrolling back and forth by hand redraws the same way too, and so do
+  // new lines while the window stands.
+  for (int position : {30, 31, 5, 140, 139, 141, 0, 60}) {
     kept.statform->VScroll1->setValue(position);
     fresh.statform->VScroll1->setValue(position);
-    ASSERT_EQ(test::ColouredRuns(*kept.statform->statdata), test::ColouredRuns(*fresh.statform->statdata));
-    ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
+    expectSame("position " + std::to_string(position));
+    PrintToScreen(kept, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
+    PrintToScreen(fresh, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
+    expectSame("a line at position " + std::to_string(position));
   }
 }
+
+std::string FullColourIni(const char* wrap) {
+  return test::IniWith("Display", "Wrap", wrap, test::IniWith("Display", "FollowWindow", "0", test::ShippedIni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTerminal, TerminalRedraw,
+                         ::testing::Values(RedrawMode{"Classic", DefaultIni()}, RedrawMode{"FullColour", FullColourIni("1")},
+                                           RedrawMode{"FullColourUnwrapped", FullColourIni("0")}),
+                         [](const ::testing::TestParamInfo<RedrawMode>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelda

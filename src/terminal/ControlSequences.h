@@ -1,0 +1,78 @@
+#pragma once
+// The full-colour reading of a game line: escape sequences are taken the way
+// a VT-style terminal takes them (ESC "[", parameter bytes, intermediate
+// bytes, one final byte), the colour and attribute ones (SGR, final "m")
+// change how the following text looks, every other sequence is consumed
+// whole and draws nothing. What is left is the text the player sees, cut
+// into runs of one look each.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/SharedState.h"
+
+namespace kelda {
+
+// A colour as a sequence named it: the line's own default, one of the
+// sixteen terminal colours (so that bold can brighten 30-37), or an exact one.
+struct SgrColour {
+  enum class Source : std::uint8_t { Default, Basic, Direct };
+  Source source = Source::Default;
+  std::uint8_t basic = 0;  // Basic: entry of kTerminalColours, 0-15
+  Colour rgb = 0;          // Direct
+  bool operator==(const SgrColour&) const = default;
+};
+
+// The attributes in force at a point of the text. They hold no colour of a
+// line kind, so the attributes a game line leaves can start the next one
+// whatever kind it is.
+struct TextAttributes {
+  SgrColour fore;
+  SgrColour back;
+  bool bold = false;
+  bool faint = false;
+  bool italic = false;
+  bool underline = false;
+  bool blink = false;
+  bool reverse = false;
+  bool strikethrough = false;
+  bool operator==(const TextAttributes&) const = default;
+};
+
+// What the defaults stand for on this line: the colour of its kind and the
+// surface's own background.
+struct LineDefaults {
+  Colour fore = 0;
+  Colour back = 0;
+  // Blinking text is drawn as bold text (true) or as ordinary text (false).
+  bool blinkAsBold = true;
+};
+
+// A piece of visible text in one look. Reverse and blink are already applied
+// to the colours and to bold; the text points into the line.
+struct StyledRun {
+  std::string_view text;
+  Colour fore = 0;
+  Colour back = 0;
+  bool bold = false;
+  bool faint = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool operator==(const StyledRun&) const = default;
+};
+
+// The runs of `line` drawn from the attributes `start`, into `runs` (emptied
+// first; its storage is reused). Returns the attributes in force at the end
+// of the line. No run is empty; control characters other than TAB draw
+// nothing; a sequence the line ends in the middle of is dropped.
+TextAttributes StyleLine(std::string_view line, const TextAttributes& start, const LineDefaults& defaults,
+                         std::vector<StyledRun>& runs);
+
+// The visible text of `line` (the runs' texts one after the other), into
+// `out` (emptied first).
+void VisibleText(std::string_view line, std::string& out);
+
+}  // namespace kelda

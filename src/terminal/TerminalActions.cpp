@@ -1,0 +1,248 @@
+// What the terminal window does beyond showing lines: the paging keys, the
+// mouse selection and copying, the find bar, and a window that fills the
+// workspace.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "app/Session.h"
+#include "dialogs/HistoryWindow.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/FindBar.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
+
+namespace kelda {
+
+namespace {
+
+// The selection and the find match, on the dark surface and on the white one.
+constexpr Colour kSelectionOnDark = 0x2E4C7A;
+constexpr Colour kMatchOnDark = 0x7A5A00;
+constexpr Colour kSelectionOnLight = 0xA8C8F0;
+constexpr Colour kMatchOnLight = 0xFFE060;
+
+}  // namespace
+
+const std::string& Statform::SeenText(const std::string& line, std::string& scratch) const {
+  if (!view || session_.state.ansiHandling == 0) return line;
+  VisibleText(line, scratch);
+  return scratch;
+}
+
+void Statform::PageBack() {
+  if (view) view->UpdateScrollBar();
+  VScroll1->triggerAction(QAbstractSlider::SliderPageStepSub);
+}
+
+void Statform::PageForward() {
+  if (view) {
+    view->UpdateScrollBar();
+    VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    return;
+  }
+  // The classic scroll bar reaches past the newest line; paging stops at it.
+  int newest = session_.state.screenLast;
+  int position = VScroll1->value();
+  VScroll1->setValue(position >= newest ? position : std::min(position + VScroll1->pageStep(), newest));
+}
+
+void Statform::ScrollToNewest() {
+  if (view) {
+    view->ScrollToNewest();
+  } else {
+    VScroll1->setValue(session_.state.screenLast);
+  }
+}
+
+bool Statform::TerminalKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_PageUp) {
+    PageBack();
+    return true;
+  }
+  if (key == Qt::Key_PageDown) {
+    PageForward();
+    return true;
+  }
+  if (key == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
+    ScrollToNewest();
+    return true;
+  }
+  if (event->matches(QKeySequence::Find)) {
+    OpenFindBar();
+    return true;
+  }
+  // Ctrl+C copies what is selected in the command line if anything is, and
+  // the terminal's selection otherwise.
+  if (event->matches(QKeySequence::Copy) && !sendtextbox->hasSelectedText() && !SelectedText().isEmpty()) {
+    CopySelection();
+    return true;
+  }
+  if (key == Qt::Key_Escape && findBar->isVisible()) {
+    findBar->Close();
+    return true;
+  }
+  return false;
+}
+
+void Statform::Select(LinePlace place, bool extend) {
+  if (!extend || !selectionAnchor_) selectionAnchor_ = place;
+  selectionCaret_ = place;
+  ShowMarks();
+}
+
+void Statform::ForgetMarks() {
+  selectionAnchor_.reset();
+  match_.reset();
+  ShowMarks();
+}
+
+void Statform::ShowMarks() {
+  const bool dark = view != nullptr;
+  std::vector<TerminalSurface::Highlight> highlights;
+  if (selectionAnchor_ && !(*selectionAnchor_ == selectionCaret_)) {
+    LinePlace from = *selectionAnchor_;
+    LinePlace to = selectionCaret_;
+    if (to.line < from.line || (to.line == from.line && to.column < from.column)) std::swap(from, to);
+    highlights.push_back({from, to, dark ? kSelectionOnDark : kSelectionOnLight});
+  }
+  if (match_) {
+    LinePlace end{match_->at.line, match_->at.column + match_->columns};
+    highlights.push_back({match_->at, end, dark ? kMatchOnDark : kMatchOnLight});
+  }
+  statdata->SetHighlights(std::move(highlights));
+}
+
+SearchedLines Statform::ShownLines() const {
+  if (view) return LinesOf(view->Model().Lines());
+  const SharedState& state = session_.state;
+  std::uint64_t end = state.screenLast > 0 ? static_cast<std::uint64_t>(state.screenLast) + 1 : 1;
+  return {1, end, [&state](std::uint64_t slot) { return RowText(state.screenText[slot]); }};
+}
+
+FindOptions Statform::ShownAs() const {
+  return {false, session_.state.ansiHandling != 0, options.encoding};
+}
+
+QString Statform::SelectedText() const {
+  if (!selectionAnchor_ || *selectionAnchor_ == selectionCaret_) return {};
+  LinePlace from = *selectionAnchor_;
+  LinePlace to = selectionCaret_;
+  if (to.line < from.line || (to.line == from.line && to.column < from.column)) std::swap(from, to);
+  SearchedLines lines = ShownLines();
+  FindOptions as = ShownAs();
+  QStringList parts;
+  for (std::uint64_t line = std::max(from.line, lines.first); line <= to.line && line < lines.end; ++line) {
+    std::u32string shown = ShownCharacters(lines.text(line), as.interpretSequences, as.encoding);
+    std::size_t begin = line == from.line ? std::min(from.column, shown.size()) : 0;
+    std::size_t end = line == to.line ? std::min(to.column, shown.size()) : shown.size();
+    parts << QString::fromUcs4(shown.data() + begin, static_cast<qsizetype>(std::max(end, begin) - begin));
+  }
+  return parts.join(QLatin1Char('\n'));
+}
+
+void Statform::CopySelection() {
+  QString text = SelectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+std::unique_ptr<QMenu> Statform::ContextMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  menu->setObjectName("terminalMenu");
+  QAction* copy = menu->addAction("&Copy", this, [this] { CopySelection(); });
+  copy->setObjectName("terminalCopy");
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(!SelectedText().isEmpty());
+  QAction* find = menu->addAction("&Find...", this, [this] { OpenFindBar(); });
+  find->setObjectName("terminalFind");
+  find->setShortcut(QKeySequence::Find);
+  return menu;
+}
+
+void Statform::ShowContextMenu(QPoint at) { ContextMenu()->exec(statdata->mapToGlobal(at)); }
+
+void Statform::OpenFindBar() {
+  findBar->adjustSize();
+  findBar->resize(std::min(std::max(findBar->sizeHint().width(), 420), statdata->width()), findBar->sizeHint().height());
+  findBar->move(statdata->x() + std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  findBar->Open();
+}
+
+void Statform::Find(bool older, bool again) {
+  const std::string needle = findBar->Text();
+  std::optional<FoundText> found;
+  QString status;
+  if (!needle.empty()) {
+    SearchedLines lines = ShownLines();
+    FindOptions as = ShownAs();
+    as.matchCase = findBar->MatchCase();
+    const LinePlace newest{lines.end, 0};
+    if (!again || !match_) {
+      // A new text is looked for from the newest line back.
+      found = FindPrevious(lines, needle, newest, as);
+    } else if (older) {
+      found = FindPrevious(lines, needle, match_->at, as);
+      if (!found && (found = FindPrevious(lines, needle, newest, as))) status = "Wrapped";
+    } else {
+      found = FindNext(lines, needle, {match_->at.line, match_->at.column + 1}, as);
+      if (!found && (found = FindNext(lines, needle, {lines.first, 0}, as))) status = "Wrapped";
+    }
+    if (!found) status = "Not found";
+  }
+  match_ = found;
+  findBar->SetStatus(status);
+  if (found) Reveal(found->at);
+  ShowMarks();
+}
+
+void Statform::Reveal(LinePlace place) {
+  if (view) {
+    view->Reveal(place.line, place.column);
+    return;
+  }
+  const int slot = static_cast<int>(place.line);
+  const int lines = session_.state.linesPerScreen;
+  const int position = VScroll1->value();
+  const int first = position > lines ? position - lines : 1;
+  const int last = position > lines ? position : lines;
+  if (slot >= first && slot <= last) return;
+  VScroll1->setValue(std::min(slot + lines / 2, std::max<int>(session_.state.screenLast, slot)));
+}
+
+void Statform::Fit() {
+  SharedState& state = session_.state;
+  if (view) {
+    view->Fit(state.linesPerScreen, options.followWindow, state.ansiHandling != 0, options.encoding);
+    return;
+  }
+  if (!options.followWindow) return;
+  // The classic terminal shows one line more than its line count.
+  auto lines = static_cast<std::int16_t>(std::clamp(statdata->RowsThatFit() - 1, 1, 1000));
+  if (lines == state.linesPerScreen) return;
+  state.linesPerScreen = lines;
+  VScroll1->setPageStep(lines);
+  ScrollRedraw(session_, VScroll1->value());
+}
+
+void Statform::FillWorkspace() {
+  if (!options.followWindow || subWindow_->isMinimized() || subWindow_->isMaximized()) return;
+  const QSize area = workspace_->size();
+  int width = area.width();
+  // The history window keeps its place beside the terminal, at the right.
+  QMdiSubWindow* history = session_.history != nullptr ? session_.history->SubWindow() : nullptr;
+  if (history != nullptr && history->isVisible() && !history->isMinimized() && !history->isMaximized()) {
+    width = std::max(area.width() - history->width(), area.width() / 2);
+    history->move(width, 0);
+  }
+  subWindow_->setGeometry(0, 0, width, area.height());
+}
+
+}  // namespace kelda

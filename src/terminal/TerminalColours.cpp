@@ -1,0 +1,39 @@
+#include "terminal/TerminalColours.h"
+
+#include "terminal/AnsiRenderer.h"
+
+namespace kelda {
+
+Colour Colour256(std::uint8_t n) {
+  if (n < 16) return kTerminalColours[n];
+  if (n < 232) {
+    // The cube's six levels: the first step is larger, so that the darkest
+    // non-black level is still told apart from black.
+    constexpr Colour kLevels[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+    int cube = n - 16;
+    return kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 | kLevels[cube % 6];
+  }
+  Colour grey = 8 + 10 * static_cast<Colour>(n - 232);
+  return grey << 16 | grey << 8 | grey;
+}
+
+Colour DarkKindColour(std::string_view kind) {
+  // The kinds are told apart by the palette entry the classic colours give
+  // them, so the rule of which kind is which stays in one place.
+  switch (KindPaletteEntry(kind)) {
+    case 0:  // received: black on white becomes the surface's own text colour
+      return kDarkText;
+    case 9:  // highlighted by a trigger: light blue
+      return 0x78B8FF;
+    case 2:  // echoed command: green
+      return 0x74D474;
+    case 4:  // the program's message: red
+      return 0xFF7A7A;
+    case 5:  // the program's listing: magenta
+      return 0xE48CE4;
+    default:
+      return 0xA0A0A0;
+  }
+}
+
+}  // namespace kelda

@@ -1,0 +1,40 @@
+#pragma once
+// The [Display] keys of the terminal for today's games, read once when the
+// terminal window loads. An older kelda.ini lacks them and keeps the
+// terminal it always had.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/TextEncoding.h"
+#include "settings/SettingsKeys.h"
+
+namespace kelda {
+
+class Session;
+
+struct TerminalOptions {
+  bool fullColour = false;   // ColourMode=Full
+  bool wrap = false;         // Wrap=1, with full colour
+  bool followWindow = false; // FollowWindow=1
+  std::size_t scrollback = 0;  // lines kept with full colour
+  EncodingSetting encoding = EncodingSetting::SingleBytes;
+};
+
+// The full-colour scrollback keeps this many lines when Scrollback is missing.
+inline constexpr std::size_t kDefaultScrollback = 5000;
+
+// Every key of the terminal for today's games.
+inline constexpr KeyWithDefault kTerminalKeys[] = {key::kColourMode, key::kWrap, key::kFollowWindow,
+                                                   key::kScrollback, key::kEncoding};
+
+TerminalOptions ReadTerminalOptions(Session& session);
+
+// A setting's value, or what an older kelda.ini that lacks it means.
+std::string ReadSetting(Session& session, const KeyWithDefault& key);
+
+// "True" and "False" in any case, or a number (not 0 is true); anything else
+// gives `otherwise`.
+bool ReadTruth(const std::string& value, bool otherwise);
+
+}  // namespace kelda

@@ -1,0 +1,149 @@
+#include "terminal/TerminalView.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/TextRules.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/Scrollback.h"
+#include "terminal/TerminalColours.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda {
+
+TerminalView::TerminalView(TerminalSurface& surface, QScrollBar& bar, std::size_t capacity, bool wrap)
+    : surface_(surface), bar_(bar), barContext_(std::make_unique<QObject>()), model_(capacity), wrap_(wrap) {
+  surface_.SetBackColour(kDarkBackground);
+  surface_.Clear();
+  generation_ = surface_.Generation();
+  UpdateScrollBar();
+}
+
+TerminalView::~TerminalView() = default;
+
+void TerminalView::Print(std::string_view text, std::string_view kind) {
+  const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  // Each line end inside the text starts a line of its own; those at its
+  // very start and end only keep it on a row of its own.
+  std::string_view rest = RowText(text);
+  for (;;) {
+    // Most texts hold no line end: two quick looks tell.
+    const void* cr = std::memchr(rest.data(), CR, rest.size());
+    const void* lf = std::memchr(rest.data(), LF, rest.size());
+    std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
+                               lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
+    std::uint64_t line = model_.Push(rest.substr(0, end), kind, gameLine);
+    ShowNewest(line);
+    if (end == rest.size()) break;
+    std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
+    rest.remove_prefix(after);
+  }
+  ScrollBarChanged();
+}
+
+void TerminalView::ShowNewest(std::uint64_t line) {
+  if (!model_.Following()) {
+    // The window stands; it moves only when its top line is let go.
+    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) Redraw();
+    return;
+  }
+  // The surface shows the window up to the line before: add this one's rows
+  // and let as many go at the top.
+  const bool continues = reuse && generation_ == surface_.Generation() && !shown_.empty() && line > 0 &&
+                         model_.Lines().Holds(line - 1) &&
+                         shown_.back().place == RowPlace{line - 1, model_.RowsOf(line - 1) - 1};
+  if (!continues) {
+    Redraw();
+    return;
+  }
+  DrawRows(line, 0, SIZE_MAX);
+  std::size_t dropped = 0;
+  while (shown_.size() > model_.RowsShown()) {
+    dropped += shown_.front().runs;
+    shown_.pop_front();
+  }
+  if (dropped > 0) surface_.DropFront(dropped);
+  generation_ = surface_.Generation();
+}
+
+void TerminalView::DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit) {
+  model_.StyleRows(line, rows_);
+  surface_.SetCoding(model_.CodingOf(line));
+  for (std::uint32_t row = firstRow; row < rows_.rows.size() && shown_.size() < limit; ++row) {
+    std::size_t before = surface_.RunCount();
+    surface_.BeginRow(line, rows_.rows[row].column);
+    surface_.DrawStyled(rows_.PiecesOf(rows_.rows[row]));
+    surface_.EndLine();
+    shown_.push_back({{line, row}, surface_.RunCount() - before});
+  }
+}
+
+void TerminalView::Redraw() {
+  surface_.Clear();
+  shown_.clear();
+  const LineRing& lines = model_.Lines();
+  if (!lines.Empty()) {
+    RowPlace top = model_.Top();
+    for (std::uint64_t line = top.line; line < lines.End() && shown_.size() < model_.RowsShown(); ++line) {
+      DrawRows(line, line == top.line ? top.row : 0, model_.RowsShown());
+    }
+  }
+  generation_ = surface_.Generation();
+  UpdateScrollBar();
+}
+
+void TerminalView::ScrollBarChanged() {
+  // Lines come in bursts; the bar is brought up to date once the burst is
+  // done rather than line by line, which costs more than the line itself.
+  if (barPending_) return;
+  barPending_ = true;
+  QMetaObject::invokeMethod(barContext_.get(), [this] { UpdateScrollBar(); }, Qt::QueuedConnection);
+}
+
+void TerminalView::UpdateScrollBar() {
+  barPending_ = false;
+  auto clamp = [](std::uint64_t value) { return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX)); };
+  QSignalBlocker quiet(bar_);
+  bar_.setRange(0, clamp(model_.MaxTopIndex()));
+  bar_.setPageStep(static_cast<int>(model_.RowsShown()));
+  bar_.setSingleStep(1);
+  bar_.setValue(clamp(model_.TopIndex()));
+}
+
+void TerminalView::ScrollTo(int position) {
+  model_.ScrollTo(static_cast<std::uint64_t>(std::max(position, 0)));
+  Redraw();
+}
+
+void TerminalView::ScrollToNewest() {
+  model_.FollowNewest();
+  Redraw();
+}
+
+void TerminalView::Reveal(std::uint64_t line, std::size_t column) {
+  model_.Reveal(line, column);
+  Redraw();
+}
+
+void TerminalView::Fit(int linesPerScreen, bool fillHeight, bool interpretSequences, EncodingSetting encoding) {
+  LineLook look;
+  look.columns = surface_.ColumnsThatFit();
+  look.wrap = wrap_;
+  look.interpretSequences = interpretSequences;
+  look.encoding = encoding;
+  // The fixed layout shows the line count the settings ask for, as far as
+  // the surface holds them; a window that follows its height shows all it holds.
+  std::size_t fit = static_cast<std::size_t>(surface_.RowsThatFit());
+  std::size_t rows = fillHeight ? fit : std::min(fit, static_cast<std::size_t>(std::max(linesPerScreen, 0) + 1));
+  bool changed = model_.SetLook(look);
+  if (rows != model_.RowsShown()) {
+    model_.SetRowsShown(rows);
+    changed = true;
+  }
+  surface_.SetShowControls(!interpretSequences);
+  if (changed) Redraw();
+}
+
+}  // namespace kelda

@@ -1,0 +1,71 @@
+#pragma once
+// The full-colour terminal ([Display] ColourMode=Full) in the terminal window:
+// keeps the surface showing the model's window of rows and the scroll bar in
+// step with it. A new line while the window follows the newest one adds its
+// rows at the bottom and lets the top ones go; anything else draws the
+// window afresh, which lays out only rows not seen before.
+
+#include <QObject>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "terminal/TerminalModel.h"
+
+class QScrollBar;
+
+namespace kelda {
+
+class TerminalSurface;
+
+class TerminalView {
+ public:
+  TerminalView(TerminalSurface& surface, QScrollBar& bar, std::size_t capacity, bool wrap);
+  ~TerminalView();
+
+  TerminalModel& Model() { return model_; }
+
+  // Stores a line (line ends inside it start further lines) and shows it.
+  void Print(std::string_view text, std::string_view kind);
+  // The scroll bar was moved to `position`, a row.
+  void ScrollTo(int position);
+  void ScrollToNewest();
+  // Shows character `column` of `line` if it is off screen.
+  void Reveal(std::uint64_t line, std::size_t column);
+  // Takes the surface's size and font, the line count and ANSI handling as
+  // they now are; draws again when the rows change.
+  void Fit(int linesPerScreen, bool fillHeight, bool interpretSequences, EncodingSetting encoding);
+  void Redraw();
+  // Brings the scroll bar up to date now (new lines bring it up to date once
+  // the window's events run).
+  void UpdateScrollBar();
+
+  // Off: every change draws the window afresh (tests compare the two).
+  bool reuse = true;
+
+ private:
+  // Draws the rows of `line` from `firstRow` on while fewer than `limit` are shown.
+  void DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit);
+  void ShowNewest(std::uint64_t line);
+  void ScrollBarChanged();
+
+  struct ShownRow {
+    RowPlace place;
+    std::size_t runs = 0;
+  };
+
+  TerminalSurface& surface_;
+  QScrollBar& bar_;
+  // Posts the scroll bar's update; going, it takes a posted update with it.
+  std::unique_ptr<QObject> barContext_;
+  bool barPending_ = false;
+  TerminalModel model_;
+  bool wrap_;
+  std::deque<ShownRow> shown_;
+  std::uint64_t generation_ = 0;  // the surface's, after our last drawing
+  WrappedLine rows_;
+};
+
+}  // namespace kelda

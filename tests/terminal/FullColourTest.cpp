@@ -1,0 +1,280 @@
+// The terminal for today's games in the real window: full colours, wrapping,
+// the ring scrollback, the window that fills the workspace and the encoding.
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/MDIForm1.h"
+#include "app/Session.h"
+#include "automation/Triggers.h"
+#include "command/CommandLine.h"
+#include "dialogs/HistoryWindow.h"
+#include "net/Receive.h"
+#include "support/Ini.h"
+#include "support/Surface.h"
+#include "support/TestProgram.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalColours.h"
+#include "terminal/TerminalSurface.h"
+#include "terminal/TerminalView.h"
+
+namespace kelda {
+namespace {
+
+using test::DrawnRows;
+using test::IniWith;
+using test::ShippedIni;
+using test::TestProgram;
+
+const std::string kEsc = "\x1b";
+
+// The shipped settings in a window of the designed size, in a font that is
+// not bold of itself.
+std::string FixedIni() {
+  return IniWith("Display", "FontBold", "False", IniWith("Display", "FollowWindow", "0", ShippedIni()));
+}
+
+// What one run of the surface looks like.
+struct Look {
+  std::string text;
+  Colour fore = 0;
+  Colour back = 0;  // 0: the surface's own
+  bool bold = false;
+  bool operator==(const Look&) const = default;
+};
+void PrintTo(const Look& look, std::ostream* os) {
+  *os << '"' << look.text << "\" " << std::hex << look.fore << " on " << look.back << (look.bold ? " bold" : "");
+}
+
+// The runs of the surface's last row.
+std::vector<Look> LastRow(const TerminalSurface& surface) {
+  std::vector<TerminalSurface::Run> runs = surface.Runs();
+  std::vector<Look> row;
+  std::size_t end = runs.size();
+  if (end > 0 && runs[end - 1].lineBreak) --end;
+  std::size_t start = end;
+  while (start > 0 && !runs[start - 1].lineBreak) --start;
+  for (std::size_t i = start; i < end; ++i) {
+    row.push_back({std::string(runs[i].text), runs[i].fore, runs[i].ownBack ? runs[i].back : 0, runs[i].font->bold});
+  }
+  return row;
+}
+
+
+class FullColour : public ::testing::Test {
+ protected:
+  explicit FullColour(const std::string& ini = FixedIni()) : program(ini) {}
+  TestProgram program;
+  Session& session = program.Start();
+  Statform& window = *session.statform;
+  TerminalSurface& surface = *window.statdata;
+  const LineRing& lines = window.view->Model().Lines();
+
+  void Print(const std::string& text, std::string_view kind = kRecv) { PrintToScreen(session, text, kind); }
+  void PrintNumbered(int count) {
+    for (int i = 0; i < count; ++i) Print("line " + std::to_string(printed_++));
+  }
+  int printed_ = 0;
+};
+
+TEST_F(FullColour, ColourFormsOfRealServers) {
+  const Colour text = kDarkText;
+  struct Case {
+    std::string line;
+    std::vector<Look> row;
+  } cases[] = {
+      // TinyMUX: bold and the colour in sequences of their own.
+      {kEsc + "[1m" + kEsc + "[31mred text" + kEsc + "[0m after", {{"red text", 0xFF6060, 0, true}, {" after", text}}},
+      // ROM-style games: combined.
+      {kEsc + "[1;31mThe orc massacres you!" + kEsc + "[0m", {{"The orc massacres you!", 0xFF6060, 0, true}}},
+      {kEsc + "[38;5;209mpeach" + kEsc + "[m", {{"peach", Colour256(209)}}},
+      {kEsc + "[38;2;10;20;30;48;2;200;100;50mexact", {{"exact", 0x0A141E, 0xC86432}}},
+      {"on " + kEsc + "[44mblue" + kEsc + "[49m!", {{"on ", text}, {"blue", text, kTerminalColours[4]}, {"!", text}}},
+      // Not SGR: consumed up to its own final byte, the text after it kept.
+      {kEsc + "[2J" + kEsc + "[HWelcome" + kEsc + "[K", {{"Welcome", text}}},
+  };
+  for (const Case& c : cases) {
+    Print(c.line);
+    EXPECT_EQ(LastRow(surface), c.row) << c.line.substr(1);
+    Print(kEsc + "[0m");
+  }
+  EXPECT_EQ(surface.BackColour(), kDarkBackground);
+  EXPECT_EQ(lines.At(0).text, cases[0].line) << "the scrollback keeps the line as it came";
+}
+
+TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
+  for (std::string_view kind : {kRecv, kRecvHighlighted, kSend, kKeldaNoPrefix}) {
+    Print("x", kind);
+    EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"x", DarkKindColour(kind)}})) << kind;
+  }
+  Print("note", kKelda);
+  EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(kKelda)}}));
+  Print("one\r\ntwo\rthree\r\n", kKeldaNoPrefix);
+  EXPECT_EQ(DrawnRows(surface).back(), "three") << "a line end inside a text starts a line of its own";
+  EXPECT_EQ(lines.At(lines.End() - 2).text, "two");
+}
+
+TEST_F(FullColour, WithAnsiOffTheSequencesAreShownAsText) {
+  session.state.ansiHandling = 0;
+  Print(kEsc + "[1;31mred");
+  EXPECT_EQ(LastRow(surface), (std::vector<Look>{{kEsc + "[1;31mred", kDarkText}}));
+}
+
+TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
+  const int columns = surface.ColumnsThatFit();
+  std::string words;
+  while (static_cast<int>(words.size()) < 3 * columns) words += "lorem ipsum ";
+  Print(words);
+  std::vector<std::string> rows = DrawnRows(surface);
+  ASSERT_GE(rows.size(), 3u);
+  for (const std::string& row : rows) EXPECT_LE(static_cast<int>(row.size()), columns);
+  EXPECT_EQ(rows[0].back(), 'm') << "rows end at a blank near the edge";
+
+  window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
+  EXPECT_GT(DrawnRows(surface).size(), rows.size());
+  EXPECT_EQ(window.view->Model().TotalRows(), DrawnRows(surface).size());
+}
+
+TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
+  PrintNumbered(100);
+  QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
+  QScrollBar& bar = *window.VScroll1;
+  const int shown = static_cast<int>(window.view->Model().RowsShown());
+  EXPECT_EQ(shown, session.state.linesPerScreen + 1);
+  EXPECT_EQ(bar.maximum(), 100 - shown);
+  EXPECT_EQ(bar.value(), bar.maximum());
+
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
+  const std::string top = "line " + std::to_string(100 - 3 * shown);
+  EXPECT_EQ(DrawnRows(surface).front(), top);
+  PrintNumbered(5);
+  EXPECT_EQ(DrawnRows(surface).front(), top) << "the player reads on while lines come";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar.maximum(), 105 - shown);
+
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);
+  EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
+  QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(DrawnRows(surface).back(), "line 104");
+  PrintNumbered(1);
+  EXPECT_EQ(DrawnRows(surface).back(), "line 105") << "at the newest line, the window follows again";
+}
+
+TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
+  PrintNumbered(60);
+  const std::uint64_t rows = window.view->Model().TotalRows();
+  std::string words;
+  while (static_cast<int>(words.size()) + 11 <= surface.ColumnsThatFit()) words += "wide words ";
+  Print(words);
+  EXPECT_EQ(window.view->Model().TotalRows(), rows + 1);
+  surface.SetFontSize(18);  // as the screen settings set it
+  EXPECT_EQ(window.view->Model().Look().columns, surface.ColumnsThatFit());
+  EXPECT_EQ(window.view->Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
+  session.state.linesPerScreen = 10;
+  ScrollRedraw(session, window.VScroll1->value());
+  EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
+  EXPECT_EQ(DrawnRows(surface).size(), window.view->Model().RowsShown());
+}
+
+TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {
+  TestProgram program(IniWith("Display", "Scrollback", "100", FixedIni()));
+  Session& session = program.Start();
+  for (int i = 0; i < 150; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
+  const LineRing& lines = session.statform->view->Model().Lines();
+  EXPECT_EQ(lines.Size(), 100u);
+  EXPECT_EQ(lines.At(lines.First()).text, "line 50");
+  EXPECT_EQ(session.state.screenLast, 0) << "the classic slots stay unused";
+}
+
+TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
+  program.Write("trigger.txt", "red text,#nothing\r\n");
+  LoadTriggers(session);
+  session.state.triggersEnabled = true;
+  const std::string line = kEsc + "[1m" + kEsc + "[31mred text" + kEsc + "[0m is here";
+  ProcessIncoming(session, {line});
+  EXPECT_EQ(session.state.lineWords[0], "red");
+  EXPECT_EQ(session.state.lineWords[3], "here");
+  const LineRing::Line& stored = lines.At(lines.End() - 1);
+  EXPECT_EQ(stored.kind, "RECVH") << "the trigger fired";
+  EXPECT_EQ(stored.text, line);
+}
+
+TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
+  TestProgram program(ShippedIni());
+  Session& session = program.Start();
+  Statform& window = *session.statform;
+  MDIForm1& main = *session.mdiForm1;
+  for (QSize size : {QSize(1000, 700), QSize(1400, 900)}) {
+    main.showNormal();
+    main.resize(size);
+    QCoreApplication::processEvents();
+    const QSize area = main.mdiArea->viewport()->size();
+    QMdiSubWindow* history = session.history->SubWindow();
+    EXPECT_EQ(window.SubWindow()->geometry(), QRect(0, 0, area.width() - history->width(), area.height()));
+    EXPECT_EQ(history->x(), window.SubWindow()->width());
+    EXPECT_EQ(window.sendtextbox->width(), window.width()) << "the command line follows the width";
+    EXPECT_EQ(window.view->Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
+    EXPECT_EQ(window.statdata->height() + window.sendtextbox->height() + Twips(120) + 2, window.height());
+  }
+}
+
+TEST(FullColourWindow, TheClassicTerminalsLineCountFollowsTheHeightToo) {
+  TestProgram program(IniWith("Display", "FollowWindow", "1", test::DefaultIni()));
+  Session& session = program.Start();
+  Statform& window = *session.statform;
+  window.SubWindow()->resize(800, 600);
+  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  window.SubWindow()->resize(800, 300);
+  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+}
+
+TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWrites) {
+  struct Case {
+    const char* encoding;
+    std::string gameLine;
+    TextCoding shown;
+    std::string sent;  // "café" typed
+  } cases[] = {
+      {"Auto", "", TextCoding::Utf8, "caf\xc3\xa9"},  // nothing from the game yet
+      {"Auto", "d\xc3\xa9j\xc3\xa0 vu", TextCoding::Utf8, "caf\xc3\xa9"},
+      {"Auto", "d\xe9j\xe0 vu", TextCoding::Latin1, "caf\xe9"},
+      {"Latin-1", "d\xc3\xa9j\xc3\xa0 vu", TextCoding::Latin1, "caf\xe9"},
+      {"UTF-8", "d\xe9j\xe0", TextCoding::Utf8, "caf\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    TestProgram program(IniWith("Display", "Encoding", c.encoding, FixedIni()));
+    Session& session = program.Start();
+    Statform& window = *session.statform;
+    if (!c.gameLine.empty()) {
+      ProcessIncoming(session, {c.gameLine});
+      EXPECT_EQ(window.statdata->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
+    }
+    window.sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9"));
+    SubmitCommandLine(session);
+    const LineRing& lines = window.view->Model().Lines();
+    EXPECT_EQ(lines.At(lines.End() - 1).text, "KELDA:-Not sent, there is no connection: " + c.sent)
+        << c.encoding << " " << c.gameLine;
+    EXPECT_EQ(session.state.recallBuffer[1], c.sent);
+    QTest::keyClick(window.sendtextbox, Qt::Key_Up);
+    EXPECT_EQ(window.sendtextbox->text(), QString::fromUtf8("caf\xc3\xa9")) << "recalled as typed";
+  }
+}
+
+TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
+  TestProgram program;
+  Session& session = program.Start();
+  PrintToScreen(session, "d\xc3\xa9j\xc3\xa0", kRecv);
+  EXPECT_EQ(session.statform->statdata->Runs().front().coding, TextCoding::Latin1);
+  session.statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+  SubmitCommandLine(session);
+  EXPECT_EQ(session.state.recallBuffer[1], "caf\xe9 ?");
+}
+
+}  // namespace
+}  // namespace kelda
