@@ -48,5 +48,6 @@ kelda_build() {
   local dir="$1"
   shift
   cmake -S "$kelda_root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel
+  # KELDA_JOBS caps the compile jobs on a machine that is busy with other work.
+  cmake --build "$dir" --parallel ${KELDA_JOBS:-}
 }
