@@ -19,11 +19,13 @@ void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines)
     std::size_t end = at;
     while (end < size && data[end] != CR && data[end] != LF) ++end;
     while (at < end) {
-      std::size_t room = kLongestLine - (pending_.size() - handedOn_);
-      std::size_t take = std::min(room, end - at);
+      // A line as long as the longest ends when more of its text comes, not
+      // before: if its own line end comes next, that ends it, and no empty
+      // line follows.
+      if (pending_.size() - handedOn_ == kLongestLine) EndLine(lines);
+      std::size_t take = std::min(kLongestLine - (pending_.size() - handedOn_), end - at);
       pending_.append(data + at, take);
       at += take;
-      if (pending_.size() - handedOn_ >= kLongestLine) EndLine(lines);
     }
     if (at == size) break;
     char c = data[at++];

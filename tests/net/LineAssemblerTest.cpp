@@ -95,5 +95,36 @@ TEST(LineAssembler, ALineLongerThanAnyRealOneIsCutWithNothingLost) {
   EXPECT_EQ(lines[2], "xxxxx");
 }
 
+// A line exactly as long as the longest ends at its own line end, however
+// the receives cut it: the cut adds no empty line.
+TEST(LineAssembler, ALineOfExactlyTheLongestLengthIsOneLine) {
+  const std::string longest(LineAssembler::kLongestLine, 'x');
+  const Lines one{longest};
+  struct Case {
+    std::vector<std::string> receives;
+    bool alternateCr;
+    Lines lines;
+  } cases[] = {
+      {{longest + "\r\n"}, false, one},
+      {{longest, "\r\n"}, false, one},
+      {{longest + "\r", "\n"}, false, one},
+      {{longest + "\n\r"}, false, one},
+      {{longest + "\n"}, false, one},
+      {{longest, "\n\r"}, true, one},
+      {{longest + "\r\nnext\r\n"}, false, {longest, "next"}},
+      {{longest + "y\r\n"}, false, {longest, "y"}},
+      {{longest, "y\r\n"}, false, {longest, "y"}},
+  };
+  // Long lines compare by their length, so that a failure stays readable.
+  auto shape = [](const Lines& lines) {
+    Lines shapes;
+    for (const std::string& line : lines) shapes.push_back(line.size() > 80 ? std::to_string(line.size()) + " bytes" : line);
+    return shapes;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(shape(Assemble(cases[i].receives, cases[i].alternateCr)), shape(cases[i].lines)) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace kelda

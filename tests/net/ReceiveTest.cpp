@@ -190,6 +190,19 @@ TEST(Receive, HostileBytesKeepTheProgramRunning) {
   EXPECT_EQ(lines.back(), "cut in the mid");
 }
 
+TEST(Receive, ALineOfTheLongestLengthIsShownAndLoggedOnce) {
+  ConnectedProgram connected("hi\r\n", LoggingIni());
+  const std::string longest(LineAssembler::kLongestLine, 'x');
+  connected.server.Send(longest + "\r\nnext\r\n");
+  ASSERT_TRUE(connected.WaitForLines(3));
+  test::PumpFor(50);
+  Lines lines = connected.Lines();
+  ASSERT_EQ(lines.size(), 3u) << "no empty line after the longest one";
+  EXPECT_TRUE(lines[1] == longest);
+  EXPECT_EQ(lines[2], "next");
+  EXPECT_TRUE(connected.program.Read("log.txt") == "hi\r\n" + longest + "\r\nnext\r\n");
+}
+
 TEST(TelnetFilter, RemovesCommandsAndRefusesEveryOption) {
   TelnetFilter filter;
   std::string replies;
