@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
+#include "automation/Targets.h"
 #include "net/Receive.h"
 #include "platform/Latin1.h"
 #include "support/Ini.h"
@@ -99,8 +101,10 @@ TEST_P(PausedLine, AGameThatMarksPromptsHasItsUnmarkedTextWaitForItsEnd) {
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is he"})) << "shown while it waits";
   EXPECT_EQ(RowsShowing("A big orc is he"), 1);
   EXPECT_EQ(Log(), "Welcome\r\nHP: 20> \r\n") << "not yet handed on";
+  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "Auto");
   connected.server.Send("re.\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
+  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "orc") << "the target watch saw the whole line";
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is here.", "kill orc"}));
   EXPECT_EQ(RowsShowing("A big orc is here."), 1);
   EXPECT_EQ(RowsShowing("A big orc is he"), 0);
