@@ -117,6 +117,9 @@ MDIForm1::MDIForm1(Session& session) : QMainWindow(nullptr), session_(session) {
   PromptWait = new QTimer(this);
   PromptWait->setObjectName("PromptWait");
   PromptWait->setSingleShot(true);
+  UnmarkedPromptWait = new QTimer(this);
+  UnmarkedPromptWait->setObjectName("UnmarkedPromptWait");
+  UnmarkedPromptWait->setSingleShot(true);
 
   Wire();
 }
@@ -313,6 +316,7 @@ void MDIForm1::Wire() {
   connect(Reader, &QTimer::timeout, this, [&s] { ReaderTick(s); });
   connect(ReadNow, &QTimer::timeout, this, [&s] { ReaderTick(s); });
   connect(PromptWait, &QTimer::timeout, this, [&s] { PromptQuiet(s); });
+  connect(UnmarkedPromptWait, &QTimer::timeout, this, [&s] { UnmarkedPromptQuiet(s); });
   connect(MinuteTimer, &QTimer::timeout, this, [&s] { MinuteTimerTick(s); });
 }
 

@@ -108,8 +108,11 @@ class MDIForm1 : public QMainWindow {
   // A Reader tick as soon as the window's events are done.
   QTimer* ReadNow = nullptr;
   // Started whenever the game stops in the middle of a line; when it runs
-  // out, the unfinished line is shown as a prompt.
+  // out, the unfinished line is shown.
   QTimer* PromptWait = nullptr;
+  // Started with PromptWait, for longer; when it runs out, a game that never
+  // marks its prompts has ended one, and the unfinished line is handed on.
+  QTimer* UnmarkedPromptWait = nullptr;
 
  private:
   void BuildMenus();

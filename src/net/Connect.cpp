@@ -120,6 +120,7 @@ void ConnectCommand(Session& session) {
   ConnectAttempt attempt(session);
   session.telnet = std::make_unique<TelnetFilter>();
   session.lineAssembler->Reset();
+  ForgetWaitingLine(session);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {

@@ -19,11 +19,13 @@ void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines)
     std::size_t end = at;
     while (end < size && data[end] != CR && data[end] != LF) ++end;
     while (at < end) {
-      std::size_t room = kLongestLine - (pending_.size() - handedOn_);
-      std::size_t take = std::min(room, end - at);
+      // A line as long as the longest ends when more of its text comes, not
+      // before: if its own line end comes next, that ends it, and no empty
+      // line follows.
+      if (pending_.size() == kLongestLine) EndLine(lines);
+      std::size_t take = std::min(kLongestLine - pending_.size(), end - at);
       pending_.append(data + at, take);
       at += take;
-      if (pending_.size() - handedOn_ >= kLongestLine) EndLine(lines);
     }
     if (at == size) break;
     char c = data[at++];
@@ -42,29 +44,38 @@ void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines)
 }
 
 void LineAssembler::EndLine(std::vector<std::string>& lines) {
-  // A line whose beginning went out as a prompt ends here; only what followed
-  // the prompt is new. A prompt whose line end alone follows adds no line.
-  if (handedOn_ == 0 || pending_.size() > handedOn_) lines.emplace_back(pending_, handedOn_);
+  // A prompt whose line end alone follows adds no line.
+  if (!promptHandedOn_ || !pending_.empty()) lines.push_back(pending_);
   pending_.clear();
-  handedOn_ = 0;
+  promptHandedOn_ = false;
 }
 
-void LineAssembler::TakePrompt(std::vector<std::string>& lines) {
-  std::string_view waiting = Waiting();
-  if (TrimView(waiting).empty()) return;
-  lines.emplace_back(waiting);
-  handedOn_ = pending_.size();
+void LineAssembler::HandOnPrompt(std::vector<std::string>& lines) {
+  if (TrimView(pending_).empty()) return;
+  lines.push_back(pending_);
+  pending_.clear();
+  promptHandedOn_ = true;
+}
+
+void LineAssembler::MarkPrompt(std::vector<std::string>& lines) {
+  marksPrompts_ = true;
+  HandOnPrompt(lines);
+}
+
+void LineAssembler::Quiet(std::vector<std::string>& lines) {
+  if (!marksPrompts_) HandOnPrompt(lines);
 }
 
 void LineAssembler::TakeRest(std::vector<std::string>& lines) {
-  if (!Waiting().empty()) lines.emplace_back(Waiting());
+  if (!pending_.empty()) lines.push_back(pending_);
   Reset();
 }
 
 void LineAssembler::Reset() {
   pending_.clear();
-  handedOn_ = 0;
+  promptHandedOn_ = false;
   partner_ = 0;
+  marksPrompts_ = false;
 }
 
 }  // namespace kelda

@@ -1,15 +1,20 @@
 #pragma once
 // Received bytes into whole lines. A receive may end anywhere, in the middle
-// of a line or between the two characters of a line end, so nothing looks at
-// received text until a line is complete: the password check, the health
-// gauges, the triggers, the terminal and the log all see each game line once
-// and whole.
+// of a line or between the two characters of a line end, and a game may
+// pause anywhere inside a line, so nothing looks at received text until a
+// line is complete: the password check, the health gauges, the triggers and
+// the log all see each game line once and whole.
 //
 // A line ends at CR LF, LF CR, a lone CR or a lone LF; the line end belongs
 // to no line. With Alternate CR handling, CR alone ends a line and every LF
-// is dropped. A line still waiting for its end when the game stops sending
-// (a prompt) is handed on by TakePrompt; when its end arrives later, only
-// what came after the handed-on part makes a line of its own.
+// is dropped.
+//
+// A prompt has no line end: it is complete where the game marks it (IAC GA
+// or EOR). A game that has never marked a prompt on this connection gives no
+// such sign, so there a long quiet stands for the mark; once the game has
+// marked one, a quiet proves nothing and unmarked text waits for its line
+// end or its mark. A prompt handed on is a line of its own: its own line end
+// adds nothing, and what follows it on the same line is the next line.
 
 #include <cstddef>
 #include <string>
@@ -26,26 +31,32 @@ class LineAssembler {
 
   // Adds received text; each line it completes is appended to `lines`.
   void Feed(std::string_view text, std::vector<std::string>& lines);
-  // Hands on the unfinished line as a prompt: appends what has not been
-  // handed on yet to `lines`, unless that holds nothing but blanks. The game
-  // marked a prompt (IAC GA or EOR), or nothing more is waiting.
-  void TakePrompt(std::vector<std::string>& lines);
+  // The game marked a prompt (IAC GA or EOR) where the text fed so far ends:
+  // what waits is handed on as a line.
+  void MarkPrompt(std::vector<std::string>& lines);
+  // The game has been quiet for long: for a game that has never marked a
+  // prompt, what waits is taken for a prompt and handed on.
+  void Quiet(std::vector<std::string>& lines);
   // The connection is gone: whatever is still waiting becomes the last line.
   void TakeRest(std::vector<std::string>& lines);
-  // What is waiting for its line end and has not been handed on.
-  std::string_view Waiting() const { return std::string_view(pending_).substr(handedOn_); }
+  // What is waiting for its line end or its mark.
+  std::string_view Waiting() const { return pending_; }
 
   void SetAlternateCr(bool on) { alternateCr_ = on; }
-  // A new connection starts with nothing waiting.
+  // A new connection starts with nothing waiting and a game not yet known
+  // to mark its prompts.
   void Reset();
 
  private:
   void EndLine(std::vector<std::string>& lines);
+  // Hands on what waits, unless it holds nothing but blanks.
+  void HandOnPrompt(std::vector<std::string>& lines);
 
   std::string pending_;
-  std::size_t handedOn_ = 0;  // bytes of pending_ already handed on as a prompt
-  char partner_ = 0;          // the other half of the last line end, skipped if it comes next
+  bool promptHandedOn_ = false;  // the line so far went out as a prompt
+  char partner_ = 0;             // the other half of the last line end, skipped if it comes next
   bool alternateCr_ = false;
+  bool marksPrompts_ = false;    // the game has marked a prompt on this connection
 };
 
 }  // namespace kelda

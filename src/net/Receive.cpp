@@ -56,9 +56,17 @@ void LogLines(Session& session, const std::vector<std::string>& lines) {
   AppendToLog(session, record);
 }
 
+// Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
   if (session.lineAssembler->Waiting().empty()) return;
   session.mdiForm1->PromptWait->start(kPromptQuietMs);
+  session.mdiForm1->UnmarkedPromptWait->start(kUnmarkedPromptQuietMs);
+}
+
+// A receive under way, or more already arrived: the next receive decides.
+bool StillReceiving(Session& session) {
+  SharedState& state = session.state;
+  return state.receiving || (state.connected && BytesWaiting(session) > 0);
 }
 
 // Receives while data waits, within the tick's budget. The terminal paints
@@ -152,7 +160,7 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
     assembler.Feed(rest.substr(0, end - done), lines);
     rest.remove_prefix(end - done);
     done = end;
-    assembler.TakePrompt(lines);
+    assembler.MarkPrompt(lines);
   }
   assembler.Feed(rest, lines);
   if (!moreWaiting) WaitForQuietBeforePrompt(session);
@@ -162,14 +170,24 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
 }
 
 void PromptQuiet(Session& session) {
+  if (StillReceiving(session)) {
+    WaitForQuietBeforePrompt(session);
+    return;
+  }
+  std::string_view waiting = session.lineAssembler->Waiting();
+  if (TrimView(waiting).empty()) return;
+  ShowWaitingLine(session, std::string(waiting));
+  session.statform->statdata->Refresh();
+}
+
+void UnmarkedPromptQuiet(Session& session) {
   SharedState& state = session.state;
-  // A receive under way, or more already arrived: the next receive decides.
-  if (state.receiving || (state.connected && BytesWaiting(session) > 0)) {
+  if (StillReceiving(session)) {
     WaitForQuietBeforePrompt(session);
     return;
   }
   std::vector<std::string> lines;
-  session.lineAssembler->TakePrompt(lines);
+  session.lineAssembler->Quiet(lines);
   if (lines.empty()) return;
   // The prompt goes through the stages as a receive would hand it on.
   session.statform->SetCaption("Receiving....");

@@ -26,4 +26,10 @@ std::uint64_t LineRing::Push(std::string_view text, std::string_view kind, const
   return end_++;
 }
 
+void LineRing::Replace(std::uint64_t number, std::string_view text, std::string_view kind) {
+  Line& slot = slots_[number % capacity_];
+  slot.text.assign(text);
+  slot.kind.assign(kind);
+}
+
 }  // namespace kelda

@@ -41,6 +41,9 @@ class LineRing {
   // Stores a line, letting the oldest go when the ring is full; returns the
   // new line's number.
   std::uint64_t Push(std::string_view text, std::string_view kind, const TextAttributes& start = {});
+  // Gives a line held (Holds(number)) a new text and kind; it keeps the
+  // attributes it starts with.
+  void Replace(std::uint64_t number, std::string_view text, std::string_view kind);
 
   std::size_t Capacity() const { return capacity_; }
   std::size_t Size() const { return static_cast<std::size_t>(end_ - First()); }

@@ -96,28 +96,11 @@ void SetScrollPosition(Session& session, int position) {
   ScrollRedraw(session, bar.value());
 }
 
-}  // namespace
-
-void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
-  std::string copy = text;
-  PrintToScreen(session, copy, kind);
-}
-
-void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
+// Stores a line in the next slot and draws it; returns its slot, or 0 when
+// the buffer emptied after it.
+int AddLine(Session& session, const std::string& text, std::string_view kind) {
   SharedState& state = session.state;
   Statform* window = session.statform;
-  if (kind == kKelda) text = "\rKELDA:-" + text;
-  if (window == nullptr) return;
-
-  window->SetCaption("Printing to screen...");
-  if (kind == kRecv || kind == kRecvHighlighted) window->gameEncoding.NoteGameLine(text);
-  if (window->view) {
-    // ANSI handling or the line count may have changed since the last line.
-    window->Fit();
-    window->view->Print(text, kind);
-    window->SetCaption({state.mudAddress, ":", state.mudPort});
-    return;
-  }
   ++state.screenLast;
   ++state.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
@@ -134,7 +117,8 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     DrawSlot(session, state.screenLast);
   }
 
-  if (state.screenLast >= kScreenResetAt) {
+  bool emptied = state.screenLast >= kScreenResetAt;
+  if (emptied) {
     window->statdata->DrawLine("Resetting array..");
     state.screenLast = 1;
     state.linesSinceRedraw = 1;
@@ -142,10 +126,76 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     for (std::string& slot : state.screenKind) slot.clear();
     for (std::string& slot : state.screenText) slot.clear();
     window->ForgetMarks();
+    window->waitingSlot = 0;
   }
 
   SetScrollPosition(session, state.screenLast);
+  return emptied ? 0 : state.screenLast;
+}
+
+// Stores the game's line in the slot that showed it waiting, and draws the
+// window again when that slot is on it.
+void FillWaitingSlot(Session& session, int slot, const std::string& text, std::string_view kind) {
+  SharedState& state = session.state;
+  state.screenKind[slot] = kind;
+  state.screenText[slot] = text;
+  const std::deque<DrawnSlot>& shown = session.statform->drawnLines.shown;
+  if (std::none_of(shown.begin(), shown.end(), [slot](const DrawnSlot& drawn) { return drawn.slot == slot; })) {
+    return;
+  }
+  ClearSurface(session);
+  ScrollRedraw(session, session.statform->VScroll1->value());
+}
+
+// Shows a line, or the game's line still waiting for its end.
+void Show(Session& session, const std::string& text, std::string_view kind, bool stillWaiting) {
+  SharedState& state = session.state;
+  Statform* window = session.statform;
+  window->SetCaption("Printing to screen...");
+  const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  if (window->view) {
+    // ANSI handling or the line count may have changed since the last line.
+    window->Fit();
+    if (stillWaiting) {
+      window->view->ShowWaiting(text);
+    } else {
+      window->view->Print(text, kind);
+    }
+  } else if (gameLine && window->waitingSlot != 0) {
+    int slot = window->waitingSlot;
+    window->waitingSlot = stillWaiting ? slot : 0;
+    FillWaitingSlot(session, slot, text, kind);
+  } else {
+    int slot = AddLine(session, text, kind);
+    if (stillWaiting) window->waitingSlot = slot;
+  }
   window->SetCaption({state.mudAddress, ":", state.mudPort});
+}
+
+}  // namespace
+
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
+  std::string copy = text;
+  PrintToScreen(session, copy, kind);
+}
+
+void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
+  if (kind == kKelda) text = "\rKELDA:-" + text;
+  if (session.statform == nullptr) return;
+  if (kind == kRecv || kind == kRecvHighlighted) session.statform->gameEncoding.NoteGameLine(text);
+  Show(session, text, kind, false);
+}
+
+void ShowWaitingLine(Session& session, const std::string& text) {
+  if (session.statform == nullptr) return;
+  Show(session, text, kRecv, true);
+}
+
+void ForgetWaitingLine(Session& session) {
+  Statform* window = session.statform;
+  if (window == nullptr) return;
+  window->waitingSlot = 0;
+  if (window->view) window->view->ForgetWaiting();
 }
 
 void ScrollRedraw(Session& session, int position) {

@@ -70,6 +70,8 @@ class Statform : public QWidget {
   TerminalSurface* statdata = nullptr;
   // What statdata shows, kept by the scrollback's drawing.
   DrawnLines drawnLines;
+  // The slot showing the game's line still waiting for its end; 0 for none.
+  int waitingSlot = 0;
   QScrollBar* VScroll1 = nullptr;
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;

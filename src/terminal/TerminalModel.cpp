@@ -32,6 +32,19 @@ std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, 
   return line;
 }
 
+void TerminalModel::ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind) {
+  ring_.Replace(line, text, kind);
+  const LineRing::Line& stored = ring_.At(line);
+  // No game line follows it: where its attributes end, the next one starts.
+  game_ = StyleLine(stored.text, stored.start, DefaultsOf(kind), runs_);
+  styled_ = line;
+  Measure(line, true);
+  for (std::uint64_t next = line + 1; next < ring_.End(); ++next) {
+    Layout(next).rowsBefore = Layout(next - 1).rowsBefore + Layout(next - 1).rows;
+  }
+  if (!following_ && top_.line == line) top_.row = std::min(top_.row, RowsOf(line) - 1);
+}
+
 void TerminalModel::StyleRuns(std::uint64_t line) {
   if (styled_ == line) return;
   const LineRing::Line& stored = ring_.At(line);

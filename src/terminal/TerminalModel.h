@@ -49,6 +49,10 @@ class TerminalModel {
   // from one to the next; the program's own lines start plain and leave the
   // game's attributes alone.
   std::uint64_t Push(std::string_view text, std::string_view kind, bool gameLine);
+  // Stores a game line in place of line `line`, the newest game line held
+  // (only the program's own lines may follow it), and counts the rows again
+  // from it on.
+  void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind);
 
   TextCoding CodingOf(std::uint64_t line) const { return Layout(line).coding; }
   std::uint32_t RowsOf(std::uint64_t line) const { return Layout(line).rows; }

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
@@ -25,6 +26,8 @@ TerminalView::~TerminalView() = default;
 
 void TerminalView::Print(std::string_view text, std::string_view kind) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  std::optional<std::uint64_t> waiting;
+  if (gameLine) waiting = std::exchange(waiting_, std::nullopt);
   // Each line end inside the text starts a line of its own; those at its
   // very start and end only keep it on a row of its own.
   std::string_view rest = RowText(text);
@@ -34,13 +37,38 @@ void TerminalView::Print(std::string_view text, std::string_view kind) {
     const void* lf = std::memchr(rest.data(), LF, rest.size());
     std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
                                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
-    std::uint64_t line = model_.Push(rest.substr(0, end), kind, gameLine);
-    ShowNewest(line);
+    if (waiting) {
+      FillWaiting(*waiting, rest.substr(0, end), kind);
+      waiting.reset();
+    } else {
+      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine));
+    }
     if (end == rest.size()) break;
     std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
     rest.remove_prefix(after);
   }
   ScrollBarChanged();
+}
+
+void TerminalView::ShowWaiting(std::string_view text) {
+  if (waiting_) {
+    waiting_ = FillWaiting(*waiting_, text, kRecv);
+  } else {
+    waiting_ = model_.Push(text, kRecv, true);
+    ShowNewest(*waiting_);
+  }
+  ScrollBarChanged();
+}
+
+std::uint64_t TerminalView::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
+  if (!model_.Lines().Holds(line)) {
+    line = model_.Push(text, kind, true);
+    ShowNewest(line);
+    return line;
+  }
+  model_.ReplaceGameLine(line, text, kind);
+  Redraw();
+  return line;
 }
 
 void TerminalView::ShowNewest(std::uint64_t line) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,14 @@ class TerminalView {
 
   TerminalModel& Model() { return model_; }
 
-  // Stores a line (line ends inside it start further lines) and shows it.
+  // Stores a line (line ends inside it start further lines) and shows it. A
+  // game line completes the line shown waiting, if there is one.
   void Print(std::string_view text, std::string_view kind);
+  // Shows the game's line still waiting for its end, or brings the line
+  // showing it up to date.
+  void ShowWaiting(std::string_view text);
+  // The line shown waiting will not be completed; it stays as it is.
+  void ForgetWaiting() { waiting_.reset(); }
   // The scroll bar was moved to `position`, a row.
   void ScrollTo(int position);
   void ScrollToNewest();
@@ -49,6 +56,9 @@ class TerminalView {
   // Draws the rows of `line` from `firstRow` on while fewer than `limit` are shown.
   void DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit);
   void ShowNewest(std::uint64_t line);
+  // Stores a game line in the line that showed it waiting, or as a new line
+  // when the scrollback has let that one go; returns the line it is in.
+  std::uint64_t FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind);
   void ScrollBarChanged();
 
   struct ShownRow {
@@ -66,6 +76,8 @@ class TerminalView {
   std::deque<ShownRow> shown_;
   std::uint64_t generation_ = 0;  // the surface's, after our last drawing
   WrappedLine rows_;
+  // The line showing the game's line still waiting for its end.
+  std::optional<std::uint64_t> waiting_;
 };
 
 }  // namespace kelda

@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.telnet = std::make_unique<kelda::TelnetFilter>();
   session.lineAssembler->Reset();
   session.mdiForm1->PromptWait->stop();
+  session.mdiForm1->UnmarkedPromptWait->stop();
   session.state.loggingEnabled = true;
   session.state.logFileName = "log.txt";
   std::ofstream("log.txt", std::ios::binary | std::ios::trunc).close();
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t end : promptEnds) {
     assembler.Feed(std::string_view(text).substr(done, end - done), lines);
     done = end;
-    assembler.TakePrompt(lines);
+    assembler.MarkPrompt(lines);
   }
   assembler.Feed(std::string_view(text).substr(done), lines);
   std::string expected;

@@ -59,30 +59,71 @@ TEST(LineAssembler, AlternateCrEndsAtCrAndDropsEveryLf) {
   EXPECT_EQ(Assemble({"a\r\r"}, true), (Lines{"a", ""}));
 }
 
-TEST(LineAssembler, APromptIsHandedOnOnceAndItsLineEndAddsNothing) {
+// What the receive path tells the assembler besides the bytes.
+const std::string kGa = "<GA>";                    // the game marked a prompt here
+const std::string kQuiet = "<quiet>";              // the game has been quiet for long
+const std::string kNewConnection = "<new connection>";
+
+Lines Play(const std::vector<std::string>& steps, std::string* waiting = nullptr) {
   LineAssembler assembler;
   Lines lines;
-  assembler.Feed("HP: 20> ", lines);
-  assembler.TakePrompt(lines);
-  assembler.TakePrompt(lines);
-  EXPECT_EQ(lines, (Lines{"HP: 20> "})) << "handed on once";
-  assembler.Feed("\r\n", lines);
-  EXPECT_EQ(lines, (Lines{"HP: 20> "})) << "the prompt's own line end";
+  for (const std::string& step : steps) {
+    if (step == kGa) {
+      assembler.MarkPrompt(lines);
+    } else if (step == kQuiet) {
+      assembler.Quiet(lines);
+    } else if (step == kNewConnection) {
+      assembler.Reset();
+    } else {
+      assembler.Feed(step, lines);
+    }
+  }
+  if (waiting != nullptr) *waiting = assembler.Waiting();
+  return lines;
+}
 
-  assembler.Feed("HP: 19> ", lines);
-  assembler.TakePrompt(lines);
-  assembler.Feed("You are hit.\r\nNext\r\n", lines);
-  EXPECT_EQ(lines, (Lines{"HP: 20> ", "HP: 19> ", "You are hit.", "Next"}));
+// A line is handed on once and whole: at its line end, where the game marks
+// it as a prompt, or, while the game has never marked one, after a long
+// quiet. A pause the receive path does not call long never splits a line.
+TEST(LineAssembler, APromptIsHandedOnOnceAndWholeAtItsMarkOrAfterALongQuiet) {
+  struct Case {
+    std::vector<std::string> steps;
+    Lines lines;
+    std::string waiting;
+  } cases[] = {
+      {{"HP:1", "00 MP:40 > "}, {}, "HP:100 MP:40 > "},
+      {{"the orc hits", " you hard\r\n"}, {"the orc hits you hard"}, ""},
+      {{"HP: 20> ", kGa}, {"HP: 20> "}, ""},
+      {{"HP: 20> ", kGa, kGa, "\r\n"}, {"HP: 20> "}, ""},
+      {{"HP: 20> ", kGa, "You are hit.\r\nNext\r\n"}, {"HP: 20> ", "You are hit.", "Next"}, ""},
+      {{"Name? ", kQuiet}, {"Name? "}, ""},
+      {{"Name? ", kQuiet, "\r\n"}, {"Name? "}, ""},
+      {{"Name? ", kQuiet, "Bob\r\n"}, {"Name? ", "Bob"}, ""},
+      // Once the game has marked a prompt, a quiet hands nothing on.
+      {{"> ", kGa, "the orc hits", kQuiet, " you hard\r\n"}, {"> ", "the orc hits you hard"}, ""},
+      {{"line\r\n", kGa, "A big orc is he", kQuiet}, {"line"}, "A big orc is he"},
+      {{"line\r\n", kGa, "A big orc is he", kQuiet, "re.", kGa}, {"line", "A big orc is here."}, ""},
+      // A new connection forgets that its game marked prompts.
+      {{"> ", kGa, kNewConnection, "Name? ", kQuiet}, {"> ", "Name? "}, ""},
+      {{"> ", kGa, "half", kNewConnection, "Name? "}, {"> "}, "Name? "},
+      // A prompt of blanks is not handed on, but its line is the game's.
+      {{"   ", kGa}, {}, "   "},
+      {{"   ", kQuiet, "\r\n"}, {"   "}, ""},
+      {{"prompt\r", kGa, "\nnext\r\n"}, {"prompt", "next"}, ""},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string waiting;
+    EXPECT_EQ(Play(cases[i].steps, &waiting), cases[i].lines) << "case " << i;
+    EXPECT_EQ(waiting, cases[i].waiting) << "case " << i;
+  }
+}
 
-  assembler.Feed("   ", lines);
-  assembler.TakePrompt(lines);
-  EXPECT_EQ(lines.size(), 4u) << "a prompt of blanks shows nothing";
-  assembler.Feed("\r\n", lines);
-  EXPECT_EQ(lines.back(), "   ") << "but its line is the game's";
-
+TEST(LineAssembler, WhatWaitsAtTheEndIsTheLastLine) {
+  LineAssembler assembler;
+  Lines lines;
   assembler.Feed("last wor", lines);
   assembler.TakeRest(lines);
-  EXPECT_EQ(lines.back(), "last wor");
+  EXPECT_EQ(lines, (Lines{"last wor"}));
   EXPECT_EQ(assembler.Waiting(), "");
 }
 
@@ -93,6 +134,37 @@ TEST(LineAssembler, ALineLongerThanAnyRealOneIsCutWithNothingLost) {
   EXPECT_EQ(lines[0].size(), LineAssembler::kLongestLine);
   EXPECT_EQ(lines[1].size(), LineAssembler::kLongestLine);
   EXPECT_EQ(lines[2], "xxxxx");
+}
+
+// A line exactly as long as the longest ends at its own line end, however
+// the receives cut it: the cut adds no empty line.
+TEST(LineAssembler, ALineOfExactlyTheLongestLengthIsOneLine) {
+  const std::string longest(LineAssembler::kLongestLine, 'x');
+  const Lines one{longest};
+  struct Case {
+    std::vector<std::string> receives;
+    bool alternateCr;
+    Lines lines;
+  } cases[] = {
+      {{longest + "\r\n"}, false, one},
+      {{longest, "\r\n"}, false, one},
+      {{longest + "\r", "\n"}, false, one},
+      {{longest + "\n\r"}, false, one},
+      {{longest + "\n"}, false, one},
+      {{longest, "\n\r"}, true, one},
+      {{longest + "\r\nnext\r\n"}, false, {longest, "next"}},
+      {{longest + "y\r\n"}, false, {longest, "y"}},
+      {{longest, "y\r\n"}, false, {longest, "y"}},
+  };
+  // Long lines compare by their length, so that a failure stays readable.
+  auto shape = [](const Lines& lines) {
+    Lines shapes;
+    for (const std::string& line : lines) shapes.push_back(line.size() > 80 ? std::to_string(line.size()) + " bytes" : line);
+    return shapes;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(shape(Assemble(cases[i].receives, cases[i].alternateCr)), shape(cases[i].lines)) << "case " << i;
+  }
 }
 
 }  // namespace

@@ -32,14 +32,20 @@ TEST(Receive, ReceivedTextBecomesWholeLines) {
   EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n");
 }
 
-TEST(Receive, APromptIsShownOnceTheGameIsQuiet) {
+// A game that has never marked a prompt: what waits without a line end is
+// shown after a moment and handed to the stages and the log after a longer
+// quiet; from then on it is a line of its own.
+TEST(Receive, AnUnmarkedPromptIsShownAndThenHandedOnOnceTheGameIsQuiet) {
   ConnectedProgram connected("first\r\n", LoggingIni());
+  auto logged = [&](const std::string& log) {
+    return test::PumpUntil([&] { return connected.program.Read("log.txt") == log; });
+  };
   connected.server.Send("second\r\nprompt> ");
-  ASSERT_TRUE(connected.WaitForLines(3));
+  ASSERT_TRUE(logged("first\r\nsecond\r\nprompt> \r\n"));
   EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> "}));
   // Its line end adds nothing; what follows it on the same line is a line of its own.
   connected.server.Send("\r\nnext\r\nHP: 9> ");
-  ASSERT_TRUE(connected.WaitForLines(5));
+  ASSERT_TRUE(logged("first\r\nsecond\r\nprompt> \r\nnext\r\nHP: 9> \r\n"));
   connected.server.Send("you are hit\r\n");
   ASSERT_TRUE(connected.WaitForLines(6));
   EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> ", "next", "HP: 9> ", "you are hit"}));
@@ -58,7 +64,7 @@ TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
 
 TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
   ConnectedProgram connected("   ", LoggingIni());
-  test::PumpFor(3 * kPromptQuietMs);
+  test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
   EXPECT_EQ(connected.session->state.screenLast, 0);
   EXPECT_EQ(connected.program.Read("log.txt"), "");
   connected.server.Send("\r\n");
@@ -119,12 +125,13 @@ TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
                {"Password:x", false},      {"", false}};
   for (const Case& c : cases) EXPECT_EQ(AsksForPassword(c.line), c.asks) << c.line;
   // From the game, a whole line as much as a prompt without a line end.
-  for (const char* sent : {"Bob says 'my Password: is safe'\r\n", "Password: ", "Password:\r\n"}) {
+  for (const char* sent : {"Password: ", "Password:\r\n"}) {
     ConnectedProgram connected(sent);
-    test::PumpFor(3 * kPromptQuietMs);
-    EXPECT_EQ(connected.program.desktop.inputs.size(), std::string(sent).find("says") == std::string::npos ? 1u : 0u)
-        << sent;
+    EXPECT_TRUE(test::PumpUntil([&] { return connected.program.desktop.inputs.size() == 1; })) << sent;
   }
+  ConnectedProgram says("Bob says 'my Password: is safe'\r\n");
+  test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
+  EXPECT_TRUE(says.program.desktop.inputs.empty());
 }
 
 TEST(Receive, NoCaptionEverShowsThePassword) {
@@ -178,7 +185,7 @@ TEST(Receive, HostileBytesKeepTheProgramRunning) {
   connected.server.Send(nasty);
   test::PumpFor(50);
   Drain(session);
-  test::PumpFor(3 * kPromptQuietMs);
+  test::PumpFor(3 * kPromptQuietMs);  // the last part is shown
   Lines lines = connected.Lines();
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[1], std::string("nul\0in\0line", 11));
@@ -188,6 +195,19 @@ TEST(Receive, HostileBytesKeepTheProgramRunning) {
   EXPECT_EQ(xs, 100000u) << "a line longer than any real one is cut, none of it lost";
   for (const std::string& line : lines) EXPECT_LE(line.size(), LineAssembler::kLongestLine);
   EXPECT_EQ(lines.back(), "cut in the mid");
+}
+
+TEST(Receive, ALineOfTheLongestLengthIsShownAndLoggedOnce) {
+  ConnectedProgram connected("hi\r\n", LoggingIni());
+  const std::string longest(LineAssembler::kLongestLine, 'x');
+  connected.server.Send(longest + "\r\nnext\r\n");
+  ASSERT_TRUE(connected.WaitForLines(3));
+  test::PumpFor(50);
+  Lines lines = connected.Lines();
+  ASSERT_EQ(lines.size(), 3u) << "no empty line after the longest one";
+  EXPECT_TRUE(lines[1] == longest);
+  EXPECT_EQ(lines[2], "next");
+  EXPECT_TRUE(connected.program.Read("log.txt") == "hi\r\n" + longest + "\r\nnext\r\n");
 }
 
 TEST(TelnetFilter, RemovesCommandsAndRefusesEveryOption) {

@@ -275,7 +275,23 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     ASSERT_EQ(kept.statform->VScroll1->maximum(), fresh.statform->VScroll1->maximum()) << after;
     ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
   };
-  for (const auto& [text, kind] : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& [text, kind] = lines[i];
+    // Now and then the game's line is shown first while it waits for its
+    // end, in two steps, cut anywhere (inside a sequence too), with a typed
+    // line between now and then.
+    if (kind == kRecv && i % 6 == 1 && text.find('\r') == std::string::npos) {
+      for (std::size_t part : {text.size() / 3, text.size() * 2 / 3}) {
+        ShowWaitingLine(kept, text.substr(0, part));
+        ShowWaitingLine(fresh, text.substr(0, part));
+        expectSame("waiting " + text.substr(0, part));
+      }
+      if (i % 12 == 1) {
+        PrintToScreen(kept, "typed meanwhile", kSend);
+        PrintToScreen(fresh, "typed meanwhile", kSend);
+        expectSame("typed while " + text + " waits");
+      }
+    }
     PrintToScreen(kept, text, kind);
     PrintToScreen(fresh, text, kind);
     expectSame(text);
