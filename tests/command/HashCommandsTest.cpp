@@ -324,6 +324,16 @@ TEST_F(HashCommands, WriteAndAppendNeverTouchTheSettingsFile) {
   EXPECT_EQ(program().Ini(), settings);
 }
 
+TEST_F(HashCommands, VarStoresAValueThatReadsBackAsTyped) {
+  for (const char* value : {"\"quoted\"", "'single'", "\"a\" and \"b\"", "\"open", "plain text"}) {
+    Type(std::string("#var said ") + value);
+    EXPECT_EQ(ReadSetting(session, "Variables", "said"), value);
+    Type("say @said");
+    EXPECT_EQ(ReceivedBeforeMarker(), std::string("say ") + value + "\r\n");
+  }
+  EXPECT_TRUE(Messages(session).empty());
+}
+
 TEST_F(HashCommands, PauseWaitsItsTimeHeldTo16BitMilliseconds) {
   struct Case {
     const char* argument;
