@@ -11,6 +11,7 @@
 #include "automation/Triggers.h"
 #include "dialogs/HistoryWindow.h"
 #include "files/Editor.h"
+#include "files/RegularFiles.h"
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -55,6 +56,13 @@ void StartUp(Session& session) {
     session.desktop.MessageBox(
         "Unable to continue - File " + session.programFolder + "/" + kIniName + " not found",
         state.appTitle, MessageButtons::Ok, MessageIcon::None);
+    session.desktop.EndProgram(1);
+  }
+  // A FIFO would hang the start and a link to a device fill the memory.
+  if (const int refusal = ReadRefusal(session.iniPath); refusal != 0) {
+    session.desktop.MessageBox("Unable to continue - File " + session.iniPath + " cannot be read (" +
+                                   FileErrorText(refusal) + ")",
+                               state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
   state.linkDeadRequested = false;

@@ -159,7 +159,11 @@ std::string Pause(Session& session, const HashCall& call) {
 
 std::string Type(Session& session, const HashCall& call) {
   const std::string& name = call.argument;
-  std::optional<std::string> text = ReadRegularFile(name);
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(name, &error);
+  if (error == kTooLargeToRead) {
+    return Say(session, "File " + name + " not shown: it is larger than " + LargestReadFileInWords() + ".");
+  }
   if (!text) return Say(session, "File not found " + name);
   PrintToScreen(session, ToUpper(name) + ":", kKelda);
   for (const std::string& field : ReadFields(*text)) {

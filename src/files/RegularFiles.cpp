@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/TextRules.h"
 
 namespace kelda {
 
@@ -19,6 +22,13 @@ bool IsSettingsFile(const struct stat& file, const std::string& settingsPath) {
   return !settingsPath.empty() && ::stat(settingsPath.c_str(), &settings) == 0 && SameIdentity(file, settings);
 }
 
+int ReadRefusalOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return ENXIO;
+  if (info.st_size > kLargestReadFile) return kTooLargeToRead;
+  return 0;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
@@ -31,27 +41,50 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+std::optional<std::string> Refused(int reason, int* error) {
+  if (error != nullptr) *error = reason;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
+int ReadRefusal(const std::string& path) {
   struct stat info {};
-  // Looked at before opening, so that opening a device has no effect on it.
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  // The name may have been swapped for something else since the look.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (path.empty()) return ENOENT;
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return ReadRefusalOf(info);
+}
+
+std::optional<std::string> ReadOpenFile(int fd, int* error) {
+  // The name may have been swapped for something else since it was looked at.
+  struct stat info {};
+  int refusal = ::fstat(fd, &info) != 0 ? errno : ReadRefusalOf(info);
+  int readError = 0;
   std::string text;
-  char buffer[65536];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+  if (refusal == 0) {
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    // A file that grows while it is read is still held to the bound.
+    while (refusal == 0) {
+      ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) readError = errno;
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+      if (static_cast<std::int64_t>(text.size()) > kLargestReadFile) refusal = kTooLargeToRead;
+    }
   }
+  if (refusal != 0) return Refused(refusal, error);
+  if (error != nullptr) *error = readError;
+  return text;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, int* error) {
+  // Looked at before opening, so that opening a device has no effect on it.
+  if (int refusal = ReadRefusal(path); refusal != 0) return Refused(refusal, error);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Refused(errno, error);
+  std::optional<std::string> text = ReadOpenFile(fd, error);
   ::close(fd);
   return text;
 }
@@ -96,6 +129,21 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat second {};
   return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          SameIdentity(first, second);
+}
+
+std::string LargestReadFileInWords() { return Decimal(kLargestReadFile >> 20) + " MB"; }
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case kSettingsFileRefused:
+      return "It is the settings file kelda.ini";
+    case kTooLargeToRead:
+      return "Larger than " + LargestReadFileInWords();
+    case ENXIO:
+      return "Not a regular file";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace kelda

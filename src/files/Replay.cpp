@@ -15,12 +15,14 @@ namespace kelda {
 
 namespace {
 
-enum class ReplayOutcome { NotFound, TooDeep, Played };
+enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Played };
 
 std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
   switch (outcome) {
     case ReplayOutcome::NotFound:
       return "File " + path + " cannot be found.";
+    case ReplayOutcome::TooLarge:
+      return "File " + path + " not played: it is larger than " + LargestReadFileInWords() + ".";
     case ReplayOutcome::TooDeep:
       return "File " + path + " not played: files may replay one another at most " +
              Decimal(kMaxReplayDepth) + " deep.";
@@ -52,8 +54,9 @@ class ReplayLevel {
 
 template <typename Run>
 ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
-  std::optional<std::string> text = ReadRegularFile(path);
-  if (!text) return ReplayOutcome::NotFound;
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(path, &error);
+  if (!text) return error == kTooLargeToRead ? ReplayOutcome::TooLarge : ReplayOutcome::NotFound;
   if (session.state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   ReplayLevel level(session.state);
   for (std::string& command : CutReplayCommands(*text)) run(command);
@@ -104,9 +107,15 @@ std::string PlayFile(Session& session, const std::string& path) {
 
 void PlayStartupSequence(Session& session) {
   const std::string name = ReadSetting(session, key::kStartupSequenceFile);
-  std::optional<std::string> text = ReadRegularFile(name);
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(name, &error);
   if (!text) {
-    PrintToScreen(session, "Unable to send startup sequence - couldn't find file " + name, kKelda);
+    PrintToScreen(session,
+                  error == kTooLargeToRead
+                      ? "Unable to send startup sequence - file " + name + " is larger than " +
+                            LargestReadFileInWords()
+                      : "Unable to send startup sequence - couldn't find file " + name,
+                  kKelda);
     return;
   }
   // Each command gets its line end, as if typed.

@@ -3,7 +3,9 @@
 // and the lines the terminal shows.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QTest>
@@ -193,6 +195,23 @@ TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(desktop().messages[0].text, "File pipe cannot be found.");
   EXPECT_EQ(desktop().messages[0].title, session.state.appTitle);
   EXPECT_EQ(desktop().messages[1].text, "File  cannot be found.");
+  EXPECT_EQ(ReceivedBeforeMarker(), "");
+}
+
+TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
+  const int big = ::open("big.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(::ftruncate(big, (64 << 20) + 1), 0);
+  ::close(big);
+  const std::string refused = "File big.txt not played: it is larger than 64 MB.";
+  Type("#play big.txt;#read big.txt;#type big.txt");
+  EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{refused, ""}));
+  desktop().inputAnswers = {"big.txt"};
+  session.mdiForm1->mnuoptreplay->trigger();
+  EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
+  WriteSetting(session, key::kStartupSequenceFile, "big.txt");
+  session.mdiForm1->mnuSendStartup->trigger();
+  EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
+                                      "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
   EXPECT_EQ(ReceivedBeforeMarker(), "");
 }
 
