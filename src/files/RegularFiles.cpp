@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileNames.h"
 #include "platform/TextRules.h"
 
 namespace kelda {
@@ -15,6 +16,13 @@ namespace {
 
 bool SameIdentity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder that start-up found the settings file in.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool IsSettingsFile(const struct stat& file, const std::string& settingsPath) {
@@ -26,6 +34,13 @@ int ReadRefusalOf(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode)) return ENXIO;
   if (info.st_size > kLargestReadFile) return kTooLargeToRead;
+  return 0;
+}
+
+int WriteRefusalOf(const struct stat& info, const std::string& settingsPath) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return ENXIO;
+  if (IsSettingsFile(info, settingsPath)) return kSettingsFileRefused;
   return 0;
 }
 
@@ -89,30 +104,26 @@ std::optional<std::string> ReadRegularFile(const std::string& path, int* error) 
   return text;
 }
 
+int WriteRefusal(const std::string& path, const std::string& settingsPath) {
+  if (path.empty()) return ENOENT;
+  if (!settingsPath.empty() && NamesSettingsFile(path, FolderOf(settingsPath))) return kSettingsFileRefused;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;  // opening tells why, or makes it
+  return WriteRefusalOf(info, settingsPath);
+}
+
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath) {
-  if (path.empty()) return ENOENT;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return ENXIO;
-    if (IsSettingsFile(info, settingsPath)) return kSettingsFileRefused;
-  }
+  if (int refusal = WriteRefusal(path, settingsPath); refusal != 0) return refusal;
   // Not truncated on opening: the file opened is looked at first, so that a
   // name swapped since the look above still never empties kelda.ini.
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = ENXIO;
-  } else if (IsSettingsFile(info, settingsPath)) {
-    error = kSettingsFileRefused;
-  } else if (mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) {
-    error = errno;
-  } else {
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : WriteRefusalOf(info, settingsPath);
+  if (error == 0 && mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0) {
     for (std::string_view piece : pieces) {
       if (!WriteAll(fd, piece)) {
         error = errno;
@@ -136,7 +147,7 @@ std::string LargestReadFileInWords() { return Decimal(kLargestReadFile >> 20) + 
 std::string FileErrorText(int error) {
   switch (error) {
     case kSettingsFileRefused:
-      return "It is the settings file kelda.ini";
+      return "It is the settings file " + std::string(kSettingsFileName);
     case kTooLargeToRead:
       return "Larger than " + LargestReadFileInWords();
     case ENXIO:

@@ -45,11 +45,16 @@ int ReadRefusal(const std::string& path);
 enum class WriteMode { Replace, Append };
 
 // Writes the pieces, one after the other, to the file named `path`, creating
-// it when missing. Returns 0 when written; kSettingsFileRefused when the name
-// leads to `settingsPath` (by any spelling or link); otherwise the system's
-// error number (ENXIO for something that is not a regular file).
+// it when missing. Returns 0 when written; kSettingsFileRefused when the name leads to `settingsPath` (by any spelling
+// or link) or is one that start-up would take for the settings file;
+// otherwise the system's error number (ENXIO for something that is not a
+// regular file).
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath);
+
+// Why WriteRegularFile would refuse `path` before writing a byte, by what
+// can be seen of the name now; 0 when it would try.
+int WriteRefusal(const std::string& path, const std::string& settingsPath);
 
 // Whether both names lead to one existing file.
 bool IsSameFile(const std::string& a, const std::string& b);
