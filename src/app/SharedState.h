@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct SharedState {
   // Settings held while the program runs.
   std::int16_t timedActionKey = 0;
   std::string logFileName;
+  // The log file the player was told cannot be written, and the records it
+  // has lost since; nothing while the log writes.
+  std::optional<std::string> unwritableLog;
+  long recordsNotLogged = 0;
   std::string speedwalkChar;
   std::string aliasChar;
   std::string aliasSubChar;

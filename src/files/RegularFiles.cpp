@@ -56,6 +56,11 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+void CutBack(int fd, off_t size) {
+  while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+  }
+}
+
 std::optional<std::string> Refused(int reason, int* error) {
   if (error != nullptr) *error = reason;
   return std::nullopt;
@@ -124,22 +129,18 @@ int WriteRegularFile(const std::string& path, std::initializer_list<std::string_
   int error = ::fstat(fd, &info) != 0 ? errno : WriteRefusalOf(info, settingsPath);
   if (error == 0 && mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) error = errno;
   if (error == 0) {
+    const off_t before = mode == WriteMode::Append ? info.st_size : 0;
     for (std::string_view piece : pieces) {
       if (!WriteAll(fd, piece)) {
         error = errno;
         break;
       }
     }
+    // Half a record left behind would run into the next one.
+    if (error != 0) CutBack(fd, before);
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         SameIdentity(first, second);
 }
 
 std::string LargestReadFileInWords() { return Decimal(kLargestReadFile >> 20) + " MB"; }

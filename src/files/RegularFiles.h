@@ -45,7 +45,10 @@ int ReadRefusal(const std::string& path);
 enum class WriteMode { Replace, Append };
 
 // Writes the pieces, one after the other, to the file named `path`, creating
-// it when missing. Returns 0 when written; kSettingsFileRefused when the name leads to `settingsPath` (by any spelling
+// it when missing. What one call adds is written whole or not at all: after a
+// failed write (a full disk, say) the file is cut back to where it was, so
+// the next write never runs into half of this one. Returns 0 when written;
+// kSettingsFileRefused when the name leads to `settingsPath` (by any spelling
 // or link) or is one that start-up would take for the settings file;
 // otherwise the system's error number (ENXIO for something that is not a
 // regular file).
@@ -55,9 +58,6 @@ int WriteRegularFile(const std::string& path, std::initializer_list<std::string_
 // Why WriteRegularFile would refuse `path` before writing a byte, by what
 // can be seen of the name now; 0 when it would try.
 int WriteRefusal(const std::string& path, const std::string& settingsPath);
-
-// Whether both names lead to one existing file.
-bool IsSameFile(const std::string& a, const std::string& b);
 
 // The reason for one of the errors above, in words.
 std::string FileErrorText(int error);
