@@ -21,6 +21,10 @@ inline constexpr int kTableSlots = 255;         // triggers and watch list: 1..2
 inline constexpr int kLineWordSlots = 256;      // lineWords: 0..255
 inline constexpr int kRecallSlots = 21;         // recallBuffer: 0..20
 
+// Whether the last game text put on the connection ended its line; Nothing
+// while a replay has sent nothing yet.
+enum class SentLine { Nothing, Open, Ended };
+
 struct SharedState {
   // The application title that message boxes without a title of their own
   // carry; the About command changes it.
@@ -39,6 +43,7 @@ struct SharedState {
   std::int16_t readerIdleTicks = 0;
   bool filePlaying = false;
   std::int16_t replayDepth = 0;  // file replays running inside one another
+  SentLine sentLine = SentLine::Nothing;
   std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;

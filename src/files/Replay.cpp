@@ -36,13 +36,17 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
 // ends, when an inner replay hands back to the outer one as it found it.
 class ReplayLevel {
  public:
-  explicit ReplayLevel(SharedState& state) : state_(state), was_(state.filePlaying) {
+  explicit ReplayLevel(SharedState& state)
+      : state_(state), was_(state.filePlaying), outerLine_(state.sentLine) {
     ++state_.replayDepth;
     state_.filePlaying = true;
+    state_.sentLine = SentLine::Nothing;
   }
   ~ReplayLevel() {
     --state_.replayDepth;
     state_.filePlaying = was_;
+    // A file that sent nothing leaves the outer one's line as it was.
+    if (state_.sentLine == SentLine::Nothing) state_.sentLine = outerLine_;
   }
   ReplayLevel(const ReplayLevel&) = delete;
   ReplayLevel& operator=(const ReplayLevel&) = delete;
@@ -50,7 +54,16 @@ class ReplayLevel {
  private:
   SharedState& state_;
   const bool was_;
+  const SentLine outerLine_;
 };
+
+// The file's commands go out with no line end of their own; the last one
+// sent gets one, so that what is sent next is a command of its own.
+void EndOpenLine(Session& session) {
+  SharedState& state = session.state;
+  if (!state.connected || state.sentLine != SentLine::Open) return;
+  if (SendWithRetry(session, state.lineEnd, {}) == SendResult::Failed) ConnectionFailed(session);
+}
 
 template <typename Run>
 ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
@@ -60,6 +73,7 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
   if (session.state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   ReplayLevel level(session.state);
   for (std::string& command : CutReplayCommands(*text)) run(command);
+  EndOpenLine(session);
   return ReplayOutcome::Played;
 }
 

@@ -19,10 +19,12 @@ inline constexpr int kMaxReplayDepth = 16;
 std::vector<std::string> CutReplayCommands(std::string_view text);
 
 // Sends each command of the file raw to the game, with no line end of its
-// own. Returns the message that tells how it went; shows nothing.
+// own, but the last text it sends ends its line. Returns the message that
+// tells how it went; shows nothing.
 std::string SendFile(Session& session, const std::string& path);
 // Runs each command of the file as a command, with no line end of its own,
-// shows how it went, and returns the empty text.
+// but the last text it sends ends its line; shows how it went, and returns
+// the empty text.
 std::string PlayFile(Session& session, const std::string& path);
 // Runs each field of the startup sequence file as a typed command.
 void PlayStartupSequence(Session& session);

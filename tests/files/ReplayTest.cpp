@@ -69,15 +69,16 @@ class Replay : public ::testing::Test {
   Session& session;
 };
 
-TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStands) {
+TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
   struct Case {
     const char* file;
     const char* sent;
   } cases[] = {
-      {"a\r\nb\r\nc\r\n", "a\nb\nc"},       // the last command reaches the game without its line end
-      {"a\r\nb\r\nc\r\n\r\n", "a\nb\nc\n"},  // unless the file ends with an empty line
-      {"a\rb\rc\r", "abc"},                  // CR only: run together
-      {"a\r\nb\r\nc", "a\nb"},               // a last line without a line end is never sent
+      {"a\r\nb\r\nc\r\n", "a\nb\nc\r\n"},     // the last command gets the line end it lacked
+      {"a\r\nb\r\nc\r\n\r\n", "a\nb\nc\n"},  // a file ending with an empty line ends it itself
+      {"a\rb\rc\r", "abc\r\n"},              // CR only: run together, and ended
+      {"a\r\nb\r\nc", "a\nb\r\n"},           // a last line without a line end is never sent
+      {"\r\r", ""},                        // nothing sent, nothing to end
   };
   const std::function<void()> ways[] = {
       [this] { Type("#play f.txt"); },
@@ -112,7 +113,7 @@ TEST_F(Replay, ReadRunsTheCommandsOfTheFile) {
   program().Write("crlf.txt", "#echo first\r\n#echo second\r\n");
   program().Write("cr.txt", "#echo one\r/k orc\r.ne\r#echo two\r");
   Type("#read crlf.txt;#read cr.txt;#read missing.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "\n#echo secondkill orcne");
+  EXPECT_EQ(ReceivedBeforeMarker(), "\n#echo second\r\nkill orcne\r\n");
   EXPECT_EQ(Messages(session), (Lines{"first", "File crlf.txt has been played.", "one", "two",
                                       "File cr.txt has been played.", "File missing.txt cannot be found."}));
   // READ shows the (empty) text that the replay gives back as a sent line.
@@ -128,10 +129,14 @@ TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
   for (std::size_t i = 1; i < said.size(); ++i) EXPECT_EQ(said[i], "File self.txt has been played.");
   EXPECT_EQ(session.state.replayDepth, 0);
 
+  // Each file ends the line its own last command left open; one that sent
+  // nothing leaves the outer file's line as it found it.
   program().Write("outer.txt", "#read inner.txt\rafter\r");
   program().Write("inner.txt", "in\r");
-  Type("#read outer.txt;typed");
-  EXPECT_EQ(ReceivedBeforeMarker(), "inaftertyped\r\n");
+  program().Write("quiet.txt", "look\r#read echo.txt\rafter\r");
+  program().Write("echo.txt", "#echo hi\r");
+  Type("#read outer.txt;#read quiet.txt;typed");
+  EXPECT_EQ(ReceivedBeforeMarker(), "in\r\nafter\r\nlookafter\r\ntyped\r\n");
 }
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
@@ -161,7 +166,7 @@ TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
   program().Write("f.txt", "#pause 0.5\rafter\r");
   QTimer::singleShot(100, [this] { MinuteTimerTick(session); });
   Type("#read f.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter");
+  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter\r\n");
 }
 
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
@@ -174,7 +179,7 @@ TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
     QTest::keyClick(box, Qt::Key_Return);
   });
   Type("#read f.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter");
+  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter\r\n");
 }
 
 TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
