@@ -43,6 +43,11 @@ struct SharedState {
   std::int16_t readerIdleTicks = 0;
   bool filePlaying = false;
   std::int16_t replayDepth = 0;  // file replays running inside one another
+  // The files and bytes that the replay under way has played, with every
+  // replay inside it, and whether its bound has stopped it.
+  long replayFiles = 0;
+  long long replayBytes = 0;
+  bool replayStopped = false;
   SentLine sentLine = SentLine::Nothing;
   std::string lineEnd;
   SocketAddress localAddress;

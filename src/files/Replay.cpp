@@ -15,7 +15,7 @@ namespace kelda {
 
 namespace {
 
-enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Played };
+enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Stopped, CutShort, Played };
 
 std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
   switch (outcome) {
@@ -26,6 +26,12 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
     case ReplayOutcome::TooDeep:
       return "File " + path + " not played: files may replay one another at most " +
              Decimal(kMaxReplayDepth) + " deep.";
+    case ReplayOutcome::Stopped:
+      return "File " + path + " not played, and the replay stops: one replay plays at most " +
+             Decimal(kMostReplayFiles) + " files and " + LargestReadFileInWords() + ", with every file it replays.";
+    case ReplayOutcome::CutShort:
+      // The file that stopped the replay has said so.
+      return {};
     case ReplayOutcome::Played:
       break;
   }
@@ -57,6 +63,20 @@ class ReplayLevel {
   const SentLine outerLine_;
 };
 
+// Whether one more file of `size` bytes fits what the replay under way may
+// still play; a replay that starts here starts a count of its own.
+bool FitsTheReplay(SharedState& state, std::size_t size) {
+  if (state.replayDepth == 0) {
+    state.replayFiles = 0;
+    state.replayBytes = 0;
+    state.replayStopped = false;
+  }
+  state.replayFiles += 1;
+  state.replayBytes += static_cast<long long>(size);
+  if (state.replayFiles > kMostReplayFiles || state.replayBytes > kMostReplayBytes) state.replayStopped = true;
+  return !state.replayStopped;
+}
+
 // The file's commands go out with no line end of their own; the last one
 // sent gets one, so that what is sent next is a command of its own.
 void EndOpenLine(Session& session) {
@@ -67,14 +87,19 @@ void EndOpenLine(Session& session) {
 
 template <typename Run>
 ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
+  SharedState& state = session.state;
   int error = 0;
   std::optional<std::string> text = ReadRegularFile(path, &error);
   if (!text) return error == kTooLargeToRead ? ReplayOutcome::TooLarge : ReplayOutcome::NotFound;
-  if (session.state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
-  ReplayLevel level(session.state);
-  for (std::string& command : CutReplayCommands(*text)) run(command);
+  if (state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
+  if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
+  ReplayLevel level(state);
+  for (std::string& command : CutReplayCommands(*text)) {
+    if (state.replayStopped) break;
+    run(command);
+  }
   EndOpenLine(session);
-  return ReplayOutcome::Played;
+  return state.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
 }
 
 ReplayOutcome SendRaw(Session& session, const std::string& path) {
@@ -115,7 +140,7 @@ std::string SendFile(Session& session, const std::string& path) {
 std::string PlayFile(Session& session, const std::string& path) {
   ReplayOutcome outcome =
       ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command); });
-  PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
+  if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
   return {};
 }
 

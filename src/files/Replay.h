@@ -6,12 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "files/RegularFiles.h"
+
 namespace kelda {
 
 class Session;
 
 // Replays nest (a READ file may READ another, or itself) at most this deep.
 inline constexpr int kMaxReplayDepth = 16;
+// One replay, with every replay inside it, plays at most this many files and
+// bytes in all; then it stops. Depth alone does not bound the work: a file
+// that reads itself three times would replay 3^16 times.
+inline constexpr long kMostReplayFiles = 1000;
+inline constexpr long long kMostReplayBytes = kLargestReadFile;
 
 // The commands of a replay file: a CR ends a command, every other byte (LF
 // included) belongs to the next one, and the text after the last CR is never

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -137,6 +138,34 @@ TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
   program().Write("echo.txt", "#echo hi\r");
   Type("#read outer.txt;#read quiet.txt;typed");
   EXPECT_EQ(ReceivedBeforeMarker(), "in\r\nafter\r\nlookafter\r\ntyped\r\n");
+}
+
+TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
+  // Three times itself, 16 deep, would be 43 million replays.
+  program().Write("fan.txt", "#read fan.txt\r#read fan.txt\r#read fan.txt\r");
+  Type("#read fan.txt");
+  const std::string stopped =
+      "File fan.txt not played, and the replay stops: one replay plays at most 1000 files and 64 MB, with every "
+      "file it replays.";
+  Lines said = Messages(session);
+  EXPECT_EQ(std::count(said.begin(), said.end(), stopped), 1);
+  EXPECT_EQ(said.back(), stopped);
+  EXPECT_EQ(session.state.replayDepth, 0);
+  EXPECT_FALSE(session.state.filePlaying);
+
+  // Bytes count too: a file may read a big one only so often. The next
+  // replay starts a count of its own, and the program goes on.
+  const int big = ::open("big.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(::ftruncate(big, 40 << 20), 0);  // no CR: no commands, but 40 MB to read
+  ::close(big);
+  program().Write("twice.txt", "#read big.txt\r#read big.txt\rafter\r");
+  Type("#read twice.txt;typed");
+  said = Messages(session);
+  EXPECT_EQ(Lines(said.end() - 2, said.end()),
+            (Lines{"File big.txt has been played.",
+                   "File big.txt not played, and the replay stops: one replay plays at most 1000 files and 64 MB, "
+                   "with every file it replays."}));
+  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\n");
 }
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
