@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ inline constexpr int kScreenResetAt = 4900;     // the buffer empties after this
 inline constexpr int kTableSlots = 255;         // triggers and watch list: 1..255
 inline constexpr int kLineWordSlots = 256;      // lineWords: 0..255
 inline constexpr int kRecallSlots = 21;         // recallBuffer: 0..20
+
+// Whether the last game text put on the connection ended its line; Nothing
+// while a replay has sent nothing yet.
+enum class SentLine { Nothing, Open, Ended };
 
 struct SharedState {
   // The application title that message boxes without a title of their own
@@ -38,6 +43,12 @@ struct SharedState {
   std::int16_t readerIdleTicks = 0;
   bool filePlaying = false;
   std::int16_t replayDepth = 0;  // file replays running inside one another
+  // The files and bytes that the replay under way has played, with every
+  // replay inside it, and whether its bound has stopped it.
+  long replayFiles = 0;
+  long long replayBytes = 0;
+  bool replayStopped = false;
+  SentLine sentLine = SentLine::Nothing;
   std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;
@@ -57,6 +68,10 @@ struct SharedState {
   // Settings held while the program runs.
   std::int16_t timedActionKey = 0;
   std::string logFileName;
+  // The log file the player was told cannot be written, and the records it
+  // has lost since; nothing while the log writes.
+  std::optional<std::string> unwritableLog;
+  long recordsNotLogged = 0;
   std::string speedwalkChar;
   std::string aliasChar;
   std::string aliasSubChar;

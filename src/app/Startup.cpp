@@ -11,6 +11,7 @@
 #include "automation/Triggers.h"
 #include "dialogs/HistoryWindow.h"
 #include "files/Editor.h"
+#include "files/RegularFiles.h"
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -22,8 +23,6 @@
 namespace kelda {
 
 namespace {
-
-constexpr const char* kIniName = "kelda.ini";
 
 // The first character of a setting; a missing key gives "N", an empty one "".
 std::string FirstCharacter(Session& session, SettingKey key) {
@@ -49,12 +48,19 @@ void StartUp(Session& session) {
   session.desktop.SetParentWindow(session.mdiForm1.get());
 
   state.hostEntrySize = 16;
-  std::string iniName = FindNameNoCase(session.programFolder, kIniName);
+  std::string iniName = FindSettingsFile(session.programFolder);
   session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
   if (session.iniPath.empty()) {
-    session.desktop.MessageBox(
-        "Unable to continue - File " + session.programFolder + "/" + kIniName + " not found",
-        state.appTitle, MessageButtons::Ok, MessageIcon::None);
+    session.desktop.MessageBox("Unable to continue - File " + session.programFolder + "/" +
+                                   std::string(kSettingsFileName) + " not found",
+                               state.appTitle, MessageButtons::Ok, MessageIcon::None);
+    session.desktop.EndProgram(1);
+  }
+  // A FIFO would hang the start and a link to a device fill the memory.
+  if (const int refusal = ReadRefusal(session.iniPath); refusal != 0) {
+    session.desktop.MessageBox("Unable to continue - File " + session.iniPath + " cannot be read (" +
+                                   FileErrorText(refusal) + ")",
+                               state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
   state.linkDeadRequested = false;

@@ -1,7 +1,6 @@
 #include "automation/Triggers.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "automation/TriggerMatcher.h"
 #include "command/Dispatch.h"
 #include "files/Editor.h"
+#include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
@@ -45,21 +45,16 @@ int OpenErrorCode(int error) {
 }
 
 // The whole file, or nothing for something that is not a plain file (a pipe
-// or a device named trigger.txt must not stall the program). Read errors
-// keep what was read before them. Returns false with `error` set when the
-// file cannot be opened.
+// or a device named trigger.txt must not stall the program) or is larger
+// than any trigger file. Read errors keep what was read before them. Returns
+// false with `error` set when the file cannot be opened.
 bool ReadWholeFile(const std::string& name, std::string& text, int& error) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return false;
   }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (std::optional<std::string> read = ReadOpenFile(fd)) text = std::move(*read);
   ::close(fd);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
+#include "dialogs/StoredText.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Send.h"
@@ -98,7 +99,8 @@ std::string Var(Session& session, const HashCall& call) {
   const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
   const std::string value = Trim(std::string_view(call.argument).substr(blank));
   SelectIniTarget(session, section::kVariables, session.iniPath);
-  if (WriteIniKey(session, name, value) == 0) Say(session, NotStoredNotice("Variable", name));
+  // Stored so that it reads back as typed, quotes around it included.
+  if (WriteIniKey(session, name, StoredForm(value)) == 0) Say(session, NotStoredNotice("Variable", name));
   return kHandled;
 }
 
@@ -157,7 +159,11 @@ std::string Pause(Session& session, const HashCall& call) {
 
 std::string Type(Session& session, const HashCall& call) {
   const std::string& name = call.argument;
-  std::optional<std::string> text = ReadRegularFile(name);
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(name, &error);
+  if (error == kTooLargeToRead) {
+    return Say(session, "File " + name + " not shown: it is larger than " + LargestReadFileInWords() + ".");
+  }
   if (!text) return Say(session, "File not found " + name);
   PrintToScreen(session, ToUpper(name) + ":", kKelda);
   for (const std::string& field : ReadFields(*text)) {

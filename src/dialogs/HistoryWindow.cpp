@@ -6,14 +6,12 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "command/CommandLine.h"
 #include "dialogs/DialogWindow.h"
+#include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
@@ -25,22 +23,6 @@ namespace {
 
 constexpr const char* kHistoryFile = "history.txt";
 constexpr int kMaxHistoryLimit = 1000;
-
-// Appends the text, reporting why it could not be when it fails.
-bool AppendToFileNamed(const char* name, const std::string& text, std::string& reason) {
-  std::FILE* file = std::fopen(name, "ab");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (!ok) reason = std::strerror(errno);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
-  return ok;
-}
 
 }  // namespace
 
@@ -123,12 +105,12 @@ void History::AppendToFile() {
     lines += FromQt(HistoryBox->item(row)->text());
     lines += "\r\n";
   }
-  std::string reason;
-  const bool written = AppendToFileNamed(kHistoryFile, lines, reason);
+  // A FIFO of that name would hold the window until someone reads it.
+  const int error = WriteRegularFile(kHistoryFile, {lines}, WriteMode::Append, session_.iniPath);
   desktop.SetMousePointer(MousePointer::Default);
-  if (!written) {
+  if (error != 0) {
     desktop.MessageBox("The history was not saved: " + std::string(kHistoryFile) +
-                           " could not be written (" + reason + ").",
+                           " could not be written (" + FileErrorText(error) + ").",
                        session_.state.appTitle, MessageButtons::Ok, MessageIcon::None);
     return;
   }

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/FileNames.h"
+#include "platform/TextRules.h"
 
 namespace kelda {
 
@@ -14,9 +18,30 @@ bool SameIdentity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The folder that start-up found the settings file in.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool IsSettingsFile(const struct stat& file, const std::string& settingsPath) {
   struct stat settings {};
   return !settingsPath.empty() && ::stat(settingsPath.c_str(), &settings) == 0 && SameIdentity(file, settings);
+}
+
+int ReadRefusalOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return ENXIO;
+  if (info.st_size > kLargestReadFile) return kTooLargeToRead;
+  return 0;
+}
+
+int WriteRefusalOf(const struct stat& info, const std::string& settingsPath) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return ENXIO;
+  if (IsSettingsFile(info, settingsPath)) return kSettingsFileRefused;
+  return 0;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -31,71 +56,106 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+void CutBack(int fd, off_t size) {
+  while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+  }
+}
+
+std::optional<std::string> Refused(int reason, int* error) {
+  if (error != nullptr) *error = reason;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
+int ReadRefusal(const std::string& path) {
   struct stat info {};
-  // Looked at before opening, so that opening a device has no effect on it.
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  // The name may have been swapped for something else since the look.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (path.empty()) return ENOENT;
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return ReadRefusalOf(info);
+}
+
+std::optional<std::string> ReadOpenFile(int fd, int* error) {
+  // The name may have been swapped for something else since it was looked at.
+  struct stat info {};
+  int refusal = ::fstat(fd, &info) != 0 ? errno : ReadRefusalOf(info);
+  int readError = 0;
   std::string text;
-  char buffer[65536];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+  if (refusal == 0) {
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    // A file that grows while it is read is still held to the bound.
+    while (refusal == 0) {
+      ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) readError = errno;
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+      if (static_cast<std::int64_t>(text.size()) > kLargestReadFile) refusal = kTooLargeToRead;
+    }
   }
+  if (refusal != 0) return Refused(refusal, error);
+  if (error != nullptr) *error = readError;
+  return text;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, int* error) {
+  // Looked at before opening, so that opening a device has no effect on it.
+  if (int refusal = ReadRefusal(path); refusal != 0) return Refused(refusal, error);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Refused(errno, error);
+  std::optional<std::string> text = ReadOpenFile(fd, error);
   ::close(fd);
   return text;
 }
 
+int WriteRefusal(const std::string& path, const std::string& settingsPath) {
+  if (path.empty()) return ENOENT;
+  if (!settingsPath.empty() && NamesSettingsFile(path, FolderOf(settingsPath))) return kSettingsFileRefused;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;  // opening tells why, or makes it
+  return WriteRefusalOf(info, settingsPath);
+}
+
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath) {
-  if (path.empty()) return ENOENT;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return ENXIO;
-    if (IsSettingsFile(info, settingsPath)) return kSettingsFileRefused;
-  }
+  if (int refusal = WriteRefusal(path, settingsPath); refusal != 0) return refusal;
   // Not truncated on opening: the file opened is looked at first, so that a
   // name swapped since the look above still never empties kelda.ini.
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = ENXIO;
-  } else if (IsSettingsFile(info, settingsPath)) {
-    error = kSettingsFileRefused;
-  } else if (mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) {
-    error = errno;
-  } else {
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : WriteRefusalOf(info, settingsPath);
+  if (error == 0 && mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0) {
+    const off_t before = mode == WriteMode::Append ? info.st_size : 0;
     for (std::string_view piece : pieces) {
       if (!WriteAll(fd, piece)) {
         error = errno;
         break;
       }
     }
+    // Half a record left behind would run into the next one.
+    if (error != 0) CutBack(fd, before);
   }
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         SameIdentity(first, second);
+std::string LargestReadFileInWords() { return Decimal(kLargestReadFile >> 20) + " MB"; }
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case kSettingsFileRefused:
+      return "It is the settings file " + std::string(kSettingsFileName);
+    case kTooLargeToRead:
+      return "Larger than " + LargestReadFileInWords();
+    case ENXIO:
+      return "Not a regular file";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace kelda

@@ -1,10 +1,13 @@
 #pragma once
-// The files that commands name (TYPE, WRITE, APPEND, PLAY, READ, the replay
-// menu, the startup sequence, the log) are opened as named, but only when
-// they are regular files: a FIFO, a device or a folder could stall the one
-// thread of the program or swallow what is written. None of them ever
-// writes kelda.ini, which only the settings writer changes, safely.
+// Every file the program opens (kelda.ini, trigger.txt, history.txt, the log
+// and the files that commands name: TYPE, WRITE, APPEND, PLAY, READ, the
+// replay menu, the startup sequence) is opened as named, but only when it is
+// a regular file: a FIFO, a device or a folder could stall the one thread of
+// the program, fill its memory or swallow what is written. Files are read
+// whole and never when larger than kLargestReadFile. None of these writes
+// ever changes kelda.ini, which only the settings writer changes, safely.
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,23 +15,51 @@
 
 namespace kelda {
 
+// No file of the program's own (settings, triggers, commands) comes near
+// this; a larger one is a mistaken name, and reading it whole would only
+// fill the memory.
+inline constexpr std::int64_t kLargestReadFile = std::int64_t{64} << 20;
+
+// kLargestReadFile in words, as the player is told it: "64 MB".
+std::string LargestReadFileInWords();
+
+// Reasons of our own beside the system's error numbers (which are positive).
+inline constexpr int kSettingsFileRefused = -1;  // a write would change kelda.ini
+inline constexpr int kTooLargeToRead = -2;       // larger than kLargestReadFile
+
 // The whole file; nothing for an empty name, a name that does not exist, is
-// not a regular file or cannot be opened. Read errors keep what was read.
-std::optional<std::string> ReadRegularFile(const std::string& path);
+// not a regular file, is larger than kLargestReadFile or cannot be opened,
+// with the reason in `error` when asked for (ENXIO for something that is not
+// a regular file). A read error keeps what was read before it, and gives its
+// number in `error` all the same.
+std::optional<std::string> ReadRegularFile(const std::string& path, int* error = nullptr);
+
+// The same for a file already opened (without blocking): the rule applies
+// to what `fd` is. The caller closes it.
+std::optional<std::string> ReadOpenFile(int fd, int* error = nullptr);
+
+// Why ReadRegularFile would refuse `path` now, without reading it; 0 when it
+// would read it.
+int ReadRefusal(const std::string& path);
 
 enum class WriteMode { Replace, Append };
 
-// What WriteRegularFile gives when the name is the settings file.
-inline constexpr int kSettingsFileRefused = -1;
-
 // Writes the pieces, one after the other, to the file named `path`, creating
-// it when missing. Returns 0 when written; kSettingsFileRefused when the name
-// leads to `settingsPath` (by any spelling or link); otherwise the system's
-// error number (ENXIO for something that is not a regular file).
+// it when missing. What one call adds is written whole or not at all: after a
+// failed write (a full disk, say) the file is cut back to where it was, so
+// the next write never runs into half of this one. Returns 0 when written;
+// kSettingsFileRefused when the name leads to `settingsPath` (by any spelling
+// or link) or is one that start-up would take for the settings file;
+// otherwise the system's error number (ENXIO for something that is not a
+// regular file).
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath);
 
-// Whether both names lead to one existing file.
-bool IsSameFile(const std::string& a, const std::string& b);
+// Why WriteRegularFile would refuse `path` before writing a byte, by what
+// can be seen of the name now; 0 when it would try.
+int WriteRefusal(const std::string& path, const std::string& settingsPath);
+
+// The reason for one of the errors above, in words.
+std::string FileErrorText(int error);
 
 }  // namespace kelda

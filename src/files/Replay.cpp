@@ -15,15 +15,23 @@ namespace kelda {
 
 namespace {
 
-enum class ReplayOutcome { NotFound, TooDeep, Played };
+enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Stopped, CutShort, Played };
 
 std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
   switch (outcome) {
     case ReplayOutcome::NotFound:
       return "File " + path + " cannot be found.";
+    case ReplayOutcome::TooLarge:
+      return "File " + path + " not played: it is larger than " + LargestReadFileInWords() + ".";
     case ReplayOutcome::TooDeep:
       return "File " + path + " not played: files may replay one another at most " +
              Decimal(kMaxReplayDepth) + " deep.";
+    case ReplayOutcome::Stopped:
+      return "File " + path + " not played, and the replay stops: one replay plays at most " +
+             Decimal(kMostReplayFiles) + " files and " + LargestReadFileInWords() + ", with every file it replays.";
+    case ReplayOutcome::CutShort:
+      // The file that stopped the replay has said so.
+      return {};
     case ReplayOutcome::Played:
       break;
   }
@@ -34,13 +42,17 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
 // ends, when an inner replay hands back to the outer one as it found it.
 class ReplayLevel {
  public:
-  explicit ReplayLevel(SharedState& state) : state_(state), was_(state.filePlaying) {
+  explicit ReplayLevel(SharedState& state)
+      : state_(state), was_(state.filePlaying), outerLine_(state.sentLine) {
     ++state_.replayDepth;
     state_.filePlaying = true;
+    state_.sentLine = SentLine::Nothing;
   }
   ~ReplayLevel() {
     --state_.replayDepth;
     state_.filePlaying = was_;
+    // A file that sent nothing leaves the outer one's line as it was.
+    if (state_.sentLine == SentLine::Nothing) state_.sentLine = outerLine_;
   }
   ReplayLevel(const ReplayLevel&) = delete;
   ReplayLevel& operator=(const ReplayLevel&) = delete;
@@ -48,16 +60,46 @@ class ReplayLevel {
  private:
   SharedState& state_;
   const bool was_;
+  const SentLine outerLine_;
 };
+
+// Whether one more file of `size` bytes fits what the replay under way may
+// still play; a replay that starts here starts a count of its own.
+bool FitsTheReplay(SharedState& state, std::size_t size) {
+  if (state.replayDepth == 0) {
+    state.replayFiles = 0;
+    state.replayBytes = 0;
+    state.replayStopped = false;
+  }
+  state.replayFiles += 1;
+  state.replayBytes += static_cast<long long>(size);
+  if (state.replayFiles > kMostReplayFiles || state.replayBytes > kMostReplayBytes) state.replayStopped = true;
+  return !state.replayStopped;
+}
+
+// The file's commands go out with no line end of their own; the last one
+// sent gets one, so that what is sent next is a command of its own.
+void EndOpenLine(Session& session) {
+  SharedState& state = session.state;
+  if (!state.connected || state.sentLine != SentLine::Open) return;
+  if (SendWithRetry(session, state.lineEnd, {}) == SendResult::Failed) ConnectionFailed(session);
+}
 
 template <typename Run>
 ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
-  std::optional<std::string> text = ReadRegularFile(path);
-  if (!text) return ReplayOutcome::NotFound;
-  if (session.state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
-  ReplayLevel level(session.state);
-  for (std::string& command : CutReplayCommands(*text)) run(command);
-  return ReplayOutcome::Played;
+  SharedState& state = session.state;
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(path, &error);
+  if (!text) return error == kTooLargeToRead ? ReplayOutcome::TooLarge : ReplayOutcome::NotFound;
+  if (state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
+  if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
+  ReplayLevel level(state);
+  for (std::string& command : CutReplayCommands(*text)) {
+    if (state.replayStopped) break;
+    run(command);
+  }
+  EndOpenLine(session);
+  return state.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
 }
 
 ReplayOutcome SendRaw(Session& session, const std::string& path) {
@@ -98,15 +140,21 @@ std::string SendFile(Session& session, const std::string& path) {
 std::string PlayFile(Session& session, const std::string& path) {
   ReplayOutcome outcome =
       ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command); });
-  PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
+  if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
   return {};
 }
 
 void PlayStartupSequence(Session& session) {
   const std::string name = ReadSetting(session, key::kStartupSequenceFile);
-  std::optional<std::string> text = ReadRegularFile(name);
+  int error = 0;
+  std::optional<std::string> text = ReadRegularFile(name, &error);
   if (!text) {
-    PrintToScreen(session, "Unable to send startup sequence - couldn't find file " + name, kKelda);
+    PrintToScreen(session,
+                  error == kTooLargeToRead
+                      ? "Unable to send startup sequence - file " + name + " is larger than " +
+                            LargestReadFileInWords()
+                      : "Unable to send startup sequence - couldn't find file " + name,
+                  kKelda);
     return;
   }
   // Each command gets its line end, as if typed.

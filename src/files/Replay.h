@@ -6,12 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "files/RegularFiles.h"
+
 namespace kelda {
 
 class Session;
 
 // Replays nest (a READ file may READ another, or itself) at most this deep.
 inline constexpr int kMaxReplayDepth = 16;
+// One replay, with every replay inside it, plays at most this many files and
+// bytes in all; then it stops. Depth alone does not bound the work: a file
+// that reads itself three times would replay 3^16 times.
+inline constexpr long kMostReplayFiles = 1000;
+inline constexpr long long kMostReplayBytes = kLargestReadFile;
 
 // The commands of a replay file: a CR ends a command, every other byte (LF
 // included) belongs to the next one, and the text after the last CR is never
@@ -19,10 +26,12 @@ inline constexpr int kMaxReplayDepth = 16;
 std::vector<std::string> CutReplayCommands(std::string_view text);
 
 // Sends each command of the file raw to the game, with no line end of its
-// own. Returns the message that tells how it went; shows nothing.
+// own, but the last text it sends ends its line. Returns the message that
+// tells how it went; shows nothing.
 std::string SendFile(Session& session, const std::string& path);
 // Runs each command of the file as a command, with no line end of its own,
-// shows how it went, and returns the empty text.
+// but the last text it sends ends its line; shows how it went, and returns
+// the empty text.
 std::string PlayFile(Session& session, const std::string& path);
 // Runs each field of the startup sequence file as a typed command.
 void PlayStartupSequence(Session& session);

@@ -80,6 +80,8 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   SharedState& state = session.state;
   Winsock& sockets = *session.winsock;
   Statform& terminal = *session.statform;
+  // A replayed file ends the line its last command leaves open.
+  if (!text.empty()) state.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   std::string escaped;
   std::string_view rest = AsTelnetData(text, escaped);
   int result = SendWhole(session, rest);

@@ -13,4 +13,15 @@ namespace kelda {
 // Empty when there is none.
 std::string FindNameNoCase(const std::string& folder, std::string_view name);
 
+inline constexpr std::string_view kSettingsFileName = "kelda.ini";
+
+// The settings file that start-up takes in the program's folder: its name as
+// spelt on disk (FindNameNoCase of kelda.ini), or empty.
+std::string FindSettingsFile(const std::string& programFolder);
+
+// Whether start-up could take a file of this name for the settings file of
+// `programFolder`, now or once it exists: kelda.ini in any letter case, in
+// that folder.
+bool NamesSettingsFile(const std::string& path, const std::string& programFolder);
+
 }  // namespace kelda

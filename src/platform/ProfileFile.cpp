@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/RegularFiles.h"
 #include "platform/TextRules.h"
 
 namespace kelda::profile {
@@ -67,29 +68,6 @@ Parsed ParseLine(std::string_view text) {
   parsed.name = TrimBlanksAndTabs(trimmed.substr(0, equals));
   parsed.value = TrimBlanksAndTabs(trimmed.substr(equals + 1));
   return parsed;
-}
-
-// The whole text in one go: a file that has not settled is read again at
-// every call, so this must cost no more than copying it.
-std::optional<std::string> ReadWholeFile(const std::string& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::string text;
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
 }
 
 // What tells one state of a file from the next without reading it.
@@ -239,6 +217,10 @@ class ProfileFiles::File {
   std::optional<Stamp> stamp;
   // Whether the stamp is old enough that any later change shows in it.
   bool settled = false;
+  // False while the file is there but could not be read (not a regular
+  // file, too large, unreadable): its keys then read as missing, and no
+  // write replaces it with the little that was known of it.
+  bool readable = true;
 
  private:
   void Index() {
@@ -297,8 +279,12 @@ ProfileFiles::File& ProfileFiles::Current(const std::string& path) {
   // The stamp is taken again after the read, so that a change during the read
   // shows as a stamp too young to settle.
   const auto readAt = std::chrono::system_clock::now().time_since_epoch();
-  std::optional<std::string> text = stamp ? ReadWholeFile(path) : std::nullopt;
+  int error = 0;
+  std::optional<std::string> text = stamp ? ReadRegularFile(path, &error) : std::nullopt;
   if (stamp) ++fileReads_;
+  // Half a file read is no file to write back.
+  if (error != 0) text.reset();
+  file.readable = !stamp || text.has_value();
   file.Take(text ? std::move(*text) : std::string());
   file.stamp = StampOf(path);
   // A missing file shows its next change by being there.
@@ -345,6 +331,7 @@ bool ProfileFiles::WriteString(const std::string& section, const std::string& ke
   if (!IsStorableName(section, false) || !IsStorableName(key, true)) return false;
   std::string_view name = TrimBlanksAndTabs(key);
   File& file = Current(path);
+  if (!file.readable) return false;
   std::string keyLine = std::string(name) + "=" + StorableValue(value);
   std::string text = file.With(TrimBlanksAndTabs(section), name, keyLine);
   if (!ReplaceFile(path, text)) return false;

@@ -15,6 +15,10 @@
 //  - The file is written whole to a temporary file beside it and renamed over
 //    it, so a crash never leaves half a file. A file without write permission
 //    is never written: the write is refused.
+//  - Only a regular file within the size bound of files/RegularFiles is
+//    read. One that is there but cannot be read (a FIFO, a link to a device,
+//    a huge file) reads as holding no keys and is never written, so that
+//    nothing hangs and no write replaces it with the little known of it.
 //  - Text that could add lines, keys or sections is never written as it is:
 //    CR, LF and NUL in a value become blanks; a section or key name holding
 //    CR, LF, NUL, "=", "[" or "]" (or a key starting with ";") is refused.
@@ -59,8 +63,8 @@ class ProfileFiles {
                           const std::string& file);
 
   // Writes `value` under `key` of `section`. Returns false when nothing was
-  // written (a refused name, a read-only file, or one that could not be
-  // written).
+  // written (a refused name, a read-only or unreadable file, or one that
+  // could not be written).
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QGroupBox>
@@ -6,6 +8,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
@@ -31,6 +36,30 @@ TEST(Startup, RefusesToRunWithoutSettings) {
             "Unable to continue - File " + program.folder + "/kelda.ini not found");
   EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master for Win95");
   EXPECT_FALSE(program.session->mdiForm1->isVisible());
+}
+
+TEST(Startup, RefusesASettingsFileThatIsNoRegularFileOrTooLarge) {
+  struct Case {
+    std::function<void(const std::string& path)> make;
+    const char* reason;
+  } cases[] = {
+      // A FIFO would hang the start, a link to /dev/zero fill the memory.
+      {[](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "Not a regular file"},
+      {[](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, "Not a regular file"},
+      {[](const std::string& path) {
+         std::ofstream(path) << DefaultIni();
+         ASSERT_EQ(::truncate(path.c_str(), (64 << 20) + 1), 0);
+       },
+       "Larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    TestProgram program("", false);
+    c.make(program.Path("Kelda.ini"));
+    EXPECT_EQ(program.StartExpectingEnd(), 1);
+    EXPECT_EQ(program.desktop.MessageTexts(),
+              std::vector<std::string>{"Unable to continue - File " + program.folder + "/Kelda.ini cannot be read (" +
+                                       c.reason + ")"});
+  }
 }
 
 TEST(Startup, FindsTheSettingsFileWhateverItsCase) {

@@ -109,6 +109,15 @@ TEST(LoadTriggers, AFileThatCannotBeOpenedEndsTheProgram) {
             std::vector<std::string>{" 75 while opening file trigger.txt. Don't know why. Try again."});
 }
 
+TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
+  TestProgram program;
+  program.Write("trigger.txt", "orc,flee\r\n");
+  ASSERT_EQ(::truncate(program.Path("trigger.txt").c_str(), (64 << 20) + 1), 0);
+  Session& session = program.Start();
+  EXPECT_EQ(session.state.triggerCount, 0);
+  EXPECT_EQ(session.mdiForm1->Caption(), "0 Triggers defined");
+}
+
 TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   TestProgram program;
   program.Write("trigger.txt", "ORC,kill orc\r\n");

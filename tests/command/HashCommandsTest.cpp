@@ -19,6 +19,7 @@
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "platform/FileNames.h"
 #include "platform/QtDesktop.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -155,9 +156,9 @@ const std::vector<Row>& EveryKeyword() {
        [](Session&) { return FileText("out.txt") == "first line\r\nmore  text\r\n"; }},
       {"write out.txt", {"No data to Write - Usage: #WRITE|#APPEND filename data"}, "",
        [](Session&) { return FileText("out.txt") == "first line\r\nmore  text\r\n"; }},
-      {"play cmds.txt", {}, "say a\nsay b",
+      {"play cmds.txt", {}, "say a\nsay b\r\n",
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
-      {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b",
+      {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
        [](Session& s) { return !s.state.filePlaying; }},
       {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return s.mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
@@ -322,6 +323,45 @@ TEST_F(HashCommands, WriteAndAppendNeverTouchTheSettingsFile) {
     EXPECT_EQ(SaidSince(before), (Lines{refused, refused})) << name;
   }
   EXPECT_EQ(program().Ini(), settings);
+}
+
+TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
+  test::TestProgram program("", false);
+  program.Write("Kelda.ini", DefaultIni());
+  Session& session = program.Start();
+  std::filesystem::create_directory("sub");
+  const std::string settings = program.Read("Kelda.ini");
+  const Lines names = {"kelda.ini", "KELDA.INI", "./kElDa.iNi", "sub/../kelda.ini", program.folder + "/KELDA.ini"};
+  for (const std::string& name : names) {
+    for (const char* command : {"#write ", "#append "}) {
+      std::string typed = command + name + " [Evil]";
+      ProcessCommand(session, typed);
+      EXPECT_EQ(Messages(session).back(), "Nothing written: " + name + " is the settings file kelda.ini.") << typed;
+    }
+  }
+  // Start-up never looks for it there.
+  std::string typed = "#write sub/kelda.ini fine";
+  ProcessCommand(session, typed);
+  EXPECT_EQ(Messages(session).back(), "4 bytes written to file sub/kelda.ini ");
+
+  EXPECT_EQ(FindSettingsFile(program.folder), "Kelda.ini");
+  EXPECT_EQ(program.Read("Kelda.ini"), settings);
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(program.folder)) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (Lines{"Kelda.ini", "sub"}));
+}
+
+TEST_F(HashCommands, VarStoresAValueThatReadsBackAsTyped) {
+  for (const char* value : {"\"quoted\"", "'single'", "\"a\" and \"b\"", "\"open", "plain text"}) {
+    Type(std::string("#var said ") + value);
+    EXPECT_EQ(ReadSetting(session, "Variables", "said"), value);
+    Type("say @said");
+    EXPECT_EQ(ReceivedBeforeMarker(), std::string("say ") + value + "\r\n");
+  }
+  EXPECT_TRUE(Messages(session).empty());
 }
 
 TEST_F(HashCommands, PauseWaitsItsTimeHeldTo16BitMilliseconds) {

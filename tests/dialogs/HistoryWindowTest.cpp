@@ -1,6 +1,7 @@
 #include "dialogs/HistoryWindow.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
@@ -161,13 +163,25 @@ TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
 }
 
 TEST_F(HistoryWindow, AFileThatCannotBeWrittenIsReportedAndNothingClaimed) {
-  std::filesystem::create_directory(program.Path("history.txt"));
   Submit("look");
-  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
-  ASSERT_EQ(program.desktop.messages.size(), 1u);
-  EXPECT_EQ(program.desktop.messages[0].text,
-            "The history was not saved: history.txt could not be written (Is a directory).");
-  EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
+  struct Case {
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {[this] { std::filesystem::create_directory(program.Path("history.txt")); }, "Is a directory"},
+      // A FIFO would hold the window until something read it.
+      {[this] { ASSERT_EQ(::mkfifo(program.Path("history.txt").c_str(), 0600), 0); }, "Not a regular file"},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    program.desktop.messages.clear();
+    QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+    EXPECT_EQ(program.desktop.MessageTexts(),
+              std::vector<std::string>{std::string("The history was not saved: history.txt could not be written (") +
+                                       c.reason + ")."});
+    EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
+    std::filesystem::remove(program.Path("history.txt"));
+  }
 }
 
 }  // namespace

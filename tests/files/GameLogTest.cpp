@@ -2,7 +2,10 @@
 // log that is never written anywhere it must not be.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <QAction>
 #include <filesystem>
@@ -70,34 +73,111 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   EXPECT_EQ(session.state.logFileName, "");
   EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
   EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_EQ(Messages(session), Lines{"Nothing is logged: the log file name is empty."});
   connected.server.Send("lost line\r\n");
   ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
   EXPECT_EQ(connected.program.Read("game.log"), logged);
-  EXPECT_TRUE(Messages(session).empty());
+  EXPECT_EQ(Messages(session).size(), 1u);
 }
 
-TEST(GameLog, OnlyARegularFileOtherThanTheSettingsIsEverWritten) {
+TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
   ConnectedProgram connected;
   Session& session = *connected.session;
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   std::filesystem::create_directory("folder");
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"pipe", "Not a regular file"},
+      {"folder", "Is a directory"},
+      {"/dev/null", "Not a regular file"},
+      {"./kelda.ini", "It is the settings file kelda.ini"},
+      // Start-up would take it for the settings file at the next start.
+      {"KELDA.INI", "It is the settings file kelda.ini"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = Messages(session).size();
+    connected.program.desktop.inputAnswers = {c.name};
+    session.mdiForm1->mnuLogchgfile->trigger();
+    EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog)) << c.name;
+    for (const char* line : {"[Evil]\r\n", "key=1\r\n"}) {
+      connected.server.Send(line);
+      EXPECT_TRUE(connected.WaitForLines(session.state.screenLast + 1)) << c.name;
+    }
+    const Lines said = Messages(session);
+    EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()),
+              Lines{std::string("Nothing is logged while the log file ") + c.name + " cannot be written (" +
+                    c.reason + ")."});
+  }
+  EXPECT_EQ(connected.program.Ini().find("[Evil]"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("KELDA.INI"));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
+// The kernel's limit on the size of a file that this process writes: a write
+// that reaches it stops part way and fails, as on a full disk, with no disk
+// to fill and no rights needed.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { Lift(); }
+  void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
+  ConnectedProgram connected;
+  Session& session = *connected.session;
   SetLoggingSwitch(session, true);
-  int line = 0;
-  for (const char* name : {"pipe", "folder", "/dev/null"}) {
-    session.state.logFileName = name;
-    connected.server.Send("line " + std::to_string(++line) + "\r\n");
-    EXPECT_TRUE(connected.WaitForLines(session.state.screenLast + 1)) << name;
+  auto logged = [&](const std::string& text) {
+    return test::PumpUntil([&] { return connected.program.Read("log.txt") == text; });
+  };
+  const std::string full = "Nothing is logged while the log file log.txt cannot be written (File too large).";
+  connected.server.Send("before\r\n");
+  ASSERT_TRUE(logged("before\r\n"));
+
+  {
+    // Room for part of the next record only.
+    FileSizeLimit limit(std::string("before\r\n").size() + 5);
+    for (const char* line : {"Disk line 0\r\n", "Disk line 1\r\n", "Disk line 2\r\n"}) {
+      connected.server.Send(line);
+      ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+    }
+    EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n");
+    EXPECT_EQ(Messages(session), Lines{full});
   }
 
-  // Choosing the settings file for the log is said at once; the log never
-  // writes it.
-  connected.program.desktop.inputAnswers = {"./kelda.ini"};
+  connected.server.Send("AFTER FREE one\r\n");
+  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\n"));
+  connected.server.Send("two\r\n");
+  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\ntwo\r\n"));
+  EXPECT_EQ(Messages(session), (Lines{full, "Logging to log.txt resumed: 3 records not written."}));
+}
+
+TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
+  ConnectedProgram connected;
+  Session& session = *connected.session;
+  std::filesystem::create_directory("game.log");
+  connected.program.desktop.inputAnswers = {"game.log"};
   session.mdiForm1->mnuLogchgfile->trigger();
-  EXPECT_EQ(Messages(session), Lines{"Nothing will be logged: ./kelda.ini is the settings file kelda.ini."});
-  const std::string settings = connected.program.Ini();
-  connected.server.Send("[Evil]\r\nkey=1\r\n");
-  EXPECT_TRUE(connected.WaitForLines(session.state.screenLast + 2));
-  EXPECT_EQ(connected.program.Ini(), settings);
+  connected.server.Send("lost\r\n");
+  ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+  std::filesystem::remove("game.log");
+  connected.server.Send("kept\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.log").empty(); }));
+  EXPECT_EQ(connected.program.Read("game.log"), "KELDA:- Logging resumed: 1 record not written.\r\nkept\r\n");
+  EXPECT_EQ(Messages(session),
+            (Lines{"Nothing is logged while the log file game.log cannot be written (Is a directory).",
+                   "Logging to game.log resumed: 1 record not written."}));
 }
 
 }  // namespace

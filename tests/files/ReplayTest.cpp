@@ -3,11 +3,14 @@
 // and the lines the terminal shows.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -67,15 +70,16 @@ class Replay : public ::testing::Test {
   Session& session;
 };
 
-TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStands) {
+TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
   struct Case {
     const char* file;
     const char* sent;
   } cases[] = {
-      {"a\r\nb\r\nc\r\n", "a\nb\nc"},       // the last command reaches the game without its line end
-      {"a\r\nb\r\nc\r\n\r\n", "a\nb\nc\n"},  // unless the file ends with an empty line
-      {"a\rb\rc\r", "abc"},                  // CR only: run together
-      {"a\r\nb\r\nc", "a\nb"},               // a last line without a line end is never sent
+      {"a\r\nb\r\nc\r\n", "a\nb\nc\r\n"},     // the last command gets the line end it lacked
+      {"a\r\nb\r\nc\r\n\r\n", "a\nb\nc\n"},  // a file ending with an empty line ends it itself
+      {"a\rb\rc\r", "abc\r\n"},              // CR only: run together, and ended
+      {"a\r\nb\r\nc", "a\nb\r\n"},           // a last line without a line end is never sent
+      {"\r\r", ""},                        // nothing sent, nothing to end
   };
   const std::function<void()> ways[] = {
       [this] { Type("#play f.txt"); },
@@ -110,7 +114,7 @@ TEST_F(Replay, ReadRunsTheCommandsOfTheFile) {
   program().Write("crlf.txt", "#echo first\r\n#echo second\r\n");
   program().Write("cr.txt", "#echo one\r/k orc\r.ne\r#echo two\r");
   Type("#read crlf.txt;#read cr.txt;#read missing.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "\n#echo secondkill orcne");
+  EXPECT_EQ(ReceivedBeforeMarker(), "\n#echo second\r\nkill orcne\r\n");
   EXPECT_EQ(Messages(session), (Lines{"first", "File crlf.txt has been played.", "one", "two",
                                       "File cr.txt has been played.", "File missing.txt cannot be found."}));
   // READ shows the (empty) text that the replay gives back as a sent line.
@@ -126,10 +130,42 @@ TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
   for (std::size_t i = 1; i < said.size(); ++i) EXPECT_EQ(said[i], "File self.txt has been played.");
   EXPECT_EQ(session.state.replayDepth, 0);
 
+  // Each file ends the line its own last command left open; one that sent
+  // nothing leaves the outer file's line as it found it.
   program().Write("outer.txt", "#read inner.txt\rafter\r");
   program().Write("inner.txt", "in\r");
-  Type("#read outer.txt;typed");
-  EXPECT_EQ(ReceivedBeforeMarker(), "inaftertyped\r\n");
+  program().Write("quiet.txt", "look\r#read echo.txt\rafter\r");
+  program().Write("echo.txt", "#echo hi\r");
+  Type("#read outer.txt;#read quiet.txt;typed");
+  EXPECT_EQ(ReceivedBeforeMarker(), "in\r\nafter\r\nlookafter\r\ntyped\r\n");
+}
+
+TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
+  // Three times itself, 16 deep, would be 43 million replays.
+  program().Write("fan.txt", "#read fan.txt\r#read fan.txt\r#read fan.txt\r");
+  Type("#read fan.txt");
+  const std::string stopped =
+      "File fan.txt not played, and the replay stops: one replay plays at most 1000 files and 64 MB, with every "
+      "file it replays.";
+  Lines said = Messages(session);
+  EXPECT_EQ(std::count(said.begin(), said.end(), stopped), 1);
+  EXPECT_EQ(said.back(), stopped);
+  EXPECT_EQ(session.state.replayDepth, 0);
+  EXPECT_FALSE(session.state.filePlaying);
+
+  // Bytes count too: a file may read a big one only so often. The next
+  // replay starts a count of its own, and the program goes on.
+  const int big = ::open("big.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(::ftruncate(big, 40 << 20), 0);  // no CR: no commands, but 40 MB to read
+  ::close(big);
+  program().Write("twice.txt", "#read big.txt\r#read big.txt\rafter\r");
+  Type("#read twice.txt;typed");
+  said = Messages(session);
+  EXPECT_EQ(Lines(said.end() - 2, said.end()),
+            (Lines{"File big.txt has been played.",
+                   "File big.txt not played, and the replay stops: one replay plays at most 1000 files and 64 MB, "
+                   "with every file it replays."}));
+  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\n");
 }
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
@@ -159,7 +195,7 @@ TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
   program().Write("f.txt", "#pause 0.5\rafter\r");
   QTimer::singleShot(100, [this] { MinuteTimerTick(session); });
   Type("#read f.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter");
+  EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter\r\n");
 }
 
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
@@ -172,7 +208,7 @@ TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
     QTest::keyClick(box, Qt::Key_Return);
   });
   Type("#read f.txt");
-  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter");
+  EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter\r\n");
 }
 
 TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
@@ -193,6 +229,23 @@ TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(desktop().messages[0].text, "File pipe cannot be found.");
   EXPECT_EQ(desktop().messages[0].title, session.state.appTitle);
   EXPECT_EQ(desktop().messages[1].text, "File  cannot be found.");
+  EXPECT_EQ(ReceivedBeforeMarker(), "");
+}
+
+TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
+  const int big = ::open("big.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_EQ(::ftruncate(big, (64 << 20) + 1), 0);
+  ::close(big);
+  const std::string refused = "File big.txt not played: it is larger than 64 MB.";
+  Type("#play big.txt;#read big.txt;#type big.txt");
+  EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{refused, ""}));
+  desktop().inputAnswers = {"big.txt"};
+  session.mdiForm1->mnuoptreplay->trigger();
+  EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
+  WriteSetting(session, key::kStartupSequenceFile, "big.txt");
+  session.mdiForm1->mnuSendStartup->trigger();
+  EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
+                                      "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
   EXPECT_EQ(ReceivedBeforeMarker(), "");
 }
 

@@ -160,8 +160,9 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   connected.server.StopReading();
   connected.server.ResumeReadingAfter(500);
   SendFile(session, "big.txt");
-  // Each command goes out raw: its CR is the cut, and the LF after it starts the next one.
-  const std::size_t expected = file.size() - 40000 - 1;
+  // Each command goes out raw: its CR is the cut, and the LF after it starts
+  // the next one; the last one ends with the line end.
+  const std::size_t expected = file.size() - 40000 - 1 + 2;
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= expected; }, 20000));
   EXPECT_EQ(connected.server.Received().size(), expected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -175,6 +177,36 @@ TEST_F(ProfileFileTest, AReadOnlyFileIsNeverWritten) {
   EXPECT_EQ(Get("A", "x"), "1");
 
   ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(Put("A", "x", "2"));
+  EXPECT_EQ(Get("A", "x"), "2");
+}
+
+// None of these may hang a read, fill the memory, or be replaced by a write
+// that knows nothing of what they hold.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadReadsAsEmptyAndIsNeverWritten) {
+  const std::function<void()> makers[] = {
+      [this] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+      [this] { std::filesystem::create_symlink("/dev/zero", file); },
+      [this] {
+        Write("[A]\nx=1\n");
+        ASSERT_EQ(::truncate(file.c_str(), (64 << 20) + 1), 0);
+      },
+  };
+  for (const auto& make : makers) {
+    make();
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    EXPECT_EQ(Get("A", "x"), "No default");
+    EXPECT_FALSE(Put("A", "x", "2"));
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    std::filesystem::remove(file);
+  }
+  // The same name read afresh once it is a settings file again.
+  Write("[A]\nx=1\n");
+  EXPECT_EQ(Get("A", "x"), "1");
   EXPECT_TRUE(Put("A", "x", "2"));
   EXPECT_EQ(Get("A", "x"), "2");
 }
