@@ -221,7 +221,10 @@ void Statform::LayOut() {
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
   Fit();
-  statdata->Refresh();
+  // Painted with the rest of the window, never at once: a paint in the
+  // middle of a resize goes to the window's old image and is lost, leaving
+  // stale or black parts of it on screen until something covers them.
+  statdata->update();
 }
 
 bool Statform::eventFilter(QObject* watched, QEvent* event) {
