@@ -80,12 +80,17 @@ bool CommandLineKeyDown(Session& session, int key) {
     return true;
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F16) {
-    std::string list =
-        ReadSetting(session, section::kFunctionKeys, "F" + Decimal(key - Qt::Key_F1 + 1));
+    std::string list = FunctionKeyDefinition(session, key - Qt::Key_F1 + 1);
     RunCommandList(session, list);
     return true;
   }
   return false;
+}
+
+std::string FunctionKeyDefinition(Session& session, int number) {
+  std::string list = ReadSetting(session, section::kFunctionKeys, "F" + Decimal(number));
+  if (IsNoDefault(list)) list.clear();
+  return list;
 }
 
 void RunCommandList(Session& session, std::string& text) {
