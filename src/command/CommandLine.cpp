@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
+#include "command/Pauses.h"
 #include "dialogs/HistoryWindow.h"
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
@@ -67,6 +68,7 @@ void SubmitCommandLine(Session& session) {
     box->clear();
     box->setFocus();
   }
+  CommandRun run(session);
   for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
 }
 
@@ -96,6 +98,7 @@ std::string FunctionKeyDefinition(Session& session, int number) {
 void RunCommandList(Session& session, std::string& text) {
   std::vector<std::string> commands = CutCommandList(text);
   text.clear();
+  CommandRun run(session);
   for (std::string& command : commands) ProcessCommand(session, command);
 }
 
