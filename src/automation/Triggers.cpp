@@ -114,11 +114,11 @@ std::string LoadTriggers(Session& session) {
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
   if (unclosedQuoteLine == 0) return {};
-  // The file is read as it stands, but the field that swallowed the rest of
-  // it would send every later line to the game when its trigger fires.
-  return name + ": the quote that opens a field on line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
-         " is never closed, so the rest of the file is that one field; " + Decimal(n) +
-         (n == 1 ? " trigger" : " triggers") + " read.";
+  // The file is read as it stands, but the field that took in the rest of
+  // it would send every later line to the game when its trigger fires. Short
+  // enough for a row of the classic terminal, which does not wrap.
+  return name + ": line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
+         " opens a quote that never closes; " + Decimal(n) + (n == 1 ? " trigger" : " triggers") + " read.";
 }
 
 void RefreshTriggersCommand(Session& session) {

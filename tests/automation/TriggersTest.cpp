@@ -67,16 +67,12 @@ TEST(LoadTriggers, AQuoteThatNeverClosesIsReportedWithItsLine) {
   program.Write("Trigger.txt", "hello\r\n\"bad, say x\r\nfoo, bar\r\norc, flee\r\n");
   Session& session = program.Start();
   ASSERT_EQ(Table(session), (std::vector<Trigger>{{"hello", "bad, say x\r\nfoo, bar\r\norc, flee\r\n"}}));
-  const std::vector<std::string> told{
-      "Trigger.txt: the quote that opens a field on line 2 is never closed, so the rest of the file is that "
-      "one field; 1 trigger read."};
+  const std::vector<std::string> told{"Trigger.txt: line 2 opens a quote that never closes; 1 trigger read."};
   EXPECT_EQ(test::Messages(session), told);
 
   program.Write("Trigger.txt", "a,1\r\nb,2\r\n\"c,3\r\n");
   session.mdiForm1->mnuItemRefTrigs->trigger();
-  EXPECT_EQ(test::Messages(session).back(),
-            "Trigger.txt: the quote that opens a field on line 3 is never closed, so the rest of the file is that "
-            "one field; 2 triggers read.");
+  EXPECT_EQ(test::Messages(session).back(), "Trigger.txt: line 3 opens a quote that never closes; 2 triggers read.");
   EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
 
   program.Write("Trigger.txt", "a,1\r\nb,\"2, 3\"\r\n");
