@@ -288,7 +288,7 @@ void MDIForm1::Wire() {
   connect(MnuItemConnect, &QAction::triggered, this, [&s] { ConnectCommand(s); });
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
-  connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { LoadTriggers(s); });
+  connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { RefreshTriggersCommand(s); });
   connect(mnuEditUDKs, &QAction::triggered, this, [&s] { EditFunctionKeysCommand(s); });
   connect(mnuItemchgFont, &QAction::triggered, this, [&s] { ChangeScreenSettingsCommand(s); });
   connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });

@@ -2,6 +2,7 @@
 
 #include "app/MDIForm1.h"
 #include "automation/TriggerMatcher.h"
+#include "command/Pauses.h"
 #include "net/LineAssembler.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -17,7 +18,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       profileFiles(std::make_unique<profile::ProfileFiles>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
-      lineAssembler(std::make_unique<LineAssembler>()) {}
+      lineAssembler(std::make_unique<LineAssembler>()),
+      pauses(std::make_unique<Pauses>(*this)) {}
 
 Session::~Session() {
   // The windows go first: their handlers refer to the rest of the session.

@@ -21,6 +21,7 @@ class Winsock;
 class TelnetFilter;
 class LineAssembler;
 class TriggerMatcher;
+class Pauses;
 namespace profile {
 class ProfileFiles;
 }
@@ -61,6 +62,9 @@ class Session {
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;
+
+  // The PAUSE under way and the pauses held until it is over.
+  std::unique_ptr<Pauses> pauses;
 };
 
 }  // namespace kelda

@@ -18,6 +18,7 @@
 #include "platform/FileNames.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -94,7 +95,7 @@ void StartUp(Session& session) {
   state.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
 
   LoadEditorPath(session);
-  LoadTriggers(session);
+  const std::string triggerNotice = LoadTriggers(session);
   LoadHealthSettings(session);
 
   auto* terminal = new Statform(session, session.mdiForm1->mdiArea);
@@ -105,6 +106,8 @@ void StartUp(Session& session) {
   LoadHistoryWindow(session);
   session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
   terminal->sendtextbox->setFocus();
+  // Said now that the terminal is there to show it.
+  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
 
   state.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
 

@@ -6,6 +6,7 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "command/Dispatch.h"
+#include "command/Pauses.h"
 #include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
@@ -39,6 +40,7 @@ void DisarmRescue(Session& session) { ShowRescueArmed(session, false); }
 void RescueStep(Session& session, std::int16_t hitPoints) {
   SharedState& state = session.state;
   if (!state.rescueArmed || hitPoints > state.criticalLevel) return;
+  CommandRun run(session);
   ReplayPaused ownLineEnd(session);
   // The action goes out as one command, ";" and all, and the notice shows it
   // as the dispatcher left it.

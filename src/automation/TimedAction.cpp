@@ -31,8 +31,7 @@ void SetTimedAction(Session& session, bool on) {
 void MinuteTimerTick(Session& session) {
   ReplayPaused ownLineEnds(session);
   // Read afresh at every tick, so an edited key counts from the next one.
-  std::string commands = ReadSetting(session, section::kFunctionKeys,
-                                     "F" + Decimal(session.state.timedActionKey));
+  std::string commands = FunctionKeyDefinition(session, session.state.timedActionKey);
   RunCommandList(session, commands);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
+#include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -66,7 +67,7 @@ void CompileTriggers(Session& session) {
 
 }  // namespace
 
-void LoadTriggers(Session& session) {
+std::string LoadTriggers(Session& session) {
   SharedState& state = session.state;
   for (std::string& slot : state.triggerPatterns) slot.clear();
   for (std::string& slot : state.triggerActions) slot.clear();
@@ -76,7 +77,7 @@ void LoadTriggers(Session& session) {
     state.triggerCount = 0;
     CompileTriggers(session);
     session.mdiForm1->SetCaption("No Trigger.txt file in current directory");
-    return;
+    return {};
   }
 
   session.desktop.SetMousePointer(MousePointer::Hourglass);
@@ -94,7 +95,8 @@ void LoadTriggers(Session& session) {
 
   // Two fields make a trigger; the table holds the first 255 and a last
   // pattern without an action is no trigger.
-  std::vector<std::string> fields = ReadFields(text);
+  std::size_t unclosedQuoteLine = 0;
+  std::vector<std::string> fields = ReadFields(text, unclosedQuoteLine);
   int n = 0;
   for (std::size_t field = 0; field + 1 < fields.size() && n < kTableSlots; field += 2) {
     ++n;
@@ -106,6 +108,17 @@ void LoadTriggers(Session& session) {
   state.triggerCount = static_cast<std::int16_t>(n);
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
+  if (unclosedQuoteLine == 0) return {};
+  // The file is read as it stands, but the field that took in the rest of
+  // it would send every later line to the game when its trigger fires. Short
+  // enough for a row of the classic terminal, which does not wrap.
+  return name + ": line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
+         " opens a quote that never closes; " + Decimal(n) + (n == 1 ? " trigger" : " triggers") + " read.";
+}
+
+void RefreshTriggersCommand(Session& session) {
+  const std::string notice = LoadTriggers(session);
+  if (!notice.empty()) PrintToScreen(session, notice, kKelda);
 }
 
 void CheckTriggers(Session& session, const std::string& line) {

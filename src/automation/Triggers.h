@@ -8,7 +8,12 @@ namespace kelda {
 class Session;
 
 // Replaces the whole trigger table from trigger.txt in the current folder.
-void LoadTriggers(Session& session);
+// Returns what the player must be told about the file before a trigger of
+// it fires (a quote that never closes and so takes in the rest of the file),
+// or the empty text; the caller shows it once the terminal can.
+std::string LoadTriggers(Session& session);
+// "R&efresh Triggers": loads the table again and says what is wrong with the file.
+void RefreshTriggersCommand(Session& session);
 // Runs the action of every trigger whose pattern the line holds.
 void CheckTriggers(Session& session, const std::string& line);
 // "Edit T&riggers".

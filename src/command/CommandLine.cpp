@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
+#include "command/Pauses.h"
 #include "dialogs/HistoryWindow.h"
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
@@ -67,6 +68,7 @@ void SubmitCommandLine(Session& session) {
     box->clear();
     box->setFocus();
   }
+  CommandRun run(session);
   for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
 }
 
@@ -80,17 +82,23 @@ bool CommandLineKeyDown(Session& session, int key) {
     return true;
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F16) {
-    std::string list =
-        ReadSetting(session, section::kFunctionKeys, "F" + Decimal(key - Qt::Key_F1 + 1));
+    std::string list = FunctionKeyDefinition(session, key - Qt::Key_F1 + 1);
     RunCommandList(session, list);
     return true;
   }
   return false;
 }
 
+std::string FunctionKeyDefinition(Session& session, int number) {
+  std::string list = ReadSetting(session, section::kFunctionKeys, "F" + Decimal(number));
+  if (IsNoDefault(list)) list.clear();
+  return list;
+}
+
 void RunCommandList(Session& session, std::string& text) {
   std::vector<std::string> commands = CutCommandList(text);
   text.clear();
+  CommandRun run(session);
   for (std::string& command : commands) ProcessCommand(session, command);
 }
 

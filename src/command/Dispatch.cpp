@@ -5,6 +5,7 @@
 #include "command/Alias.h"
 #include "command/CommandText.h"
 #include "command/HashCommands.h"
+#include "command/Pauses.h"
 #include "command/WordRefs.h"
 #include "files/Replay.h"
 #include "net/Receive.h"
@@ -53,6 +54,8 @@ void SendCommand(Session& session, std::string& command) {
 }  // namespace
 
 void ProcessCommand(Session& session, std::string& command) {
+  // Kept for later, behind a pause that waits for another one.
+  if (session.pauses->Held(command)) return;
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
@@ -108,6 +111,7 @@ void ProcessCommand(Session& session, std::string& command) {
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {
+  CommandRun run(session);
   ReplayPaused ownLineEnds(session);
   for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
 }

@@ -10,6 +10,7 @@
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
+#include "command/Pauses.h"
 #include "dialogs/StoredText.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr const char* kHandled = "XXXX";
 // A PAUSE is a count of milliseconds that fits 16 bits.
 constexpr double kLongestPause = 32767.0;
-// Each stretch of a PAUSE, after which pending events run.
-constexpr int kPauseSlice = 10;
 // TYPE shows no line longer than this.
 constexpr std::size_t kLongestTypedLine = 1024;
 
@@ -131,30 +130,28 @@ std::string ListVariables(Session& session, const HashCall&) {
   return List(session, "User Defined Variables:", section::kVariables);
 }
 
-// Waits the given time with the terminal up to date, letting events run, so
-// that the game's lines, the player's keys and the timers go on meanwhile.
-void WaitLettingEventsRun(Session& session, int milliseconds) {
-  session.statform->statdata->Refresh();
-  // What runs meanwhile is no part of a file that may be playing.
-  ReplayPaused meanwhile(session);
-  for (int left = milliseconds; left > 0; left -= kPauseSlice) {
-    session.desktop.ProcessEvents();
-    session.desktop.Sleep(std::min(left, kPauseSlice));
-  }
-}
-
+// Says the pause, waits it and says it is over; or, while another pause
+// waits, holds all of that until it is over.
 std::string Pause(Session& session, const HashCall& call) {
-  PrintToScreen(session, "Pausing for " + call.argument + " seconds", kKelda);
-  double milliseconds = RoundHalfEven(LeadingNumber(call.argument) * 1000.0);
-  if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
-    milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
-    PrintToScreen(session,
-                  "A pause lasts from 0 to 32.767 seconds: pausing for " +
-                      ShortestDecimal(milliseconds / 1000.0) + " seconds",
-                  kKelda);
+  const std::string argument = call.argument;
+  auto pause = [&session, argument] {
+    PrintToScreen(session, "Pausing for " + argument + " seconds", kKelda);
+    double milliseconds = RoundHalfEven(LeadingNumber(argument) * 1000.0);
+    if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
+      milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
+      PrintToScreen(session,
+                    "A pause lasts from 0 to 32.767 seconds: pausing for " +
+                        ShortestDecimal(milliseconds / 1000.0) + " seconds",
+                    kKelda);
+    }
+    session.pauses->Wait(static_cast<int>(milliseconds));
+    PrintToScreen(session, "Pause Over", kKelda);
+  };
+  if (session.pauses->HoldPause(pause)) {
+    return Say(session, "Pausing for " + argument + " seconds after the pause under way");
   }
-  WaitLettingEventsRun(session, static_cast<int>(milliseconds));
-  return Say(session, "Pause Over");
+  pause();
+  return kHandled;
 }
 
 std::string Type(Session& session, const HashCall& call) {

@@ -14,9 +14,29 @@ std::size_t SkipLineEnd(std::string_view text, std::size_t i) {
   return i + 1;
 }
 
+// The line that `offset` stands on, counted from 1.
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset;) {
+    if (IsLineEnd(text[i])) {
+      ++line;
+      i = SkipLineEnd(text, i);
+    } else {
+      ++i;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadFields(std::string_view text) {
+  std::size_t unclosedQuoteLine = 0;
+  return ReadFields(text, unclosedQuoteLine);
+}
+
+std::vector<std::string> ReadFields(std::string_view text, std::size_t& unclosedQuoteLine) {
+  unclosedQuoteLine = 0;
   std::vector<std::string> fields;
   std::size_t i = 0;
   bool afterComma = false;  // the last delimiter was a comma, so a field is owed
@@ -38,6 +58,7 @@ std::vector<std::string> ReadFields(std::string_view text) {
       std::size_t close = text.find('"', i + 1);
       if (close == std::string_view::npos) {
         fields.emplace_back(text.substr(i + 1));
+        unclosedQuoteLine = LineAt(text, i);
         break;
       }
       fields.emplace_back(text.substr(i + 1, close - i - 1));

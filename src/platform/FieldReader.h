@@ -25,4 +25,10 @@ namespace kelda {
 
 std::vector<std::string> ReadFields(std::string_view text);
 
+// The same, also telling where a field opened with a double quote that no
+// quote closes (it then runs to the end of the text): the line the quote
+// stands on, counted from 1 with line ends as above; 0 when every quote
+// closes.
+std::vector<std::string> ReadFields(std::string_view text, std::size_t& unclosedQuoteLine);
+
 }  // namespace kelda

@@ -11,16 +11,34 @@ namespace kelda {
 namespace {
 
 constexpr char BEL = '\x07';
+constexpr unsigned char CAN = 0x18;
+constexpr unsigned char SUB = 0x1A;
 
 bool IsParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 // Control characters draw nothing; TAB is kept as text.
 bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+// CAN and SUB cancel a sequence under way: it ends there, unapplied.
+bool Cancels(unsigned char c) { return c == CAN || c == SUB; }
+// Any other control character met inside a sequence, TAB and DEL included,
+// is carried out where it stands (here it does nothing) and the sequence
+// goes on, as on a VT-style terminal; ESC alone starts a sequence afresh.
+bool PassedOver(unsigned char c) {
+  return (c < 0x20 && !Cancels(c) && c != static_cast<unsigned char>(ESC)) || c == 0x7F;
+}
 
-// A control sequence ESC "[" ... starting at `at`: where it ends, and the
-// parameters when it is an SGR sequence (final "m", no intermediate bytes,
-// no private marker such as the ">" of "ESC[>4;2m").
+// The first byte at or after `i` that is not a control character passed over.
+std::size_t SkipPassedOver(std::string_view line, std::size_t i) {
+  while (i < line.size() && PassedOver(static_cast<unsigned char>(line[i]))) ++i;
+  return i;
+}
+
+// A control sequence ESC "[" ... whose parameters start at `from`: where it
+// ends, and the parameters when it is an SGR sequence (final "m", no
+// intermediate bytes, no private marker such as the ">" of "ESC[>4;2m").
+// The parameters may hold control characters passed over; they read as
+// nothing.
 struct ControlSequence {
   std::size_t end = 0;
   bool sgr = false;
@@ -30,8 +48,8 @@ struct ControlSequence {
 // A sequence that only has to be stepped over.
 ControlSequence EndsAt(std::size_t end) { return {end, false, {}}; }
 
-ControlSequence ReadControlSequence(std::string_view line, std::size_t at) {
-  std::size_t i = at + 2;
+ControlSequence ReadControlSequence(std::string_view line, std::size_t from) {
+  std::size_t i = from;
   bool intermediates = false;
   bool privateMarker = false;
   for (; i < line.size(); ++i) {
@@ -40,43 +58,52 @@ ControlSequence ReadControlSequence(std::string_view line, std::size_t at) {
       privateMarker = privateMarker || c >= 0x3C;
     } else if (IsIntermediateByte(c)) {
       intermediates = true;
-    } else {
+    } else if (!PassedOver(c)) {
       break;
     }
   }
   if (i == line.size()) return EndsAt(line.size());  // cut off by the end of the line: dropped
   auto final = static_cast<unsigned char>(line[i]);
+  if (Cancels(final)) return EndsAt(i + 1);
   // A byte that belongs to no sequence ends it unfinished; that byte is read
   // again as what it is.
   if (!IsFinalByte(final)) return EndsAt(i);
   bool sgr = final == 'm' && !intermediates && !privateMarker;
-  return {i + 1, sgr, line.substr(at + 2, i - (at + 2))};
+  return {i + 1, sgr, line.substr(from, i - from)};
 }
 
 // Where the escape that starts at `at` ends, and its control sequence if it is one.
 ControlSequence ReadEscape(std::string_view line, std::size_t at) {
-  if (at + 1 >= line.size()) return EndsAt(line.size());
-  auto next = static_cast<unsigned char>(line[at + 1]);
-  if (next == '[') return ReadControlSequence(line, at);
+  const std::size_t after = SkipPassedOver(line, at + 1);
+  if (after >= line.size()) return EndsAt(line.size());
+  auto next = static_cast<unsigned char>(line[after]);
+  if (Cancels(next)) return EndsAt(after + 1);
+  if (next == '[') return ReadControlSequence(line, after + 1);
   if (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_') {
     // A string (a window title, a device control): up to BEL or ESC "\".
     // Another ESC ends it and starts afresh.
-    for (std::size_t i = at + 2; i < line.size(); ++i) {
+    for (std::size_t i = after + 1; i < line.size(); ++i) {
       if (line[i] == BEL) return EndsAt(i + 1);
+      if (Cancels(static_cast<unsigned char>(line[i]))) return EndsAt(i + 1);
       if (line[i] == ESC) return EndsAt((i + 1 < line.size() && line[i + 1] == '\\') ? i + 2 : i);
     }
     return EndsAt(line.size());
   }
   if (IsIntermediateByte(next)) {
     // ESC, intermediates, one final byte: a character set choice and the like.
-    std::size_t i = at + 2;
-    while (i < line.size() && IsIntermediateByte(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t i = after + 1;
+    while (i < line.size()) {
+      auto c = static_cast<unsigned char>(line[i]);
+      if (!IsIntermediateByte(c) && !PassedOver(c)) break;
+      ++i;
+    }
     if (i == line.size()) return EndsAt(line.size());
     auto final = static_cast<unsigned char>(line[i]);
+    if (Cancels(final)) return EndsAt(i + 1);
     return EndsAt(final >= 0x30 && final <= 0x7E ? i + 1 : i);
   }
-  if (next >= 0x30 && next <= 0x7E) return EndsAt(at + 2);
-  return EndsAt(at + 1);  // a lone ESC: the byte after it is read as what it is
+  if (next >= 0x30 && next <= 0x7E) return EndsAt(after + 1);
+  return EndsAt(after);  // a lone ESC: the byte after it is read as what it is
 }
 
 // Hands the visible pieces of the line to `onText` and the parameters of

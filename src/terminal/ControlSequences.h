@@ -3,7 +3,8 @@
 // a VT-style terminal takes them (ESC "[", parameter bytes, intermediate
 // bytes, one final byte), the colour and attribute ones (SGR, final "m")
 // change how the following text looks, every other sequence is consumed
-// whole and draws nothing. What is left is the text the player sees, cut
+// whole and draws nothing. A control character inside a sequence does
+// nothing and the sequence goes on; CAN and SUB cancel it. What is left is the text the player sees, cut
 // into runs of one look each.
 
 #include <cstdint>

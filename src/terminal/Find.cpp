@@ -1,9 +1,9 @@
 #include "terminal/Find.h"
 
+#include <QChar>
 #include <string>
 #include <vector>
 
-#include "platform/TextRules.h"
 #include "terminal/ControlSequences.h"
 #include "terminal/LineRing.h"
 
@@ -11,20 +11,10 @@ namespace kelda {
 
 namespace {
 
-// Lower case of a character, one for one, so that a match keeps its length:
-// the Latin-1 letters by the program's own rule, then the cased pairs of
-// Latin Extended-A, Greek and Cyrillic, which UTF-8 games write in.
-char32_t FoldCase(char32_t c) {
-  if (c < 0x100) return static_cast<unsigned char>(LowerChar(static_cast<char>(c)));
-  if (c == 0x130 || c == 0x131) return c;  // the dotted and dotless i have no plain pair
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  return c;
-}
+// Unicode's simple case folding, as Qt keeps it: one character for one, so
+// that a match keeps its length, and every script's capitals and small
+// letters alike (accents, tonos and dialytika included).
+char32_t FoldCase(char32_t c) { return QChar::toCaseFolded(c); }
 
 // The characters of one line as the terminal shows them, ready to compare.
 class SeenText {

@@ -85,15 +85,18 @@ int KeepDrawn(Session& session, int first, int last) {
 
 // Moves the scroll bar as the program does, with the redraw that a change of
 // position brings; the redraw is called directly rather than through the
-// scroll bar's signal, which costs more than the redraw itself.
+// scroll bar's signal, which costs more than the redraw itself. The bar ends
+// at the newest line, so that its thumb is at the bottom there and no
+// position of it shows the empty slots beyond.
 void SetScrollPosition(Session& session, int position) {
   QScrollBar& bar = *session.statform->VScroll1;
-  if (bar.value() == position) return;
+  const int was = bar.value();
   {
     QSignalBlocker quiet(bar);
+    bar.setMaximum(session.state.screenLast);
     bar.setValue(position);
   }
-  ScrollRedraw(session, bar.value());
+  if (bar.value() != was) ScrollRedraw(session, bar.value());
 }
 
 // Stores a line in the next slot and draws it; returns its slot, or 0 when

@@ -66,7 +66,8 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   VScroll1 = new QScrollBar(Qt::Vertical, this);
   VScroll1->setObjectName("VScroll1");
   VScroll1->setGeometry(Twips(9480), Twips(120), Twips(255), Twips(5775));
-  VScroll1->setRange(0, kScreenSlots);
+  // The bar reaches as far as the newest line stored; none is yet.
+  VScroll1->setRange(0, 0);
   VScroll1->setSingleStep(1);
 
   sendtextbox = new CommandLineBox(this);
@@ -221,7 +222,10 @@ void Statform::LayOut() {
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
   Fit();
-  statdata->Refresh();
+  // Painted with the rest of the window, never at once: a paint in the
+  // middle of a resize goes to the window's old image and is lost, leaving
+  // stale or black parts of it on screen until something covers them.
+  statdata->update();
 }
 
 bool Statform::eventFilter(QObject* watched, QEvent* event) {

@@ -43,15 +43,8 @@ void Statform::PageBack() {
 }
 
 void Statform::PageForward() {
-  if (view) {
-    view->UpdateScrollBar();
-    VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    return;
-  }
-  // The classic scroll bar reaches past the newest line; paging stops at it.
-  int newest = session_.state.screenLast;
-  int position = VScroll1->value();
-  VScroll1->setValue(position >= newest ? position : std::min(position + VScroll1->pageStep(), newest));
+  if (view) view->UpdateScrollBar();
+  VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
 }
 
 void Statform::ScrollToNewest() {

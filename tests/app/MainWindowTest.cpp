@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
 #include <filesystem>
+#include <functional>
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
@@ -12,12 +18,14 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 namespace {
 
 using test::DefaultIni;
 using test::IniWith;
+using test::ShippedIni;
 using test::TestProgram;
 
 TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
@@ -199,6 +207,56 @@ TEST(MainWindow, HelpOpensTheShippedPageInTheDesktopViewer) {
   program.desktop.openResult = false;
   session.mdiForm1->mnuHelpContents->trigger();
   EXPECT_EQ(program.desktop.messages.size(), 2u) << "a viewer that cannot start is reported";
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+// What the window shows on the screen (its backing store, which the
+// offscreen screen hands out) against what painting it afresh gives.
+QImage OnScreen(QWidget& window) {
+  return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage PaintedAfresh(QWidget& window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void LetThePaintsRun() {
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+}
+
+// A part of a window that was not painted again after a resize keeps what
+// it showed before: stale text, a black strip, a missing scroll bar.
+TEST(MainWindow, EveryWindowIsPaintedAfreshAfterEveryResizeMaximiseAndRestore) {
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);  // a blinking caret would differ from one moment to the next
+  for (const std::string& ini : {ShippedIni(), DefaultIni()}) {
+    TestProgram program(ini);
+    Session& session = program.Start();
+    MDIForm1& window = *session.mdiForm1;
+    for (int i = 0; i < 60; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
+    LetThePaintsRun();
+    const struct {
+      const char* step;
+      std::function<void()> run;
+    } steps[] = {
+        {"restore", [&] { window.showNormal(); }},
+        {"resize to 900x600", [&] { window.resize(900, 600); }},
+        {"maximise", [&] { window.showMaximized(); }},
+        {"restore again", [&] { window.showNormal(); }},
+        {"maximise again", [&] { window.showMaximized(); }},
+    };
+    for (const auto& step : steps) {
+      step.run();
+      LetThePaintsRun();
+      EXPECT_TRUE(OnScreen(window) == PaintedAfresh(window)) << step.step << (ini == DefaultIni() ? " (classic)" : "");
+    }
+  }
+  QApplication::setCursorFlashTime(flashTime);
 }
 
 }  // namespace

@@ -119,13 +119,13 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
   EXPECT_EQ(connected.server.Received(), "look\r\nscore\r\n");
 }
 
-TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsTheMissingKeysText) {
+TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsNothing) {
   ConnectedProgram connected("Welcome\r\n", IniWith("FunctionKeys", "Timer", nullptr, DefaultIni()));
   Session& session = *connected.session;
   emit session.mdiForm1->SwitchTimer->clicked();
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // key F0, which no one defines
-  ASSERT_TRUE(connected.WaitForServer("No default\r\n"));
+  EXPECT_EQ(connected.ReceivedBeforeMarker(), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
+#include "command/Lines.h"
 #include "platform/TextRules.h"
 #include "support/TestProgram.h"
 #include "terminal/Statform.h"
@@ -56,6 +57,28 @@ TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
     EXPECT_EQ(Table(session), c.table) << c.file;
     EXPECT_EQ(session.mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
   }
+}
+
+// The file is read as it stands, but a quote that never closes takes in the
+// rest of the file: the player is told which line and how many triggers
+// came of it, at start-up and at each refresh.
+TEST(LoadTriggers, AQuoteThatNeverClosesIsReportedWithItsLine) {
+  TestProgram program;
+  program.Write("Trigger.txt", "hello\r\n\"bad, say x\r\nfoo, bar\r\norc, flee\r\n");
+  Session& session = program.Start();
+  ASSERT_EQ(Table(session), (std::vector<Trigger>{{"hello", "bad, say x\r\nfoo, bar\r\norc, flee\r\n"}}));
+  const std::vector<std::string> told{"Trigger.txt: line 2 opens a quote that never closes; 1 trigger read."};
+  EXPECT_EQ(test::Messages(session), told);
+
+  program.Write("Trigger.txt", "a,1\r\nb,2\r\n\"c,3\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  EXPECT_EQ(test::Messages(session).back(), "Trigger.txt: line 3 opens a quote that never closes; 2 triggers read.");
+  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+
+  program.Write("Trigger.txt", "a,1\r\nb,\"2, 3\"\r\n");
+  const std::size_t before = test::Messages(session).size();
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  EXPECT_EQ(test::Messages(session).size(), before) << "a sound file is not talked about";
 }
 
 TEST(LoadTriggers, KeepsTheFirst255Records) {

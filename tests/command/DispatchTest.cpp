@@ -127,7 +127,7 @@ TEST_F(Dispatch, FunctionKeysRunTheirCommandLists) {
       {Qt::Key_F1, "look\r\n"},
       {Qt::Key_F2, "n\r\n\r\ns\r\n"},
       {Qt::Key_F3, "n\r\ns\r\n"},  // the blank kept before ";" ends the command, and goes in the join
-      {Qt::Key_F16, "No default\r\n"},
+      {Qt::Key_F16, ""},  // never defined: it runs nothing
       {Qt::Key_F11, "say Hello!\r\n"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "terminal/Statform.h"
 
 namespace kelda {
 namespace {
@@ -403,6 +405,50 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
                            [](const std::string& line) { return line.find("Pause Over") != std::string::npos; });
   ASSERT_NE(news, shown.end());
   EXPECT_LT(news, over);
+}
+
+// A pause met while another waits (typed, or in a trigger's action) waits
+// after it, each its own time, with the rest of its run; the first ends at
+// its own time, and what came before the held pause went out at once.
+TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
+  desktop().reallySleep = true;
+  program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  CommandLineBox* box = session.statform->sendtextbox;
+  QTimer::singleShot(100, [box] {
+    QTest::keyClicks(box, "say typed;#pause 0.2;say after typed");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTimer::singleShot(150, [this] { connected.server.Send("A storm breaks\r\n"); });
+  const std::size_t before = Messages(session).size();
+  connected.server.ClearReceived();
+  Type("#pause 1;say outer");
+  ASSERT_TRUE(connected.WaitForServer("say sheltered\r\n"));
+  EXPECT_EQ(connected.server.Received(), "say typed\r\nsay outer\r\nsay after typed\r\nsay sheltered\r\n");
+  EXPECT_EQ(SaidSince(before), (Lines{
+                                   "Pausing for 1 seconds",
+                                   "Pausing for 0.2 seconds after the pause under way",
+                                   "Pausing for 0.1 seconds after the pause under way",
+                                   "Pause Over",
+                                   "Pausing for 0.2 seconds",
+                                   "Pause Over",
+                                   "Pausing for 0.1 seconds",
+                                   "Pause Over",
+                               }));
+}
+
+// What a file played during a pause holds back runs later as the file would
+// have run it: without line ends of its own.
+TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
+  desktop().reallySleep = true;
+  program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
+  program().Write("trigger.txt", "storm,#read f.txt\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  QTimer::singleShot(100, [this] { connected.server.Send("A storm breaks\r\n"); });
+  connected.server.ClearReceived();
+  Type("#pause 0.6");
+  ASSERT_TRUE(connected.WaitForServer("lookget all"));
+  EXPECT_EQ(ReceivedBeforeMarker(), "lookget all");
 }
 
 TEST_F(HashCommands, ShellStartsTheProgramItselfWithQuotedWords) {

@@ -246,5 +246,32 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\n");
 }
 
+// A key never defined shows the missing-value text "No default" in the
+// editor, and Done stores that text; the key still runs nothing, pressed or
+// as the timed action.
+TEST(FunctionKeyEditorLive, AKeyWithoutADefinitionRunsNothingBeforeOrAfterDone) {
+  test::ConnectedProgram connected;  // F1 to F12 defined, F13 to F16 not
+  Session& session = *connected.session;
+  ASSERT_TRUE(connected.WaitForLines(1));
+  CommandLineBox* box = session.statform->sendtextbox;
+  connected.server.ClearReceived();
+  QTest::keyClick(box, Qt::Key_F13);
+  QTest::keyClick(box, Qt::Key_F1);
+  ASSERT_TRUE(connected.WaitForServer("look\r\n"));
+  EXPECT_EQ(connected.server.Received(), "look\r\n");
+
+  FuncDefine& editor = OpenEditor(session);
+  ASSERT_EQ(editor.F(14)->text(), "No default");
+  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  FinishClosing();
+  ASSERT_EQ(StoredKey(session, 14), "No default");
+
+  connected.server.ClearReceived();
+  QTest::keyClick(box, Qt::Key_F14);
+  session.state.timedActionKey = 15;
+  MinuteTimerTick(session);
+  EXPECT_EQ(connected.ReceivedBeforeMarker(), "");
+}
+
 }  // namespace
 }  // namespace kelda

@@ -86,7 +86,7 @@ void Reset(kelda::Session& session, std::int16_t linesPerScreen) {
   kelda::Statform& terminal = *session.statform;
   {
     QSignalBlocker quiet(terminal.VScroll1);
-    terminal.VScroll1->setValue(0);
+    terminal.VScroll1->setRange(0, 0);
   }
   terminal.VScroll1->setPageStep(linesPerScreen);
   terminal.statdata->Clear();

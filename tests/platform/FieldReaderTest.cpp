@@ -47,6 +47,25 @@ TEST(FieldReader, QuotedFieldsHoldCommasAndLineEnds) {
   for (const Case& c : cases) EXPECT_EQ(ReadFields(c.text), c.fields) << c.text;
 }
 
+TEST(FieldReader, TellsTheLineOfAQuoteThatNeverCloses) {
+  struct Case {
+    std::string text;
+    std::size_t line;
+  } cases[] = {
+      {"a,\"never closed, b\r\nc,d", 1},
+      {"hello\r\n\"bad, say x\r\nfoo, bar\r\n", 2},
+      {"a\rb\n\r\n  \"x", 4},                       // each kind of line end counts once
+      {"\"two\r\nlines\",y\n\"open", 3},
+      {"\"closed\",y\r\nab\"c,d\r\n", 0},            // a quote inside a field opens nothing
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t line = 99;
+    EXPECT_EQ(ReadFields(c.text, line), ReadFields(c.text)) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+  }
+}
+
 TEST(FieldReader, KeepsEveryOtherByteAndLongFields) {
   const std::string binary("\x01\x00\xff\x1a\x7f", 5);
   EXPECT_EQ(ReadFields(binary + ",12.50\r\n"), (Fields{binary, "12.50"}));

@@ -121,6 +121,30 @@ TEST(StyleLine, OtherSequencesDrawNothingAndEatNoText) {
   });
 }
 
+// As on a VT-style terminal, a control character met inside a sequence is
+// carried out (here it does nothing) and the sequence goes on; CAN and SUB
+// cancel it, ESC starts a new one.
+TEST(StyleLine, AControlCharacterInsideASequenceLeavesItWhole) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Style("\x1b[31\0mX"s), Runs{Styled("X", T[1], kSurface)});
+  ExpectRuns({
+      {"\x1b[1;\x07" "31mX", {Styled("X", T[9], kSurface, "b")}},
+      {"\x1b[3\x01" "1;4\x1f" "4mX", {Styled("X", T[1], T[4])}},
+      {"\x1b[\t31mX", {Styled("X", T[1], kSurface)}},
+      {"\x1b[31\x7fmX", {Styled("X", T[1], kSurface)}},
+      {"\x1b\x05[31mX", {Styled("X", T[1], kSurface)}},
+      {"\x1b[2\x0eJWelcome", {Plain("Welcome")}},
+      {"\x1b(\x0f" "Bx", {Plain("x")}},
+      // CAN and SUB cancel the sequence, unapplied; the text after it is text.
+      {"\x1b[31\x18mX", {Plain("mX")}},
+      {"\x1b[1;\x1a" "31mX", {Plain("31mX")}},
+      {"\x1b\x18[31mX", {Plain("[31mX")}},
+      {"\x1b]0;ti\x18tle", {Plain("tle")}},
+      // ESC inside a sequence starts a new one.
+      {"\x1b[1;\x1b[32mX", {Styled("X", T[2], kSurface)}},
+  });
+}
+
 TEST(StyleLine, AttributesCarryFromLineToLine) {
   Runs runs;
   TextAttributes end = StyleLine("\x1b[1;32mgreen", {}, kDefaults, runs);

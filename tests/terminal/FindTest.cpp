@@ -75,5 +75,40 @@ TEST_F(Find, ColumnsAreThoseOfTheTextAsShown) {
   EXPECT_EQ(Next("[0morc", {0, 0}, shown), At(0, 12, 6));
 }
 
+// Ignoring case is Unicode's folding: each capital finds its small letter
+// and back, in every script, one character for one.
+TEST_F(Find, IgnoringCaseFoldsTheLettersOfEveryScript) {
+  struct Case {
+    const char* capital;
+    const char* small;
+    const char* what;
+  } cases[] = {
+      {"\xce\x89", "\xce\xae", "Greek eta with tonos"},
+      {"\xce\x86", "\xce\xac", "Greek alpha with tonos"},
+      {"\xce\xaa", "\xcf\x8a", "Greek iota with dialytika"},
+      {"\xce\xa3", "\xcf\x82", "Greek sigma and its final form"},
+      {"\xd0\x81", "\xd1\x91", "Cyrillic io"},
+      {"\xd4\xb1", "\xd5\xa1", "Armenian ayb"},
+      {"\xe1\x82\xa0", "\xe2\xb4\x80", "Georgian an"},
+      {"\xc7\x84", "\xc7\x86", "Latin dz with caron"},
+      {"\xe1\xba\x80", "\xe1\xba\x81", "Latin w with grave"},
+      {"\xef\xbc\xa1", "\xef\xbd\x81", "fullwidth a"},
+      {"\xf0\x90\x90\x80", "\xf0\x90\x90\xa8", "Deseret long i, beyond 16 bits"},
+  };
+  for (const Case& c : cases) {
+    LineRing lines(2);
+    lines.Push(std::string("<") + c.capital + ">", "RECV");
+    lines.Push(std::string("<") + c.small + ">", "RECV");
+    auto find = [&](const char* typed, std::uint64_t line, const FindOptions& options) {
+      return FindNext(LinesOf(lines), typed, {line, 0}, options);
+    };
+    EXPECT_EQ(find(c.small, 0, autoDecoding), At(0, 1, 1)) << c.what;
+    EXPECT_EQ(find(c.capital, 1, autoDecoding), At(1, 1, 1)) << c.what;
+    FindOptions matchCase = autoDecoding;
+    matchCase.matchCase = true;
+    EXPECT_EQ(find(c.small, 0, matchCase), At(1, 1, 1)) << c.what << " with Match case";
+  }
+}
+
 }  // namespace
 }  // namespace kelda

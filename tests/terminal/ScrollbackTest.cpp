@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
 
 #include "app/Session.h"
 #include "settings/Settings.h"
@@ -96,12 +97,40 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
   EXPECT_EQ(surface.DrawnText(), first);
   bar.setValue(30);
   EXPECT_EQ(surface.DrawnText().substr(0, 7), "line7\nl");
-  bar.setValue(70);  // past the newest line: slots 47..70, of which 61..70 are empty
-  EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "line60\n");
-
+  bar.setValue(20);
   PrintToScreen(session, "newest", kRecv);  // back to the newest line
   EXPECT_EQ(bar.value(), 61);
   EXPECT_EQ(surface.DrawnText().substr(surface.DrawnText().size() - 7), "newest\n");
+}
+
+// The bar ends at the newest line: its thumb is at the bottom there, and no
+// position of it, dragged or paged to, shows the empty slots beyond.
+TEST_F(Terminal, TheScrollBarEndsAtTheNewestLine) {
+  QScrollBar& bar = *session.statform->VScroll1;
+  auto lastShown = [this] {
+    const std::string text = surface.DrawnText();
+    const std::size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+  };
+  PrintNumbered(150);
+  EXPECT_EQ(bar.value(), 150);
+  EXPECT_EQ(bar.maximum(), 150);
+  for (int position : {151, 170, 5000}) {
+    bar.setValue(position);
+    EXPECT_EQ(lastShown(), "line150\n") << position;
+  }
+  bar.setValue(100);
+  for (int press = 0; press < 4; ++press) QTest::keyClick(session.statform->sendtextbox, Qt::Key_PageDown);
+  EXPECT_EQ(bar.value(), 150);
+  EXPECT_EQ(lastShown(), "line150\n") << "PageDown at the bottom stays on the newest line";
+
+  // After the buffer empties the bar reaches slot 1 only.
+  PrintNumbered(4900 - 150);
+  EXPECT_EQ(state.screenLast, 1);
+  EXPECT_EQ(bar.maximum(), 1);
+  PrintNumbered(1);
+  EXPECT_EQ(bar.maximum(), 2);
+  EXPECT_EQ(bar.value(), 2);
 }
 
 // Right after a full redraw the surface holds one line more than a window

@@ -1,0 +1,110 @@
+#include "command/Pauses.h"
+
+#include <algorithm>
+
+#include "app/Session.h"
+#include "command/Dispatch.h"
+#include "files/Replay.h"
+#include "platform/Desktop.h"
+#include "terminal/Statform.h"
+#include "terminal/TerminalSurface.h"
+
+namespace kelda {
+
+namespace {
+
+// Each stretch of a wait, after which pending events run.
+constexpr int kPauseSlice = 10;
+
+// Sets a value for as long as it lives, then puts back what was there.
+template <typename T>
+class Setting {
+ public:
+  Setting(T& place, T value) : place_(place), was_(place) { place_ = value; }
+  ~Setting() { place_ = was_; }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  T& place_;
+  const T was_;
+};
+
+}  // namespace
+
+Pauses::Pauses(Session& session) : session_(session) {
+  runHeld_.setSingleShot(true);
+  runHeld_.setInterval(0);
+  QObject::connect(&runHeld_, &QTimer::timeout, [this] { RunHeld(); });
+}
+
+bool Pauses::Held(const std::string& command) {
+  if (!holding_) return false;
+  const bool filePlaying = session_.state.filePlaying;
+  open_.push_back([this, command, filePlaying] {
+    Setting asThen(session_.state.filePlaying, filePlaying);
+    std::string copy = command;
+    ProcessCommand(session_, copy);
+  });
+  return true;
+}
+
+bool Pauses::HoldPause(std::function<void()> pause) {
+  if (!waiting_) return false;
+  // The rest of the run that met it is held with it, up to the run's end;
+  // something that is no run holds until the waiting pause next lets events run.
+  if (!holding_) {
+    holding_ = true;
+    holdEndsAt_ = runDepth_ > waitDepth_ ? runDepth_ - 1 : -1;
+  }
+  open_.push_back(std::move(pause));
+  return true;
+}
+
+void Pauses::Wait(int milliseconds) {
+  session_.statform->statdata->Refresh();
+  // What runs meanwhile is no part of a file that may be playing.
+  ReplayPaused meanwhile(session_);
+  {
+    Setting waiting(waiting_, true);
+    Setting depth(waitDepth_, runDepth_);
+    for (int left = milliseconds; left > 0; left -= kPauseSlice) {
+      session_.desktop.ProcessEvents();
+      if (holding_ && holdEndsAt_ < 0) CloseHold();
+      session_.desktop.Sleep(std::min(left, kPauseSlice));
+    }
+  }
+  RunHeldWhenFree();
+}
+
+void Pauses::RunEnded() {
+  --runDepth_;
+  if (holding_ && runDepth_ == holdEndsAt_) CloseHold();
+  RunHeldWhenFree();
+}
+
+void Pauses::CloseHold() {
+  holding_ = false;
+  holdEndsAt_ = -1;
+  held_.push_back(std::move(open_));
+  open_.clear();
+}
+
+void Pauses::RunHeldWhenFree() {
+  if (!held_.empty() && !waiting_ && runDepth_ == 0) runHeld_.start();
+}
+
+void Pauses::RunHeld() {
+  while (!held_.empty() && !waiting_ && runDepth_ == 0) {
+    std::vector<Step> steps = std::move(held_.front());
+    held_.pop_front();
+    CommandRun run(session_);
+    for (Step& step : steps) step();
+  }
+}
+
+CommandRun::CommandRun(Session& session) : pauses_(*session.pauses) { pauses_.RunStarted(); }
+
+CommandRun::~CommandRun() { pauses_.RunEnded(); }
+
+}  // namespace kelda
