@@ -3,6 +3,8 @@
 #include "app/MDIForm1.h"
 #include "automation/TriggerMatcher.h"
 #include "net/LineAssembler.h"
+#include "net/OutputQueue.h"
+#include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
@@ -17,7 +19,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       profileFiles(std::make_unique<profile::ProfileFiles>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
-      lineAssembler(std::make_unique<LineAssembler>()) {}
+      lineAssembler(std::make_unique<LineAssembler>()),
+      output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })) {}
 
 Session::~Session() {
   // The windows go first: their handlers refer to the rest of the session.

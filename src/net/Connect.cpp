@@ -10,6 +10,7 @@
 #include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/LineAssembler.h"
+#include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -26,7 +27,10 @@ namespace {
 constexpr const char* kNoAddress = "255.255.255.255";
 constexpr std::uint16_t kWinsockVersion = 257;  // 1.1
 constexpr int kConnectAttempts = 3;
-constexpr int kSocketEvents = wsa::kFD_READ | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CONNECT | wsa::kFD_CLOSE;
+// Write readiness too: what the socket could not take at once waits in the
+// output queue until the socket says it can take more.
+constexpr int kSocketEvents =
+    wsa::kFD_READ | wsa::kFD_WRITE | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CONNECT | wsa::kFD_CLOSE;
 
 void Message(Session& session, const std::string& text) {
   session.desktop.MessageBox(text, session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
@@ -120,6 +124,7 @@ void ConnectCommand(Session& session) {
   ConnectAttempt attempt(session);
   session.telnet = std::make_unique<TelnetFilter>();
   session.lineAssembler->Reset();
+  session.output->Clear();
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
@@ -209,9 +214,16 @@ void ConnectCommand(Session& session) {
   if (!state.connected) return;
 
   MDIForm1* window = session.mdiForm1.get();
-  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket),
-                         [window](int message) { window->PostNotification(message); }, kSocketMessage,
-                         kSocketEvents);
+  auto notified = [window, &session](int message, long event) {
+    if (event != wsa::kFD_WRITE) {
+      window->PostNotification(message);
+      return;
+    }
+    // From the event loop, not from inside the notice: the send may close
+    // the socket, and with it the notifier that is telling.
+    QMetaObject::invokeMethod(window, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
+  };
+  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket), notified, kSocketMessage, kSocketEvents);
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {
