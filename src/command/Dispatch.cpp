@@ -22,10 +22,6 @@ void SetCaption(Session& session, const std::string& caption) {
   session.statform->SetCaption(caption);
 }
 
-void ShowServerCaption(Session& session) {
-  SetCaption(session, session.state.mudAddress + ":" + session.state.mudPort);
-}
-
 // The dispatcher's own send: like SendToMud's, but the game's answer is
 // read at once.
 void SendCommand(Session& session, std::string& command) {

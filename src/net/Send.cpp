@@ -183,7 +183,7 @@ void EndConnection(Session& session, std::string_view notice) {
   if (!state.connected) return;
   StopConnection(session);
   PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
-  session.statform->SetCaption("Connection closed.");
+  ShowServerCaption(session);
   session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort + " - connection closed");
 }
 
@@ -207,6 +207,15 @@ void ConnectionOverflowed(Session& session) {
 }
 
 }  // namespace
+
+void ShowServerCaption(Session& session) {
+  const SharedState& state = session.state;
+  if (state.connectionMade && !state.connected) {
+    session.statform->SetCaption("Connection closed.");
+  } else {
+    session.statform->SetCaption({state.mudAddress, ":", state.mudPort});
+  }
+}
 
 void CloseConnection(Session& session) {
   SharedState& state = session.state;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/Session.h"
+#include "net/Send.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -115,7 +116,7 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
     // ANSI handling or the line count may have changed since the last line.
     window->Fit();
     window->view->Print(text, kind);
-    window->SetCaption({state.mudAddress, ":", state.mudPort});
+    ShowServerCaption(session);
     return;
   }
   ++state.screenLast;
@@ -145,7 +146,7 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
   }
 
   SetScrollPosition(session, state.screenLast);
-  window->SetCaption({state.mudAddress, ":", state.mudPort});
+  ShowServerCaption(session);
 }
 
 void ScrollRedraw(Session& session, int position) {
