@@ -38,15 +38,9 @@ void Message(Session& session, const std::string& text) {
 // blanks around it allowed. Anything else names no port a game can listen
 // on, and is refused rather than bent into one.
 std::optional<std::uint16_t> PortNumber(const std::string& typed) {
-  std::string_view digits = TrimView(typed);
-  if (digits.empty() || digits.size() > 5) return std::nullopt;
-  long value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
+  std::optional<long> number = WholeNumberFrom(typed, 1, 65535);
+  if (!number) return std::nullopt;
+  return static_cast<std::uint16_t>(*number);
 }
 
 void RefusePort(Session& session, const std::string& typed) {
