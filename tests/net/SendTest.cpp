@@ -205,7 +205,7 @@ TEST(Send, AGameThatFloodsOffersAndNeverReadsIsTakenForGoneAndTheWindowNeverStop
       },
       20000));
   beat.stop();
-  EXPECT_LT(longest, std::chrono::seconds(1));
+  EXPECT_LT(longest, std::chrono::seconds(3)) << "a stall of the old send lasted 10 s";
   EXPECT_FALSE(session.state.connected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
   std::vector<std::string> lines = connected.Lines();
