@@ -20,8 +20,9 @@ class BenchDesktop : public QtDesktop {
                            MessageIcon) override {
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
   }
-  std::string InputBox(const std::string&, const std::string&, const std::string&, bool) override {
-    return {};
+  std::optional<std::string> InputBoxOrCancel(const std::string&, const std::string&, const std::string&,
+                                              bool) override {
+    return std::string();
   }
   long StartProgram(const std::vector<std::string>&, int) override { return 0; }
   bool OpenDocument(const std::string&) override { return false; }

@@ -4,6 +4,8 @@
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
 #include "net/LineAssembler.h"
+#include "net/OutputQueue.h"
+#include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
@@ -19,6 +21,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()),
+      output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
       pauses(std::make_unique<Pauses>(*this)) {}
 
 Session::~Session() {

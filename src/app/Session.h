@@ -20,6 +20,7 @@ class FuncDefine;
 class Winsock;
 class TelnetFilter;
 class LineAssembler;
+class OutputQueue;
 class TriggerMatcher;
 class Pauses;
 namespace profile {
@@ -54,11 +55,12 @@ class Session {
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
 
-  // The sockets layer, the telnet filter and the line assembler of the one
-  // connection.
+  // The sockets layer, the telnet filter, the line assembler and the output
+  // queue of the one connection.
   std::unique_ptr<Winsock> winsock;
   std::unique_ptr<TelnetFilter> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
+  std::unique_ptr<OutputQueue> output;
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;

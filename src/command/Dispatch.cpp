@@ -23,20 +23,13 @@ void SetCaption(Session& session, const std::string& caption) {
   session.statform->SetCaption(caption);
 }
 
-void ShowServerCaption(Session& session) {
-  SetCaption(session, session.state.mudAddress + ":" + session.state.mudPort);
-}
-
-// The dispatcher's own send: like SendToMud's, but a second failure closes
-// the socket without ending the program, and the game's answer is read at
-// once.
+// The dispatcher's own send: like SendToMud's, but the game's answer is
+// read at once.
 void SendCommand(Session& session, std::string& command) {
   SharedState& state = session.state;
   if (!state.filePlaying) command += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, command, Left(command, 10));
-  // After a failure the socket is closed: nothing more goes out on it.
-  if (sent == SendResult::Failed) ConnectionFailed(session);
   if (sent != SendResult::Sent) {
     session.desktop.SetMousePointer(MousePointer::Default);
     SayNotSent(session, command);

@@ -109,15 +109,9 @@ ReplayOutcome SendRaw(Session& session, const std::string& path) {
 // The answer as a byte value: a whole number from 0 to 255, blanks around it
 // allowed, and nothing else.
 std::optional<int> ByteValue(const std::string& answer) {
-  std::string_view digits = TrimView(answer);
-  if (digits.empty() || digits.size() > 3) return std::nullopt;
-  int value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 255) return std::nullopt;
-  return value;
+  std::optional<long> value = WholeNumberFrom(answer, 0, 255);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "net/Connect.h"
 
 #include <QTimer>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "app/MDIForm1.h"
@@ -10,6 +8,7 @@
 #include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/LineAssembler.h"
+#include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -26,24 +25,26 @@ namespace {
 constexpr const char* kNoAddress = "255.255.255.255";
 constexpr std::uint16_t kWinsockVersion = 257;  // 1.1
 constexpr int kConnectAttempts = 3;
-constexpr int kSocketEvents = wsa::kFD_READ | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CONNECT | wsa::kFD_CLOSE;
+// Write readiness too: what the socket could not take at once waits in the
+// output queue until the socket says it can take more.
+constexpr int kSocketEvents =
+    wsa::kFD_READ | wsa::kFD_WRITE | wsa::kFD_OOB | wsa::kFD_ACCEPT | wsa::kFD_CONNECT | wsa::kFD_CLOSE;
 
 void Message(Session& session, const std::string& text) {
   session.desktop.MessageBox(text, session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
-// The port as typed: a whole decimal number, blanks around it allowed,
-// rounded to the nearest whole number. Ports above 32767 are real TCP ports
-// and are taken too; what is sent is the same 16 bits either way.
+// The port as typed: a whole number from 1 to 65535 in decimal digits,
+// blanks around it allowed. Anything else names no port a game can listen
+// on, and is refused rather than bent into one.
 std::optional<std::uint16_t> PortNumber(const std::string& typed) {
-  std::string text = Trim(typed);
-  if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string::npos) return std::nullopt;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  double rounded = RoundHalfEven(value);
-  if (rounded < -32768.0 || rounded > 65535.0) return std::nullopt;
-  return static_cast<std::uint16_t>(static_cast<std::int32_t>(rounded));
+  std::optional<long> number = WholeNumberFrom(typed, 1, 65535);
+  if (!number) return std::nullopt;
+  return static_cast<std::uint16_t>(*number);
+}
+
+void RefusePort(Session& session, const std::string& typed) {
+  Message(session, "'" + typed + "' is not a port: enter a whole number from 1 to 65535.");
 }
 
 SocketAddress AnyLocalAddress() {
@@ -52,12 +53,53 @@ SocketAddress AnyLocalAddress() {
   return address;
 }
 
-// Asks for the address and the port, offering what is known.
-void AskForServer(Session& session, const std::string& addressPrompt) {
+// The server to connect to, as given: the address as typed and the port as
+// typed with its number.
+struct Server {
+  std::string address;
+  std::string port;
+  std::uint16_t portNumber = 0;
+};
+
+// Asks for the address and then the port, offering what is known, until the
+// port is one; nothing when the player cancels either box.
+std::optional<Server> AskForServer(Session& session, const std::string& addressPrompt, std::string address,
+                                   std::string port) {
+  Desktop& desktop = session.desktop;
+  std::optional<std::string> typed =
+      desktop.InputBoxOrCancel(addressPrompt, "Internet address for the Mud", address, false);
+  if (!typed) return std::nullopt;
+  address = Trim(*typed);
+  for (;;) {
+    typed = desktop.InputBoxOrCancel("Enter the port #", "Port :", port, false);
+    if (!typed) return std::nullopt;
+    port = *typed;
+    if (std::optional<std::uint16_t> number = PortNumber(port)) return Server{address, port, *number};
+    RefusePort(session, port);
+  }
+}
+
+// The server from the command line, or from the player when the command
+// line names none (or a port that is none) or the menu asked.
+std::optional<Server> ChooseServer(Session& session) {
   SharedState& state = session.state;
-  state.mudAddress = Trim(session.desktop.InputBox(addressPrompt, "Internet address for the Mud",
-                                                   state.mudAddress, false));
-  state.mudPort = session.desktop.InputBox("Enter the port #", "Port :", state.mudPort, false);
+  if (!state.autoConnect) {
+    return AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number",
+                        ReadSetting(session, key::kMudName), ReadSetting(session, key::kMudPort));
+  }
+  const std::string& line = session.commandLine;
+  std::size_t colon = line.find(':');
+  std::string address = colon == std::string::npos ? line : line.substr(0, colon);
+  std::string port = colon == std::string::npos ? std::string() : line.substr(colon + 1);
+  if (colon == std::string::npos || address.empty() || port.empty()) {
+    Message(session, "Invalid command line! " + line);
+  } else if (std::optional<std::uint16_t> number = PortNumber(port)) {
+    return Server{address, port, *number};
+  } else {
+    RefusePort(session, port);
+  }
+  return AskForServer(session, "Enter the Telnet address for the MUD. Do NOT include the port number", address,
+                      port);
 }
 
 }  // namespace
@@ -115,12 +157,16 @@ void ConnectCommand(Session& session) {
             ". Close that connection and connect again?",
         state.appTitle, MessageButtons::YesNo, MessageIcon::None);
     if (answer != MessageAnswer::Yes) return;
-    CloseConnection(session);
   }
   ConnectAttempt attempt(session);
+  // Cancelled: everything stays as it was, a connection that is open included.
+  std::optional<Server> server = ChooseServer(session);
+  if (!server) return;
+  CloseConnection(session);
   session.telnet = std::make_unique<TelnetFilter>();
   session.lineAssembler->Reset();
   ForgetWaitingLine(session);
+  session.output->Clear();
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
@@ -142,31 +188,16 @@ void ConnectCommand(Session& session) {
   }
   state.connected = true;
 
-  if (!state.autoConnect) {
-    state.mudAddress = ReadSetting(session, key::kMudName);
-    state.mudPort = ReadSetting(session, key::kMudPort);
-    AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number");
-  } else {
-    std::size_t colon = session.commandLine.find(':');
-    state.mudAddress = colon == std::string::npos ? session.commandLine : session.commandLine.substr(0, colon);
-    state.mudPort = colon == std::string::npos ? std::string() : session.commandLine.substr(colon + 1);
-    if (colon == std::string::npos || state.mudAddress.empty() || state.mudPort.empty()) {
-      Message(session, "Invalid command line! " + session.commandLine);
-      AskForServer(session, "Enter the Telnet address for the MUD. Do NOT include the port number");
-    }
-  }
-
-  state.mudAddress = AddrToIP(session, Trim(state.mudAddress));
+  state.mudAddress = AddrToIP(session, Trim(server->address));
+  state.mudPort = server->port;
   if (state.mudAddress == kNoAddress) {
     Message(session, "DNS addressing not currently supported - Please use numeric IP address");
     return attempt.Fail();
   }
   std::uint32_t address = sockets.inet_addr(Trim(state.mudAddress));
 
-  std::optional<std::uint16_t> port = PortNumber(state.mudPort);
-  if (!port) return attempt.Fail();
   state.serverAddress = AnyLocalAddress();
-  state.serverAddress.port = Winsock::htons(*port);
+  state.serverAddress.port = Winsock::htons(server->portNumber);
   state.serverAddress.address = address;
 
   char hostName[128] = {};
@@ -210,9 +241,16 @@ void ConnectCommand(Session& session) {
   if (!state.connected) return;
 
   MDIForm1* window = session.mdiForm1.get();
-  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket),
-                         [window](int message) { window->PostNotification(message); }, kSocketMessage,
-                         kSocketEvents);
+  auto notified = [window, &session](int message, long event) {
+    if (event != wsa::kFD_WRITE) {
+      window->PostNotification(message);
+      return;
+    }
+    // From the event loop, not from inside the notice: the send may close
+    // the socket, and with it the notifier that is telling.
+    QMetaObject::invokeMethod(window, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
+  };
+  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket), notified, kSocketMessage, kSocketEvents);
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {

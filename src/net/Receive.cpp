@@ -146,10 +146,7 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
   std::string replies;
   std::vector<std::size_t> promptEnds;
   const std::string text = session.telnet->Filter(received, replies, promptEnds);
-  if (!replies.empty()) {
-    std::string_view rest = replies;
-    SendWhole(session, rest);
-  }
+  SendTelnetReplies(session, replies);
 
   LineAssembler& assembler = *session.lineAssembler;
   assembler.SetAlternateCr(AlternateCrHandling(session));

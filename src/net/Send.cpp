@@ -1,13 +1,12 @@
 #include "net/Send.h"
 
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "net/LineAssembler.h"
+#include "net/OutputQueue.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
@@ -21,6 +20,8 @@ namespace {
 // One call carries at most this much: the length is a 16-bit count.
 constexpr std::size_t kLargestSend = 32767;
 constexpr char kIAC = '\xff';
+// Each telnet answer is IAC, a verb and an option.
+constexpr std::size_t kReplySize = 3;
 
 // Telnet reads a byte 255 as the start of a command; as text it is doubled.
 std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
@@ -46,35 +47,66 @@ void StopConnection(Session& session) {
   while (window.TakeNotification(&message)) {
   }
   session.lineAssembler->Reset();
+  session.output->Clear();
+}
+
+enum class Outcome {
+  // Everything went out, or what is left waits for the socket to take more.
+  Done,
+  // The output queue is full: the game has stopped reading.
+  Full,
+  // The game has closed or reset the connection.
+  Gone,
+  // The socket refused with some other error (the last error says which).
+  Failed,
+};
+
+// Sends from the front of the output queue as much as the socket takes now.
+// It never waits for the game: once the socket's buffer is full, the rest
+// goes out on the socket's write notice.
+Outcome SendQueued(Session& session) {
+  OutputQueue& queue = *session.output;
+  // A send further up (a blocking one lets events run) sends what was added;
+  // a full socket says when it can take more.
+  if (queue.sending || queue.waitingForRoom) return Outcome::Done;
+  Winsock& sockets = *session.winsock;
+  auto socket16 = static_cast<std::int16_t>(session.state.mudSocket);
+  queue.sending = true;
+  Outcome outcome = Outcome::Done;
+  while (!queue.Empty() && session.state.connected) {
+    // A copy: more may be queued while a blocking send lets events run.
+    std::string piece(queue.Front().substr(0, kLargestSend));
+    int sent = sockets.send(socket16, piece.data(), static_cast<int>(piece.size()), wsa::kMSG_DONTROUTE);
+    if (sent > 0) {
+      queue.Consume(static_cast<std::size_t>(sent));
+      continue;
+    }
+    int error = sockets.WSAGetLastError();
+    // A full buffer, or a blocking send that ran out of time: the rest waits.
+    if (sent == 0 || error == wsa::kEWOULDBLOCK || error == wsa::kETIMEDOUT) {
+      queue.waitingForRoom = true;
+      break;
+    }
+    outcome = wsa::MeansConnectionGone(error) ? Outcome::Gone : Outcome::Failed;
+    break;
+  }
+  queue.sending = false;
+  return outcome;
+}
+
+void ConnectionOverflowed(Session& session);
+
+// Ends the connection when an outcome means it cannot go on.
+void EndUnlessDone(Session& session, Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Done: break;
+    case Outcome::Full: ConnectionOverflowed(session); break;
+    case Outcome::Gone: ConnectionClosedByGame(session); break;
+    case Outcome::Failed: ConnectionFailed(session); break;
+  }
 }
 
 }  // namespace
-
-int SendWhole(Session& session, std::string_view& rest) {
-  Winsock& sockets = *session.winsock;
-  auto socket16 = static_cast<std::int16_t>(session.state.mudSocket);
-  int result = 0;
-  // A socket may take less than it is given; what it leaves is sent as soon
-  // as it can take more, so a command never reaches the game cut short and a
-  // long paste never fails for a full buffer while the game is still reading.
-  while (!rest.empty()) {
-    std::size_t length = std::min(rest.size(), kLargestSend);
-    result = sockets.send(socket16, rest.data(), static_cast<int>(length), wsa::kMSG_DONTROUTE);
-    if (result > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(result));
-      continue;
-    }
-    if (result == 0) break;
-    if (sockets.WSAGetLastError() != wsa::kEWOULDBLOCK) return result;
-    if (sockets.WaitWritable(socket16, sockets.SendLimitMs()) != 0) {
-      // The game took nothing for the whole wait: the buffer is still full,
-      // and that is the failure to report.
-      if (sockets.WSAGetLastError() == wsa::kETIMEDOUT) sockets.WSASetLastError(wsa::kEWOULDBLOCK);
-      return wsa::kSOCKET_ERROR;
-    }
-  }
-  return result;
-}
 
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
   SharedState& state = session.state;
@@ -83,28 +115,40 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   // A replayed file ends the line its last command leaves open.
   if (!text.empty()) state.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   std::string escaped;
-  std::string_view rest = AsTelnetData(text, escaped);
-  int result = SendWhole(session, rest);
-  if (result != wsa::kSOCKET_ERROR) return SendResult::Sent;
-  if (wsa::MeansConnectionGone(sockets.WSAGetLastError())) {
-    ConnectionClosedByGame(session);
-    return SendResult::Closed;
+  Outcome outcome =
+      session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
+  if (outcome == Outcome::Failed) {
+    terminal.SetCaption({"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+    sockets.WSACancelBlockingCall();
+    // The retry sends what the first attempt left, never a second copy.
+    outcome = SendQueued(session);
+    terminal.SetCaption({"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
   }
-  terminal.SetCaption({"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
-  sockets.WSACancelBlockingCall();
-  // The retry sends what the first attempt left, never a second copy.
-  result = SendWhole(session, rest);
-  terminal.SetCaption({"send ", shown, " retry returned", DecimalWithSign(result)});
-  if (result != wsa::kSOCKET_ERROR || !state.connected) return SendResult::Sent;
-  if (wsa::MeansConnectionGone(sockets.WSAGetLastError())) {
-    ConnectionClosedByGame(session);
-    return SendResult::Closed;
+  if (outcome == Outcome::Failed && state.connected) {
+    session.desktop.MessageBox(
+        DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
+        state.appTitle, MessageButtons::Ok, MessageIcon::None);
   }
-  session.desktop.MessageBox(
-      DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
-      state.appTitle, MessageButtons::Ok, MessageIcon::None);
-  sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
-  return SendResult::Failed;
+  EndUnlessDone(session, outcome);
+  return state.connected ? SendResult::Sent : SendResult::ConnectionEnded;
+}
+
+void SendTelnetReplies(Session& session, std::string_view replies) {
+  if (!session.state.connected) return;
+  OutputQueue& queue = *session.output;
+  for (std::size_t at = 0; at < replies.size(); at += kReplySize) {
+    if (!queue.AppendReply(replies.substr(at, kReplySize))) {
+      ConnectionOverflowed(session);
+      return;
+    }
+  }
+  SendWaiting(session);
+}
+
+void SendWaiting(Session& session) {
+  if (!session.state.connected) return;
+  session.output->waitingForRoom = false;
+  EndUnlessDone(session, SendQueued(session));
 }
 
 void SendToMud(Session& session, std::string text, bool secret) {
@@ -118,8 +162,9 @@ void SendToMud(Session& session, std::string text, bool secret) {
   if (!state.filePlaying) text += state.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
-  if (sent == SendResult::Failed) Disconnect(session);
-  if (sent == SendResult::Closed) {
+  if (sent != SendResult::Sent) {
+    // No receive follows on a connection that has ended.
+    session.desktop.SetMousePointer(MousePointer::Default);
     if (!secret) SayNotSent(session, text);
     return;
   }
@@ -140,7 +185,7 @@ void EndConnection(Session& session, std::string_view notice) {
   if (!state.connected) return;
   StopConnection(session);
   PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
-  session.statform->SetCaption("Connection closed.");
+  ShowServerCaption(session);
   session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort + " - connection closed");
 }
 
@@ -149,6 +194,30 @@ void EndConnection(Session& session, std::string_view notice) {
 void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection."); }
 
 void ConnectionFailed(Session& session) { EndConnection(session, "The connection failed and is closed."); }
+
+void ConnectionStalled(Session& session) {
+  EndConnection(session, "The game has read nothing of what was sent for " +
+                             Decimal(session.output->StallLimitMs() / 1000) +
+                             " seconds, so it is taken for gone and the connection is closed.");
+}
+
+namespace {
+
+void ConnectionOverflowed(Session& session) {
+  EndConnection(session, "The game has stopped reading: more than " + Decimal(OutputQueue::kLimitBytes >> 20) +
+                             " MB waits to go out, so the connection is closed.");
+}
+
+}  // namespace
+
+void ShowServerCaption(Session& session) {
+  const SharedState& state = session.state;
+  if (state.connectionMade && !state.connected) {
+    session.statform->SetCaption("Connection closed.");
+  } else {
+    session.statform->SetCaption({state.mudAddress, ":", state.mudPort});
+  }
+}
 
 void CloseConnection(Session& session) {
   SharedState& state = session.state;

@@ -8,27 +8,28 @@ namespace kelda {
 
 class Session;
 
-// Sends all of `rest` on the game socket, in as many calls as the socket
-// takes, advancing `rest` past what was sent. When the socket's buffer is
-// full it waits, a bounded time for each stall, for the game to take more.
-// Returns the last call's result: -1 when the socket refused before
-// everything was sent. The bytes go out as they are (telnet answers use it).
-int SendWhole(Session& session, std::string_view& rest);
-
 enum class SendResult {
+  // Taken by the socket, or waiting in the output queue behind what was
+  // given before it.
   Sent,
-  // Both attempts failed while connected: the player was told and the
-  // socket is closed.
-  Failed,
-  // The game had already closed the connection; the player has been told.
-  Closed,
+  // The connection has ended (the game closed it, stopped reading, or a send
+  // failed twice); the player has been told, and the program goes on.
+  ConnectionEnded,
 };
 
-// Sends game text whole with one retry, telling each failed attempt in the
+// Sends game text with one retry, telling each failed attempt in the
 // terminal's caption, where `shown` stands for the text. A byte 255 goes out
 // doubled, as telnet data. Shared by SendToMud and the dispatcher's own
-// send, which differ in what they do after a failure.
+// send, which differ in what they do afterwards.
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown);
+
+// The telnet filter's answers, each IAC, verb and option: they go out in
+// order with the game text, and an answer still waiting to go out is not
+// queued a second time.
+void SendTelnetReplies(Session& session, std::string_view replies);
+
+// The socket can take more: what waits goes out, as much as it takes.
+void SendWaiting(Session& session);
 
 // Puts one piece of text on the game connection with the line end (unless a
 // file is playing), one retry, and the echo. Secret text (the password) is
@@ -42,9 +43,16 @@ void SayNotSent(Session& session, std::string_view text);
 // the terminal and the captions say so. The program stays open, so that the
 // player can read and scroll back, and connect again.
 void ConnectionClosedByGame(Session& session);
-// A send failed twice and its socket is closed: the connection ends in the
-// same way, with its own notice.
+// A send failed for good: the connection ends in the same way, with its own
+// notice.
 void ConnectionFailed(Session& session);
+// The game has stopped reading (nothing taken for the stall limit, or more
+// waiting than the output queue holds): taken for gone, as a close is.
+void ConnectionStalled(Session& session);
+// Puts the terminal's caption back to what it shows between progress texts:
+// the server's address and port, or "Connection closed." from the end of a
+// connection until the next one is made.
+void ShowServerCaption(Session& session);
 // The player chose to connect again: the current connection is closed
 // cleanly first.
 void CloseConnection(Session& session);

@@ -5,6 +5,7 @@
 // program. The real desktop is QtDesktop; tests use a scripted one.
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,15 @@ class Desktop {
   // A modal message box; it lets pending events run while it is open.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& title,
                                    MessageButtons buttons, MessageIcon icon) = 0;
-  // A modal input box. Cancelling gives the empty text. A secret box masks
-  // what is typed.
-  virtual std::string InputBox(const std::string& prompt, const std::string& title,
-                               const std::string& offered, bool secret) = 0;
+  // A modal input box: the answer, or nothing when the player cancelled. A
+  // secret box masks what is typed.
+  virtual std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                                      const std::string& offered, bool secret) = 0;
+  // The same where cancelling gives the empty text.
+  std::string InputBox(const std::string& prompt, const std::string& title, const std::string& offered,
+                       bool secret) {
+    return InputBoxOrCancel(prompt, title, offered, secret).value_or(std::string());
+  }
 
   virtual void SetMousePointer(MousePointer pointer) = 0;
   virtual void ProcessEvents() = 0;

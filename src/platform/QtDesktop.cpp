@@ -40,8 +40,8 @@ MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& 
   return MessageAnswer::Ok;
 }
 
-std::string QtDesktop::InputBox(const std::string& prompt, const std::string& title,
-                                const std::string& offered, bool secret) {
+std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                                      const std::string& offered, bool secret) {
   QInputDialog dialog(parent_);
   dialog.setWindowTitle(ToQt(title));
   dialog.setLabelText(ToQt(prompt));
@@ -54,7 +54,7 @@ std::string QtDesktop::InputBox(const std::string& prompt, const std::string& ti
   if (busy) QApplication::restoreOverrideCursor();
   int accepted = dialog.exec();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (accepted != QDialog::Accepted) return {};
+  if (accepted != QDialog::Accepted) return std::nullopt;
   return FromQt(dialog.textValue());
 }
 

@@ -10,8 +10,8 @@ class QtDesktop : public Desktop {
  public:
   MessageAnswer MessageBox(const std::string& text, const std::string& title,
                            MessageButtons buttons, MessageIcon icon) override;
-  std::string InputBox(const std::string& prompt, const std::string& title,
-                       const std::string& offered, bool secret) override;
+  std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                              const std::string& offered, bool secret) override;
   void SetMousePointer(MousePointer pointer) override;
   void ProcessEvents() override;
   void Sleep(int milliseconds) override;

@@ -107,6 +107,19 @@ std::int16_t LeadingInt16(std::string_view text) {
   return ToInt16(LeadingNumber(text)).value_or(0);
 }
 
+std::optional<long> WholeNumberFrom(std::string_view text, long lowest, long highest) {
+  std::string_view digits = TrimView(text);
+  // More digits than any bound here has: refused before they could overflow.
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < lowest || value > highest) return std::nullopt;
+  return value;
+}
+
 std::string Decimal(long long value) { return std::to_string(value); }
 
 std::string DecimalWithSign(long long value) {

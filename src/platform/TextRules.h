@@ -38,6 +38,10 @@ std::optional<std::int16_t> ToInt16(double value);
 // text that holds no number, so one stray digit too many never stops the program.
 std::int16_t LeadingInt16(std::string_view text);
 
+// An answer that must be a whole number from `lowest` to `highest`: decimal
+// digits only, blanks around them allowed; nothing for anything else.
+std::optional<long> WholeNumberFrom(std::string_view text, long lowest, long highest);
+
 // Decimal with the leading blank that a non-negative number carries where the
 // program prints numbers (" 3", "-1").
 std::string DecimalWithSign(long long value);

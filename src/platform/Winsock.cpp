@@ -72,7 +72,8 @@ void SetNonBlocking(int fd, bool on) {
 
 struct Winsock::Registration {
   std::unique_ptr<QSocketNotifier> notifier;
-  std::function<void(int)> sink;
+  std::unique_ptr<QSocketNotifier> writeNotifier;
+  std::function<void(int, long)> sink;
   int message = 0;
 };
 
@@ -129,7 +130,7 @@ bool Winsock::IsBlocking(int fd) const {
   return it == nonBlocking_.end() || !it->second;
 }
 
-Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs, bool letEventsRun) {
+Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
   // Wait in short slices and let window events run between them, the way a
   // blocking call on the window's thread must.
   using Clock = std::chrono::steady_clock;
@@ -148,7 +149,7 @@ Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs, bool let
       result = WaitResult::Failed;
       break;
     }
-    if (letEventsRun && blockingHook_) blockingHook_();
+    if (blockingHook_) blockingHook_();
     if (cancelRequested_) {
       result = WaitResult::Cancelled;
       break;
@@ -250,7 +251,11 @@ int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*fla
     if (waited == WaitResult::Cancelled) return Fail(wsa::kEINTR);
   }
   ssize_t sent = ::send(socket, buffer, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent < 0) return FailFromErrno();
+  if (sent < 0) {
+    int error = errno;
+    if (error == EWOULDBLOCK || error == EAGAIN) ArmWrite(socket);
+    return Fail(ErrnoToWsa(error));
+  }
   return static_cast<int>(sent);
 }
 
@@ -272,23 +277,7 @@ int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argum
   return Fail(wsa::kEINVAL);
 }
 
-int Winsock::WaitWritable(std::int16_t socket, int limitMs) {
-  if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
-  switch (WaitFor(socket, POLLOUT, limitMs, false)) {
-    case WaitResult::Ready: {
-      int error = 0;
-      socklen_t size = sizeof(error);
-      if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0) return Fail(ErrnoToWsa(error));
-      return 0;
-    }
-    case WaitResult::TimedOut: return Fail(wsa::kETIMEDOUT);
-    case WaitResult::Cancelled: return Fail(wsa::kEINTR);
-    case WaitResult::Failed: break;
-  }
-  return FailFromErrno();
-}
-
-int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, int message,
+int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int, long)> sink, int message,
                             long events) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   registrations_.erase(socket);
@@ -302,7 +291,18 @@ int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, 
     QObject::connect(target->notifier.get(), &QSocketNotifier::activated, [target] {
       // Once per receive: the next recv arms it again.
       target->notifier->setEnabled(false);
-      if (target->sink) target->sink(target->message);
+      if (target->sink) target->sink(target->message, wsa::kFD_READ);
+    });
+  }
+  if ((events & wsa::kFD_WRITE) != 0) {
+    // Enabled from the start: a socket that can take more says so once after
+    // registration, and what waited before it goes out then.
+    registration->writeNotifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
+    Registration* target = registration.get();
+    QObject::connect(target->writeNotifier.get(), &QSocketNotifier::activated, [target] {
+      // Once per full buffer: the next send refused for want of room arms it again.
+      target->writeNotifier->setEnabled(false);
+      if (target->sink) target->sink(target->message, wsa::kFD_WRITE);
     });
   }
   registrations_[socket] = std::move(registration);
@@ -312,6 +312,11 @@ int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int)> sink, 
 void Winsock::Arm(int fd) {
   auto it = registrations_.find(fd);
   if (it != registrations_.end() && it->second->notifier) it->second->notifier->setEnabled(true);
+}
+
+void Winsock::ArmWrite(int fd) {
+  auto it = registrations_.find(fd);
+  if (it != registrations_.end() && it->second->writeNotifier) it->second->writeNotifier->setEnabled(true);
 }
 
 bool Winsock::IsRegistered(std::int32_t socket) const { return registrations_.count(socket) != 0; }

@@ -12,6 +12,8 @@
 // Registration watches the socket with a QSocketNotifier: when data arrives
 // or the peer closes, the notification is handed to the registered sink once;
 // it is armed again only by the next recv, so a slow reader is never flooded.
+// Asked for, write readiness is told once at registration and then once after
+// each send refused for a full buffer, when the socket can take more.
 
 #include <cstdint>
 #include <functional>
@@ -113,9 +115,10 @@ class Winsock {
   int WSAGetLastError() const { return lastError_; }
   void WSASetLastError(int error) { lastError_ = error; }
   int WSACancelBlockingCall();
-  // Registers for notifications; `sink` receives `message` when the socket
-  // can be read or was closed.
-  int WSAAsyncSelect(std::int16_t socket, std::function<void(int message)> sink, int message,
+  // Registers for notifications; `sink` receives `message` with the event:
+  // kFD_READ when the socket can be read or was closed (the next recv tells
+  // which), kFD_WRITE when it can take more to send.
+  int WSAAsyncSelect(std::int16_t socket, std::function<void(int message, long event)> sink, int message,
                      long events);
 
   std::int32_t socket(int family, int type, int protocol);
@@ -125,11 +128,6 @@ class Winsock {
   int recv(std::int32_t socket, char* buffer, int length, int flags);
   int send(std::int16_t socket, const char* buffer, int length, int flags);
   int ioctlsocket(std::int16_t socket, long command, unsigned long* argument);
-  // Waits until the socket can take more to send, at most `limitMs`, without
-  // letting window events run (so that no other send can slip into the
-  // middle of one that is under way): 0 when it can, -1 with 10060 when the
-  // time ran out, or with the socket's error.
-  int WaitWritable(std::int16_t socket, int limitMs);
 
   int gethostname(char* name, int length);
   std::optional<HostEntry> gethostbyname(const std::string& name);
@@ -140,7 +138,6 @@ class Winsock {
   // Test hooks: whether a socket is registered, and the limits in force.
   bool IsRegistered(std::int32_t socket) const;
   void SetLimitsForTest(int connectMs, int receiveMs, int sendMs);
-  int SendLimitMs() const { return sendLimitMs_; }
 
  private:
   struct Registration;
@@ -153,8 +150,9 @@ class Winsock {
   int Fail(int error);
   int FailFromErrno();
   bool IsBlocking(int fd) const;
-  WaitResult WaitFor(int fd, short events, int limitMs, bool letEventsRun = true);
+  WaitResult WaitFor(int fd, short events, int limitMs);
   void Arm(int fd);
+  void ArmWrite(int fd);
 
   std::function<void()> blockingHook_;
   int startups_ = 0;

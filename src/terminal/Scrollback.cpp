@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/Session.h"
+#include "net/Send.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -152,7 +153,6 @@ void FillWaitingSlot(Session& session, int slot, const std::string& text, std::s
 
 // Shows a line, or the game's line still waiting for its end.
 void Show(Session& session, const std::string& text, std::string_view kind, bool stillWaiting) {
-  SharedState& state = session.state;
   Statform* window = session.statform;
   window->SetCaption("Printing to screen...");
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
@@ -172,7 +172,7 @@ void Show(Session& session, const std::string& text, std::string_view kind, bool
     int slot = AddLine(session, text, kind);
     if (stillWaiting) window->waitingSlot = slot;
   }
-  window->SetCaption({state.mudAddress, ":", state.mudPort});
+  ShowServerCaption(session);
 }
 
 }  // namespace

@@ -280,25 +280,22 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
 }
 
 TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
-  // Each stall is waited out for a while before it counts as a failure.
-  session.winsock->SetLimitsForTest(Winsock::kConnectLimitMs, Winsock::kReceiveLimitMs, 300);
-  connected.server.StopReading();
+  // The socket is gone from under the connection, so both attempts are
+  // refused. (A game that only reads slowly is no failure: its commands wait.)
+  session.winsock->closesocket(static_cast<std::int16_t>(session.state.mudSocket));
   std::vector<std::string> captions;
   session.statform->captionLog = &captions;
-  const std::string chunk(32000, 'f');
-  for (int i = 0; i < 4000 && program().desktop.messages.empty(); ++i) {
-    std::string command = chunk;
-    ProcessCommand(session, command);
-  }
+  std::string command = "ffffffffffff";
+  ProcessCommand(session, command);
   ASSERT_EQ(program().desktop.MessageTexts(),
-            std::vector<std::string>{" 10035: Unable to continue socket may be closed "});
+            std::vector<std::string>{" 10038: Unable to continue socket may be closed "});
   auto failed = std::find(captions.begin(), captions.end(), "send ffffffffff retry returned-1");
   ASSERT_NE(failed, captions.end());
-  EXPECT_EQ(*std::prev(failed), "send ffffffffff returned  10035");
+  EXPECT_EQ(*std::prev(failed), "send ffffffffff returned  10038");
   EXPECT_FALSE(session.state.connected) << "nothing more goes out on the closed socket";
 
   // A later command is not sent, and says so, without another box.
-  std::string command = "look";
+  command = "look";
   ProcessCommand(session, command);
   EXPECT_EQ(program().desktop.messages.size(), 1u);
   EXPECT_EQ(Messages(session).back(), "Not sent, there is no connection: look");

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <deque>
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
@@ -23,7 +24,7 @@ using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
 using test::LoopbackServer;
-using test::ProgramEnded;
+using test::ScriptedDesktop;
 using test::TestProgram;
 
 // A loopback port that nothing listens on.
@@ -120,29 +121,78 @@ TEST(Connect, WithoutStoredServerBothPromptsOfferNoDefault) {
   ini = IniWith("Mud", "Port", nullptr, ini);
   TestProgram program(ini);
   Session& session = program.Start();
-  program.desktop.inputAnswers = {"", ""};
-  EXPECT_THROW(ConnectCommand(session), ProgramEnded);
+  program.desktop.inputAnswers = {"", ScriptedDesktop::kCancel};
+  ConnectCommand(session);
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   EXPECT_EQ(program.desktop.inputs[0].offered, "No default");
   EXPECT_EQ(program.desktop.inputs[1].offered, "No default");
 }
 
-TEST(Connect, APortThatIsNotANumberEndsWithoutAMessage) {
-  for (const char* port : {"abc", "", "70000", "12x"}) {
+// A port is a whole number from 1 to 65535. Anything else is refused with a
+// message and asked for again, from the command line as from the menu.
+TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
+  for (const char* port : {"abc", "12x", "70000", "65536", "0", "-1", "2.5", "1e2", "+23"}) {
+    LoopbackServer server;
+    server.SetGreeting("hi\r\n");
     TestProgram program;
-    EXPECT_EQ(program.StartExpectingEnd(std::string("127.0.0.1:") + port), 0) << port;
-    // "127.0.0.1:" is a malformed line: its prompts are answered with the port.
-    for (const auto& message : program.desktop.messages) {
-      EXPECT_NE(message.text.find("Invalid command line"), std::string::npos) << message.text;
-    }
+    const std::string good = std::to_string(server.Port());
+    program.desktop.inputAnswers = {"127.0.0.1", port, good};
+    Session& session = program.Start(std::string("127.0.0.1:") + port);
+    const std::string refused = std::string("'") + port + "' is not a port: enter a whole number from 1 to 65535.";
+    EXPECT_EQ(program.desktop.MessageTexts(), (std::vector<std::string>{refused, refused})) << port;
+    ASSERT_EQ(program.desktop.inputs.size(), 3u) << port;
+    EXPECT_EQ(program.desktop.inputs[0].offered, "127.0.0.1");
+    EXPECT_EQ(program.desktop.inputs[1].offered, port) << "what was typed, to mend";
+    EXPECT_EQ(program.desktop.inputs[2].prompt, "Enter the port #");
+    EXPECT_TRUE(session.state.connected) << port;
+    EXPECT_TRUE(server.Connected()) << port;
+    EXPECT_EQ(ReadSetting(session, key::kMudPort), good);
   }
 }
 
-TEST(Connect, PortsTakeTheir16Bits) {
+// Cancel in either box leaves everything as it was: no connection is made
+// or closed, nothing is stored, and the program goes on.
+TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
+  TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
+  Session& session = program.Start();
+  for (std::deque<std::string> answers : std::vector<std::deque<std::string>>{
+           {ScriptedDesktop::kCancel}, {"127.0.0.1", ScriptedDesktop::kCancel}, {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
+    program.desktop.inputAnswers = answers;
+    const std::string ini = program.Ini();
+    ASSERT_NO_THROW(session.mdiForm1->MnuItemConnect->trigger());
+    EXPECT_FALSE(session.state.connected);
+    EXPECT_FALSE(session.state.connecting);
+    EXPECT_EQ(session.state.mudAddress, "");
+    EXPECT_EQ(session.state.mudPort, "");
+    EXPECT_EQ(program.Ini(), ini);
+  }
+  EXPECT_EQ(program.desktop.MessageTexts(),
+            std::vector<std::string>{"'x' is not a port: enter a whole number from 1 to 65535."});
+
+  // At start-up, after a command line that names no port, likewise.
+  TestProgram started;
+  started.desktop.inputAnswers = {ScriptedDesktop::kCancel};
+  Session& atStart = started.Start("127.0.0.1:abc");
+  EXPECT_FALSE(atStart.state.connected);
+  EXPECT_EQ(started.desktop.inputs.size(), 1u);
+
+  // While connected: the connection stays open and in use.
+  ConnectedProgram connected("hi\r\n");
+  connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
+  connected.program.desktop.inputAnswers = {ScriptedDesktop::kCancel};
+  connected.session->state.autoConnect = false;
+  connected.session->mdiForm1->MnuItemConnect->trigger();
+  EXPECT_TRUE(connected.session->state.connected);
+  EXPECT_EQ(connected.server.Connections(), 1);
+  connected.Type("look");
+  EXPECT_TRUE(connected.WaitForServer("look\r\n"));
+}
+
+TEST(Connect, WholePortNumbersGoOnTheWireAsTheyAre) {
   struct Case {
     const char* port;
     int wire;
-  } cases[] = {{"-1", 65535}, {"40000", 40000}, {" 23 ", 23}, {"2.5", 2}};
+  } cases[] = {{"40000", 40000}, {" 23 ", 23}, {"65535", 65535}, {"0002", 2}};
   for (const Case& c : cases) {
     TestProgram program;
     program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(500, 500, 500); };

@@ -81,24 +81,29 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(lines[2], "last wor") << "what the game sent last is shown";
   EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
   EXPECT_EQ(session.mdiForm1->Caption(), connected.server.Address() + " - connection closed");
+  EXPECT_EQ(session.statform->Caption(), "Connection closed.");
 
   connected.Type("look");
   connected.Type(".ns");
+  connected.Type("#echo still here");
   EXPECT_TRUE(connected.program.desktop.messages.empty()) << "no error-number box";
   lines = connected.Lines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "\rKELDA:-Not sent, there is no connection: look\r");
   EXPECT_EQ(lines[5], "\rKELDA:-Not sent, there is no connection: n\r");
+  EXPECT_EQ(session.statform->Caption(), "Connection closed.") << "until a new connection";
 
   // File > Connect connects again, to the same server.
   connected.server.SetGreeting("Welcome back\r\n");
   session.mdiForm1->MnuItemConnect->trigger();
   ASSERT_TRUE(session.state.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
-  ASSERT_TRUE(connected.WaitForLines(8));
-  EXPECT_EQ(connected.Lines()[7], "Welcome back");
+  ASSERT_TRUE(connected.WaitForLines(9));
+  EXPECT_EQ(connected.Lines()[8], "Welcome back");
   connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
+  connected.Type("#echo connected again");
+  EXPECT_EQ(session.statform->Caption(), connected.server.Address());
 }
 
 TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {

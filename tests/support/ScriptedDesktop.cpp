@@ -18,13 +18,14 @@ MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::st
   return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
-std::string ScriptedDesktop::InputBox(const std::string& prompt, const std::string& title,
-                                      const std::string& offered, bool secret) {
+std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                                            const std::string& offered, bool secret) {
   inputs.push_back({prompt, title, offered, secret});
   if (whileInputOpen) whileInputOpen(inputs.back());
   if (inputAnswers.empty()) return offered;
   std::string answer = inputAnswers.front();
   inputAnswers.pop_front();
+  if (answer == kCancel) return std::nullopt;
   return answer;
 }
 

@@ -39,8 +39,8 @@ class ScriptedDesktop : public Desktop {
  public:
   MessageAnswer MessageBox(const std::string& text, const std::string& title,
                            MessageButtons buttons, MessageIcon icon) override;
-  std::string InputBox(const std::string& prompt, const std::string& title,
-                       const std::string& offered, bool secret) override;
+  std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                              const std::string& offered, bool secret) override;
   void SetMousePointer(MousePointer pointer) override {
     pointer_ = pointer;
     pointerChanges.push_back(pointer);
@@ -63,6 +63,8 @@ class ScriptedDesktop : public Desktop {
   std::deque<MessageAnswer> messageAnswers;  // empty: Ok, or Yes for a Yes/No box
   std::vector<AskedInput> inputs;
   std::deque<std::string> inputAnswers;      // empty: the offered text
+  // An answer in inputAnswers that presses Cancel.
+  static inline const std::string kCancel = "<Cancel>";
   // Runs while an input box is "open", before it is answered.
   std::function<void(const AskedInput&)> whileInputOpen;
   std::vector<StartedProgram> started;

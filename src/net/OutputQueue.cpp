@@ -1,0 +1,73 @@
+#include "net/OutputQueue.h"
+
+#include <algorithm>
+
+namespace kelda {
+
+namespace {
+// Taken bytes are dropped from the front in bulk, not one send at a time.
+constexpr std::size_t kCompactAfter = 64 * 1024;
+}  // namespace
+
+OutputQueue::OutputQueue(std::function<void()> stalled) {
+  stall_.setSingleShot(true);
+  QObject::connect(&stall_, &QTimer::timeout, [this, stalled = std::move(stalled)] {
+    if (!Empty() && stalled) stalled();
+  });
+}
+
+bool OutputQueue::Append(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  if (!Empty() && Size() + bytes.size() > kLimitBytes) return false;
+  bytes_.append(bytes);
+  added_ += bytes.size();
+  WatchTheGame();
+  return true;
+}
+
+bool OutputQueue::AppendReply(std::string_view reply) {
+  auto waiting = replyEnds_.find(reply);
+  if (waiting != replyEnds_.end() && waiting->second > taken_) return true;
+  if (!Append(reply)) return false;
+  // At most one entry for each different answer: the table stays small.
+  if (waiting != replyEnds_.end()) {
+    waiting->second = added_;
+  } else {
+    replyEnds_.emplace(std::string(reply), added_);
+  }
+  return true;
+}
+
+void OutputQueue::Consume(std::size_t count) {
+  count = std::min(count, Size());
+  if (count == 0) return;
+  head_ += count;
+  taken_ += count;
+  if (Empty()) {
+    bytes_.clear();
+    head_ = 0;
+    stall_.stop();
+    return;
+  }
+  if (head_ >= kCompactAfter && head_ >= bytes_.size() / 2) {
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+  // The game took something: its time starts again.
+  stall_.start(stallLimitMs_);
+}
+
+void OutputQueue::Clear() {
+  taken_ += Size();
+  bytes_.clear();
+  head_ = 0;
+  replyEnds_.clear();
+  waitingForRoom = false;
+  stall_.stop();
+}
+
+void OutputQueue::WatchTheGame() {
+  if (!stall_.isActive()) stall_.start(stallLimitMs_);
+}
+
+}  // namespace kelda
