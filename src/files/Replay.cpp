@@ -82,7 +82,8 @@ bool FitsTheReplay(SharedState& state, std::size_t size) {
 void EndOpenLine(Session& session) {
   SharedState& state = session.state;
   if (!state.connected || state.sentLine != SentLine::Open) return;
-  if (SendWithRetry(session, state.lineEnd, {}) == SendResult::Failed) ConnectionFailed(session);
+  // A failure ends the connection and says so; nothing more to do here.
+  SendWithRetry(session, state.lineEnd, {});
 }
 
 template <typename Run>
