@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/Inflater.h"
 #include "net/TelnetCodes.h"
 #include "platform/TextRules.h"
 
@@ -34,6 +35,7 @@ const TelnetEngine::OptionRow* TelnetEngine::Row(unsigned char option) {
       {kNewEnviron, &TelnetSettings::environment, false, true, nullptr, &TelnetEngine::EnvironmentAsked},
       {kCharset, &TelnetSettings::charset, true, true, nullptr, &TelnetEngine::CharsetAsked},
       {kMssp, &TelnetSettings::mssp, true, false, nullptr, &TelnetEngine::MsspReceived},
+      {kCompress2, &TelnetSettings::compression, true, false, nullptr, &TelnetEngine::CompressionAsked},
       {kGmcp, &TelnetSettings::gmcp, true, false, &TelnetEngine::GmcpChanged, &TelnetEngine::GmcpReceived},
   };
   for (const OptionRow& row : kRows) {
@@ -54,11 +56,60 @@ TelnetEngine::~TelnetEngine() = default;
 
 TelnetOutput TelnetEngine::Receive(std::string_view received) {
   TelnetOutput out;
-  Parse(received, out);
+  std::string joined;
+  std::string_view input = received;
+  if (!pending_.empty()) {
+    joined = std::move(pending_);
+    joined.append(received);
+    input = joined;
+  }
+  pending_.clear();
+
+  std::size_t at = 0;
+  std::size_t budget = std::max<std::size_t>(settings_.inflateStep, 1);
+  inflaterFull_ = false;
+  while (true) {
+    if (!inflater_) {
+      if (at == input.size()) break;
+      at += Parse(input.substr(at), out);
+      continue;
+    }
+    if (budget == 0) break;
+    Inflate(input, at, budget, out);
+    if (inflater_ && !inflaterFull_) break;  // every byte read; the stream goes on in the next receive
+  }
+  pending_.assign(input.substr(at));
   return out;
 }
 
-void TelnetEngine::Parse(std::string_view bytes, TelnetOutput& out) {
+bool TelnetEngine::HasPending() const { return inflater_ && (inflaterFull_ || !pending_.empty()); }
+
+void TelnetEngine::Inflate(std::string_view input, std::size_t& at, std::size_t& budget, TelnetOutput& out) {
+  std::string inflated;
+  std::size_t consumed = 0;
+  const Inflater::Result result = inflater_->Inflate(input.substr(at), consumed, inflated, budget);
+  at += consumed;
+  budget -= std::min(budget, inflated.size());
+  Parse(inflated, out);
+  inflaterFull_ = result == Inflater::Result::Full;
+  if (result == Inflater::Result::End) {
+    inflater_.reset();
+    Event(out, TelnetEvent::Kind::CompressionEnded);
+  } else if (result == Inflater::Result::Failed) {
+    // What follows in this receive belongs to the broken stream and cannot
+    // be read; the game is asked to stop compressing and never offered again.
+    Event(out, TelnetEvent::Kind::CompressionFailed, inflater_->Error());
+    inflater_.reset();
+    enabled_[kCompress2] = false;
+    Ask(kCompress2, TelnetSide::Game, false, out);
+    at = input.size();
+  }
+}
+
+// Reads telnet from `bytes` until they end, or until compression starts
+// (what follows is then compressed): returns how many bytes it read.
+std::size_t TelnetEngine::Parse(std::string_view bytes, TelnetOutput& out) {
+  const bool compressing = inflater_ != nullptr;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     // Game text runs until the next IAC: take it whole.
     if (state_ == State::Data) {
@@ -108,10 +159,12 @@ void TelnetEngine::Parse(std::string_view bytes, TelnetOutput& out) {
         } else if (byte == kSE) {
           state_ = State::Data;
           EndSubnegotiation(out);
+          if (!compressing && inflater_) return at + 1;
         }  // any other command inside a subnegotiation is malformed: skipped
         break;
     }
   }
+  return bytes.size();
 }
 
 void TelnetEngine::Keep(char byte) {
@@ -359,6 +412,12 @@ void TelnetEngine::CharsetAsked(std::string_view payload, TelnetOutput& out) {
 void TelnetEngine::MsspReceived(std::string_view payload, TelnetOutput& out) {
   Event(out, TelnetEvent::Kind::Mssp);
   out.events.back().variables = ReadMssp(payload);
+}
+
+void TelnetEngine::CompressionAsked(std::string_view payload, TelnetOutput& out) {
+  if (!payload.empty() || inflater_) return;
+  inflater_ = std::make_unique<Inflater>();
+  Event(out, TelnetEvent::Kind::CompressionStarted);
 }
 
 void TelnetEngine::GmcpChanged(TelnetSide, bool on, TelnetOutput& out) {

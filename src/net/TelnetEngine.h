@@ -2,7 +2,7 @@
 // Telnet as today's game servers speak it, one engine per connection: the
 // received bytes in, the game text out, with where the game marked its
 // prompts, the answers to send back and what happened on the way (the game
-// now echoes, a GMCP message, ...).
+// now echoes, a GMCP message, compression started, ...).
 //
 // Each option's state on each side is kept by the "Q method" of RFC 1143
 // (no, yes, wanting no, wanting yes, and a queued change of mind), so an
@@ -12,10 +12,14 @@
 // client that supports none.
 //
 // Commands and subnegotiations cut across receives are kept until whole. A
-// subnegotiation longer than the bound is dropped whole.
+// subnegotiation longer than the bound is dropped whole. Compressed input
+// (MCCP2) is inflated in steps of at most `inflateStep` bytes per Receive:
+// after a step that stopped at the bound, HasPending() is true and
+// Receive({}) hands out the next step.
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,8 @@
 #include "net/TelnetPayloads.h"
 
 namespace kelda {
+
+class Inflater;
 
 // What the engine does; every option is off unless switched on.
 struct TelnetSettings {
@@ -34,6 +40,7 @@ struct TelnetSettings {
   bool environment = false;      // NEW-ENVIRON, for the four variables below
   bool charset = false;          // CHARSET: UTF-8 taken when offered and allowed
   bool mssp = false;             // the server's status variables
+  bool compression = false;      // MCCP2
   bool gmcp = false;             // game data as JSON messages
 
   // The client's name for GMCP and its version, for GMCP and NEW-ENVIRON.
@@ -54,6 +61,8 @@ struct TelnetSettings {
 
   // A subnegotiation longer than this (a GMCP message, say) is dropped whole.
   std::size_t longestSubnegotiation = 65536;
+  // The most inflated bytes one Receive hands out.
+  std::size_t inflateStep = 16384;
 };
 
 enum class TelnetSide { Ours, Game };
@@ -66,6 +75,9 @@ struct TelnetEvent {
     Gmcp,                  // `text`: the message, "Package.Name json"
     Mssp,                  // `variables`
     CharsetAgreed,         // `text`: the character set the connection now uses
+    CompressionStarted,
+    CompressionEnded,      // the game ended the compressed stream; what follows is plain
+    CompressionFailed,     // `text`: why; compression is off for the rest of the connection
     SubnegotiationDropped, // `option`'s subnegotiation was longer than the bound
   };
   Kind kind;
@@ -90,9 +102,13 @@ class TelnetEngine {
   TelnetEngine(const TelnetEngine&) = delete;
   TelnetEngine& operator=(const TelnetEngine&) = delete;
 
-  // Reads received bytes. The output's positions count from the start of
-  // its own text.
+  // Reads received bytes (after anything still pending from earlier). The
+  // output's positions count from the start of its own text.
   TelnetOutput Receive(std::string_view received);
+  // Compressed input is waiting beyond the last step: call Receive({})
+  // until this is false before receiving more, so that what waits stays
+  // within one receive.
+  bool HasPending() const;
 
   // The terminal's size as the player sees it; sent once NAWS is agreed, and
   // again only when it changes. Returns the bytes to send.
@@ -109,6 +125,7 @@ class TelnetEngine {
   std::string GmcpMessage(std::string_view package, std::string_view json) const;
 
   bool IsOn(unsigned char option, TelnetSide side) const;
+  bool Compressing() const { return inflater_ != nullptr; }
 
  private:
   enum class State { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
@@ -121,9 +138,10 @@ class TelnetEngine {
   struct OptionRow;
   static const OptionRow* Row(unsigned char option);
 
-  void Parse(std::string_view bytes, TelnetOutput& out);
+  std::size_t Parse(std::string_view bytes, TelnetOutput& out);
   void Negotiate(unsigned char verb, unsigned char option, TelnetOutput& out);
   void EndSubnegotiation(TelnetOutput& out);
+  void Inflate(std::string_view input, std::size_t& at, std::size_t& budget, TelnetOutput& out);
   bool Accepts(unsigned char option, TelnetSide side) const;
   void SetState(unsigned char option, TelnetSide side, Q state, TelnetOutput& out);
   SideState& Side(unsigned char option, TelnetSide side);
@@ -143,6 +161,7 @@ class TelnetEngine {
   void EnvironmentAsked(std::string_view payload, TelnetOutput& out);
   void CharsetAsked(std::string_view payload, TelnetOutput& out);
   void MsspReceived(std::string_view payload, TelnetOutput& out);
+  void CompressionAsked(std::string_view payload, TelnetOutput& out);
   void GmcpReceived(std::string_view payload, TelnetOutput& out);
 
   TelnetSettings settings_;
@@ -156,6 +175,10 @@ class TelnetEngine {
   unsigned char subnegotiationOption_ = 0;
   std::size_t subnegotiationLength_ = 0;  // the option byte and the payload, as received
   bool promptsMarked_ = false;
+
+  std::unique_ptr<Inflater> inflater_;
+  std::string pending_;       // received bytes not read yet: compressed input beyond the last step
+  bool inflaterFull_ = false;  // the last step stopped at its bound
 
   std::size_t terminalTypeAnswers_ = 0;
   std::string windowSizeSent_;  // the NAWS payload last sent

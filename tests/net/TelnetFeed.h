@@ -25,9 +25,28 @@ inline void Append(TelnetOutput& all, const TelnetOutput& part) {
   }
 }
 
+// One receive and every step of inflated input still waiting after it.
+// `steps` counts the Receive calls; `largestStep` is the most text one gave.
+struct FeedCounts {
+  std::size_t steps = 0;
+  std::size_t largestStep = 0;
+};
+inline void ReceiveAll(TelnetEngine& engine, std::string_view received, TelnetOutput& all, FeedCounts* counts = nullptr) {
+  std::string_view next = received;
+  do {
+    TelnetOutput part = engine.Receive(next);
+    next = {};
+    if (counts != nullptr) {
+      ++counts->steps;
+      counts->largestStep = std::max(counts->largestStep, part.text.size());
+    }
+    Append(all, part);
+  } while (engine.HasPending());
+}
+
 inline TelnetOutput Feed(TelnetEngine& engine, const std::vector<std::string_view>& pieces) {
   TelnetOutput all;
-  for (std::string_view piece : pieces) Append(all, engine.Receive(piece));
+  for (std::string_view piece : pieces) ReceiveAll(engine, piece, all);
   return all;
 }
 
@@ -76,7 +95,7 @@ inline TelnetSettings EveryOption() {
   TelnetSettings settings;
   settings.echo = settings.suppressGoAhead = settings.terminalType = settings.endOfRecord = true;
   settings.windowSize = settings.environment = settings.charset = settings.mssp = true;
-  settings.gmcp = true;
+  settings.compression = settings.gmcp = true;
   settings.utf8Allowed = true;
   return settings;
 }
@@ -90,6 +109,9 @@ inline const char* KindName(TelnetEvent::Kind kind) {
     case K::Gmcp: return "Gmcp";
     case K::Mssp: return "Mssp";
     case K::CharsetAgreed: return "CharsetAgreed";
+    case K::CompressionStarted: return "CompressionStarted";
+    case K::CompressionEnded: return "CompressionEnded";
+    case K::CompressionFailed: return "CompressionFailed";
     case K::SubnegotiationDropped: return "SubnegotiationDropped";
   }
   return "?";
