@@ -97,7 +97,8 @@ void TelnetEngine::Inflate(std::string_view input, std::size_t& at, std::size_t&
     Event(out, TelnetEvent::Kind::CompressionEnded);
   } else if (result == Inflater::Result::Failed) {
     // What follows in this receive belongs to the broken stream and cannot
-    // be read; the game is asked to stop compressing and never offered again.
+    // be read. The game is asked to stop compressing, and a new offer is
+    // refused, so a game that keeps sending a broken stream cannot loop.
     Event(out, TelnetEvent::Kind::CompressionFailed, inflater_->Error());
     inflater_.reset();
     enabled_[kCompress2] = false;
