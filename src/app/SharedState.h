@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Colour.h"
 #include "platform/SocketAddress.h"
 
 namespace kelda {
-
-// A colour as 0xRRGGBB.
-using Colour = std::uint32_t;
 
 inline constexpr int kScreenSlots = 5000;       // scrollback slots 1..5000
 inline constexpr int kScreenResetAt = 4900;     // the buffer empties after this slot

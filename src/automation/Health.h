@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 
 class QLabel;
 

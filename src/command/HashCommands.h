@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 #include "files/RegularFiles.h"
 
 namespace kelda {

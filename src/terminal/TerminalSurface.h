@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 #include "platform/TextEncoding.h"
 #include "terminal/ControlSequences.h"
 #include "terminal/Find.h"

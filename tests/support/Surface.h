@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 #include "terminal/TerminalSurface.h"
 
 namespace kelda::test {
