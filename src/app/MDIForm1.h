@@ -51,7 +51,6 @@ class MDIForm1 : public QMainWindow {
   // a tick at once, so that game text never waits for the next poll.
   void PostNotification(int message);
   bool TakeNotification(int* message);
-  std::size_t PendingNotifications() const { return pendingNotifications_.size(); }
 
   QMdiArea* mdiArea = nullptr;
 

@@ -50,7 +50,6 @@ struct SharedState {
   std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;
-  std::int16_t hostEntrySize = 0;
 
   // Switches and modes. The Alternate CR switch is the check mark of its
   // menu item and has no variable.
@@ -81,7 +80,6 @@ struct SharedState {
   std::int16_t ansiHandling = 0;
   std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
   std::int16_t historyLimit = 0;
-  std::int16_t minimizedState = 0;
   std::string editorPath;
 
   // Automation tables and values.

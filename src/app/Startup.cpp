@@ -48,7 +48,6 @@ void StartUp(Session& session) {
   session.mdiForm1 = std::make_unique<MDIForm1>(session);
   session.desktop.SetParentWindow(session.mdiForm1.get());
 
-  state.hostEntrySize = 16;
   std::string iniName = FindSettingsFile(session.programFolder);
   session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
   if (session.iniPath.empty()) {
@@ -69,7 +68,6 @@ void StartUp(Session& session) {
   state.filePlaying = false;
   state.lineEnd = "\r\n";
   state.historyLimit = 50;
-  state.minimizedState = 1;
   state.triggerCount = 0;
 
   state.logFileName = ReadSetting(session, key::kLogFileName);

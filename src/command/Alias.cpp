@@ -51,14 +51,14 @@ std::string ExpandAlias(Session& session, const std::string& command) {
 
   if (parameterText.empty()) {
     PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKelda);
-    return "XXXXERROR";
+    return kHandledError;
   }
   if (WriteIniKey(session, name, parameterText) == 0) {
     // Either way the alias does not exist.
     PrintToScreen(session, NotStoredNotice("Alias", name), kKelda);
-    return "XXXXERROR";
+    return kHandledError;
   }
-  return "XXXXNEW";
+  return kHandledNew;
 }
 
 }  // namespace kelda

@@ -27,7 +27,6 @@ namespace kelda {
 
 namespace {
 
-constexpr const char* kHandled = "XXXX";
 // A PAUSE is a count of milliseconds that fits 16 bits.
 constexpr double kLongestPause = 32767.0;
 // TYPE shows no line longer than this.

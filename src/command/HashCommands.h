@@ -13,7 +13,7 @@ namespace kelda {
 class Session;
 
 // Carries out a hash command (the whole command, its command character
-// included). A result beginning with "XXXX" means handled, nothing to send;
+// included). A handled result (kHandled) means, nothing to send;
 // IFAWAY and IFNOTAWAY give their command when it is to be sent.
 std::string RunHashCommand(Session& session, const std::string& command);
 

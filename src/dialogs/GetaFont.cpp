@@ -27,6 +27,7 @@
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
+#include "terminal/TerminalOptions.h"
 #include "terminal/TerminalSurface.h"
 
 namespace kelda {
@@ -36,8 +37,6 @@ namespace {
 constexpr double kSmallestSize = 6.0;
 constexpr double kLargestSize = 24.0;
 constexpr double kSizeStep = 0.25;
-constexpr double kFewestLines = 10;
-constexpr double kMostLines = 40;
 constexpr const char* kSampleText = "This is a Sample of the font. - 1234567890!@#$%^&*()/\\`~|:>";
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
@@ -331,11 +330,11 @@ void GetaFont::Command1Click() {
 
   const std::string typed = FromQt(Screenlines->text());
   const double lines = LeadingNumber(typed);
-  if (!(lines >= kFewestLines && lines <= kMostLines)) {
+  if (!FitsLinesPerScreen(lines)) {
     RedrawTerminal();
     session_.desktop.MessageBox("Lines per screen must be between 10 and 40", state.appTitle,
                                 MessageButtons::Ok, MessageIcon::None);
-    Screenlines->setText("23");
+    Screenlines->setText(kDesignedLinesPerScreenText);
     Screenlines->setFocus();
     return;
   }

@@ -166,7 +166,7 @@ void Statform::Load() {
     WriteSetting(session_, key::kFontBold, TrueFalse(designed.bold));
     WriteSetting(session_, key::kFontUnderline, TrueFalse(designed.underline));
     WriteSetting(session_, key::kFontStrikethru, TrueFalse(designed.strikethru));
-    WriteSetting(session_, key::kLinesPerScreen, "23");
+    WriteSetting(session_, key::kLinesPerScreen, kDesignedLinesPerScreenText);
   }
   statdata->SetFontName(ReadSetting(session_, key::kFontName));
   double size = static_cast<float>(LeadingNumber(ReadSetting(session_, key::kFontSize)));
@@ -178,9 +178,9 @@ void Statform::Load() {
   statdata->SetStrikethru(ReadTruth(ReadSetting(session_, key::kFontStrikethru), designed.strikethru));
 
   double lines = RoundHalfEven(LeadingNumber(ReadSetting(session_, key::kLinesPerScreenRead)));
-  if (lines > 40 || lines < 10) {
-    session_.state.linesPerScreen = 23;
-    WriteSetting(session_, key::kLinesPerScreen, "23");
+  if (!FitsLinesPerScreen(lines)) {
+    session_.state.linesPerScreen = kDesignedLinesPerScreen;
+    WriteSetting(session_, key::kLinesPerScreen, kDesignedLinesPerScreenText);
   } else {
     session_.state.linesPerScreen = static_cast<std::int16_t>(lines);
   }

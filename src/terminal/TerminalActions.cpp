@@ -218,7 +218,7 @@ void Statform::Fit() {
   }
   if (!options.followWindow) return;
   // The classic terminal shows one line more than its line count.
-  auto lines = static_cast<std::int16_t>(std::clamp(statdata->RowsThatFit() - 1, 1, 1000));
+  auto lines = static_cast<std::int16_t>(std::clamp(LinesPerScreenOfRows(statdata->RowsThatFit()), 1, 1000));
   if (lines == state.linesPerScreen) return;
   state.linesPerScreen = lines;
   VScroll1->setPageStep(lines);

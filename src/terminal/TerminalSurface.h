@@ -81,7 +81,6 @@ class TerminalSurface : public QWidget {
     fore_ = colour;
     ++generation_;
   }
-  Colour ForeColour() const { return fore_; }
   // The background is one colour for the whole surface; what is drawn stays.
   void SetBackColour(Colour colour);
   Colour BackColour() const { return back_; }

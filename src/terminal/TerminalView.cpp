@@ -10,6 +10,7 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
 #include "terminal/TerminalColours.h"
+#include "terminal/TerminalOptions.h"
 #include "terminal/TerminalSurface.h"
 
 namespace kelda {
@@ -164,7 +165,7 @@ void TerminalView::Fit(int linesPerScreen, bool fillHeight, bool interpretSequen
   // The fixed layout shows the line count the settings ask for, as far as
   // the surface holds them; a window that follows its height shows all it holds.
   std::size_t fit = static_cast<std::size_t>(surface_.RowsThatFit());
-  std::size_t rows = fillHeight ? fit : std::min(fit, static_cast<std::size_t>(std::max(linesPerScreen, 0) + 1));
+  std::size_t rows = fillHeight ? fit : std::min(fit, static_cast<std::size_t>(RowsOfLinesPerScreen(std::max(linesPerScreen, 0))));
   bool changed = model_.SetLook(look);
   if (rows != model_.RowsShown()) {
     model_.SetRowsShown(rows);

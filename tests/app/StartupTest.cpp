@@ -75,10 +75,8 @@ TEST(Startup, ReadsTheDefaultSettingsIntoTheState) {
   TestProgram program;
   Session& session = program.Start();
   const SharedState& state = session.state;
-  EXPECT_EQ(state.hostEntrySize, 16);
   EXPECT_EQ(state.lineEnd, "\r\n");
   EXPECT_EQ(state.historyLimit, 50);
-  EXPECT_EQ(state.minimizedState, 1);
   EXPECT_EQ(state.timedActionKey, 1);
   EXPECT_EQ(state.logFileName, "log.txt");
   EXPECT_EQ(state.commandChar, "#");
