@@ -152,7 +152,7 @@ double ProcessCpuSeconds() {
 
 std::uint64_t StoredLines(const Session& session) {
   if (session.statform->view) return session.statform->view->Model().Lines().End();
-  return static_cast<std::uint64_t>(session.state.screenLast);
+  return static_cast<std::uint64_t>(session.state.display.screenLast);
 }
 
 // Line `line` of those StoredLines counts (from 0).
@@ -161,7 +161,7 @@ std::string_view StoredLine(const Session& session, std::uint64_t line) {
     const LineRing& ring = session.statform->view->Model().Lines();
     return ring.Holds(line) ? std::string_view(ring.At(line).text) : std::string_view();
   }
-  return session.state.screenText[line + 1];
+  return session.state.display.screenText[line + 1];
 }
 
 // Lets the program run until the lines `marker` and "pong" have been stored
@@ -223,7 +223,7 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "127.0.0.1:" + Decimal(game.Port()));
   StartUp(*session);
-  if (!session->state.connected) {
+  if (!session->state.connection.connected) {
     std::fprintf(stderr, "pipeline-bench: the client did not connect\n");
     return 1;
   }

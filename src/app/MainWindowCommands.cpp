@@ -43,22 +43,22 @@ bool SwitchShowsOn(Session& session, const ImageButton* image) {
 }
 
 void SetTriggersSwitch(Session& session, bool on) {
-  session.state.triggersEnabled = on;
+  session.state.triggers.triggersEnabled = on;
   ShowSwitch(session, session.mdiForm1->Switchtrig, on);
 }
 
 void SetEchoSwitch(Session& session, bool on) {
-  session.state.echoSends = on;
+  session.state.connection.echoSends = on;
   ShowSwitch(session, session.mdiForm1->SwitchEcho, on);
 }
 
 void SetLoggingSwitch(Session& session, bool on) {
-  session.state.loggingEnabled = on;
+  session.state.log.loggingEnabled = on;
   ShowSwitch(session, session.mdiForm1->SwitchLog, on);
 }
 
 void SetAwaySwitch(Session& session, bool on) {
-  session.state.awayMode = on;
+  session.state.commandLine.awayMode = on;
   ShowSwitch(session, session.mdiForm1->SwitchAway, on);
 }
 
@@ -72,19 +72,19 @@ void TriggersSwitchClick(Session& session) {
 }
 
 void EchoSwitchClick(Session& session) {
-  bool on = !session.state.echoSends;
+  bool on = !session.state.connection.echoSends;
   SetEchoSwitch(session, on);
   WriteSetting(session, key::kEchoSends, on ? "1" : "0");
 }
 
 void LoggingSwitchClick(Session& session) {
-  bool on = !session.state.loggingEnabled;
+  bool on = !session.state.log.loggingEnabled;
   SetLoggingSwitch(session, on);
   WriteSetting(session, key::kLoggingSwitch, on ? "1" : "0");
 }
 
 void AwaySwitchClick(Session& session) {
-  if (session.state.awayMode) {
+  if (session.state.commandLine.awayMode) {
     SetAwaySwitch(session, false);
     return;
   }
@@ -102,7 +102,7 @@ void ShowStatusBarCommand(Session& session) {
 }
 
 void GoLinkDeadClick(Session& session) {
-  session.state.linkDeadRequested = true;
+  session.state.connection.linkDeadRequested = true;
   Disconnect(session);
 }
 

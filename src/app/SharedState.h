@@ -1,6 +1,7 @@
 #pragma once
 // Every program-wide variable of the client, named once, with its value at
-// start. Flags that the program has not set yet count as false.
+// start, grouped by the subsystem that owns it. Flags that the program has
+// not set yet count as false.
 
 #include <array>
 #include <cstdint>
@@ -23,12 +24,8 @@ inline constexpr int kRecallSlots = 21;         // recallBuffer: 0..20
 // while a replay has sent nothing yet.
 enum class SentLine { Nothing, Open, Ended };
 
-struct SharedState {
-  // The application title that message boxes without a title of their own
-  // carry; the About command changes it.
-  std::string appTitle = "KELDA Master for Win95";
-
-  // Connection and receive/send state.
+// The one game connection and how text goes out on it.
+struct ConnectionState {
   std::int32_t mudSocket = 0;
   std::string mudAddress;
   std::string mudPort;
@@ -37,55 +34,26 @@ struct SharedState {
   bool connectionMade = false;  // a connection has been made in this run
   bool autoConnect = false;
   bool linkDeadRequested = false;
-  bool receiving = false;
-  std::int16_t readerIdleTicks = 0;
-  bool filePlaying = false;
-  std::int16_t replayDepth = 0;  // file replays running inside one another
-  // The files and bytes that the replay under way has played, with every
-  // replay inside it, and whether its bound has stopped it.
-  long replayFiles = 0;
-  long long replayBytes = 0;
-  bool replayStopped = false;
-  SentLine sentLine = SentLine::Nothing;
-  std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;
+  std::string lineEnd;
+  bool echoSends = false;  // the ECHO SENDS switch
+};
 
-  // Switches and modes. The Alternate CR switch is the check mark of its
-  // menu item and has no variable.
-  bool triggersEnabled = false;
-  bool echoSends = false;
-  bool loggingEnabled = false;
-  bool awayMode = false;
-  bool timerEnabled = false;
-  bool rescueArmed = false;
-  double startupMode = 0.0;
-  bool highlightLine = false;
+// The receive path that makes whole lines of what the game sends.
+struct ReceiveState {
+  bool receiving = false;
+  std::int16_t readerIdleTicks = 0;
+};
 
-  // Settings held while the program runs.
-  std::int16_t timedActionKey = 0;
-  std::string logFileName;
-  // The log file the player was told cannot be written, and the records it
-  // has lost since; nothing while the log writes.
-  std::optional<std::string> unwritableLog;
-  long recordsNotLogged = 0;
-  std::string speedwalkChar;
-  std::string aliasChar;
-  std::string aliasSubChar;
-  std::string aliasSubCharPair;
-  std::string commandChar;
-  std::string incomingSubChar;
-  std::string incomingSubCharPair;
-  std::string targetSubChar;
-  std::int16_t ansiHandling = 0;
-  std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
-  std::int16_t historyLimit = 0;
-  std::string editorPath;
+// The words of the game line being handled, for word references.
+struct WordsState {
+  std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
+  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+};
 
-  // Automation tables and values.
-  std::int16_t triggerCount = 0;
-  std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
-  std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
+// The health gauges and the critical-hits rescue.
+struct HealthState {
   std::string healthLeftTrigger;
   std::string healthCenterTrigger;
   std::string healthRightTrigger;
@@ -96,28 +64,116 @@ struct SharedState {
   std::int16_t healthSpacing = 0;
   std::int16_t criticalLevel = 0;
   std::string criticalAction;
-  std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
-  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+  bool rescueArmed = false;  // the RESCUE switch
+};
 
-  // Display and command line. The scrollback is allocated once, slots 1..5000
-  // (slot 0 is never used).
+// Target acquisition.
+struct TargetsState {
+  std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
+  std::string targetSubChar;
+};
+
+// The trigger table.
+struct TriggersState {
+  bool triggersEnabled = false;  // the TRIGGERS switch
+  std::int16_t triggerCount = 0;
+  std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
+  std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
+  bool highlightLine = false;  // the line being handled fired a trigger
+};
+
+// The once-a-minute timed action.
+struct TimedActionState {
+  bool timerEnabled = false;  // the TIMER switch
+  std::int16_t timedActionKey = 0;
+};
+
+// The command line and the command language's marker characters.
+struct CommandLineState {
+  std::string speedwalkChar;
+  std::string aliasChar;
+  std::string aliasSubChar;
+  std::string aliasSubCharPair;
+  std::string commandChar;
+  std::string incomingSubChar;
+  std::string incomingSubCharPair;
+  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
+  std::int16_t historyRecallIndex = 0;
+  std::int16_t historyLimit = 0;
+  bool awayMode = false;  // the AWAY switch
+};
+
+// File replays and the startup sequence.
+struct ReplayState {
+  bool filePlaying = false;
+  std::int16_t replayDepth = 0;  // file replays running inside one another
+  // The files and bytes that the replay under way has played, with every
+  // replay inside it, and whether its bound has stopped it.
+  long replayFiles = 0;
+  long long replayBytes = 0;
+  bool replayStopped = false;
+  SentLine sentLine = SentLine::Nothing;
+  double startupMode = 0.0;
+};
+
+// The game log.
+struct LogState {
+  bool loggingEnabled = false;  // the LOGGING switch
+  std::string logFileName;
+  // The log file the player was told cannot be written, and the records it
+  // has lost since; nothing while the log writes.
+  std::optional<std::string> unwritableLog;
+  long recordsNotLogged = 0;
+};
+
+// The settings store's current section and file.
+struct SettingsState {
+  std::string iniSection;
+  std::string iniFile;
+  std::int16_t iniRegistered = 0;
+};
+
+// The external editor.
+struct EditorState {
+  std::string editorPath;
+};
+
+// The classic terminal's scrollback, allocated once, slots 1..5000 (slot 0
+// is never used), and how lines are shown.
+struct DisplayState {
   std::vector<std::string> screenText = std::vector<std::string>(kScreenSlots + 1);
   std::vector<std::string> screenKind = std::vector<std::string>(kScreenSlots + 1);
   std::int16_t screenLast = 0;
   long linesSinceRedraw = 0;
   std::int16_t linesPerScreen = 0;
-  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
-  std::int16_t historyRecallIndex = 0;
+  std::int16_t ansiHandling = 0;
+};
 
-  // The settings store's current section and file.
-  std::string iniSection;
-  std::string iniFile;
-  std::int16_t iniRegistered = 0;
+struct SharedState {
+  // The application title that message boxes without a title of their own
+  // carry; the About command changes it.
+  std::string appTitle = "KELDA Master for Win95";
+
+  ConnectionState connection;
+  ReceiveState receive;
+  WordsState words;
+  HealthState health;
+  TargetsState targets;
+  TriggersState triggers;
+  TimedActionState timedAction;
+  CommandLineState commandLine;
+  ReplayState replay;
+  LogState log;
+  SettingsState settings;
+  EditorState editor;
+  DisplayState display;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.
-  std::array<Colour, 15> palette{};
-  Colour panelGrey = 0;
+  std::array<Colour, 15> palette = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
+                                    0x800080, 0x808000, 0xC0C0C0, 0x808080, 0x0000FF,
+                                    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+  Colour panelGrey = 0xC0C0C0;
 };
 
 }  // namespace kelda

@@ -66,20 +66,20 @@ Colour GaugeColour(const QLabel* gauge) {
 
 void LoadHealthSettings(Session& session) {
   SharedState& state = session.state;
-  state.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
-  state.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
+  state.health.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
+  state.health.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
   ReadSetting(session, key::kLeftReverse);  // read, and without effect
-  state.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
-  state.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
+  state.health.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
+  state.health.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
   ReadSetting(session, key::kCenterReverse);  // read, and without effect
-  state.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
-  state.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
-  state.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
-  state.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
+  state.health.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
+  state.health.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
+  state.health.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
+  state.health.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
 
   const std::string gap(7, ' ');
   session.mdiForm1->CharacterStatus->setTitle(
-      ToQt(state.healthLeftTrigger + gap + state.healthCenterTrigger + gap + state.healthRightTrigger));
+      ToQt(state.health.healthLeftTrigger + gap + state.health.healthCenterTrigger + gap + state.health.healthRightTrigger));
 }
 
 void ParseHealth(Session& session, const std::string& line) {
@@ -88,11 +88,11 @@ void ParseHealth(Session& session, const std::string& line) {
     const char* id;
     const std::string& marker;
   };
-  const Gauge gauges[] = {{"HP", state.healthLeftTrigger},
-                          {"MP", state.healthCenterTrigger},
-                          {"CR", state.healthRightTrigger}};
+  const Gauge gauges[] = {{"HP", state.health.healthLeftTrigger},
+                          {"MP", state.health.healthCenterTrigger},
+                          {"CR", state.health.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
-    if (auto value = ReadGauge(line, gauge.marker, state.healthSpacing)) {
+    if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
       CheckCritical(session, gauge.id, *value);
     }
   }
@@ -106,7 +106,7 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value)
   bool reversed = false;
   if (gauge == "HP") {
     label = window.Hits;
-    maximum = state.healthLeftMax;
+    maximum = state.health.healthLeftMax;
     // A prompt drawn half-way often reads as 0: a drop to 0 from more than 30
     // is taken for such a misread and the shown value stands.
     std::int16_t previous = LeadingInt16(FromQt(label->text()));
@@ -118,12 +118,12 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value)
     RescueStep(session, value);
   } else if (gauge == "MP") {
     label = window.Mana;
-    maximum = state.healthCenterMax;
+    maximum = state.health.healthCenterMax;
     SetGaugeCaption(label, value);
   } else if (gauge == "CR") {
     label = window.Carry;
-    maximum = state.healthRightMax;
-    reversed = state.healthRightReverse == 1;
+    maximum = state.health.healthRightMax;
+    reversed = state.health.healthRightReverse == 1;
     SetGaugeCaption(label, value);
   } else {
     return;

@@ -17,7 +17,7 @@ namespace {
 // the empty text.
 std::string Candidate(const SharedState& state, const std::string& line) {
   for (int slot = 1; slot <= kTableSlots; ++slot) {
-    const std::string& phrase = state.watchList[static_cast<std::size_t>(slot)];
+    const std::string& phrase = state.targets.watchList[static_cast<std::size_t>(slot)];
     // The first missing Watch key ends the list.
     if (EqualsNoCase(phrase, "no default")) return {};
     std::size_t position = FindNoCase(line, phrase);
@@ -41,7 +41,7 @@ void WatchForTargets(Session& session, const std::string& line) {
 std::string SubstituteTarget(Session& session, const std::string& text) {
   const MDIForm1& window = *session.mdiForm1;
   const QRadioButton* inForce = window.AutoTarget->isChecked() ? window.AutoTarget : window.ManualTarget;
-  const std::size_t position = FindNoCase(text, session.state.targetSubChar);
+  const std::size_t position = FindNoCase(text, session.state.targets.targetSubChar);
   if (position == std::string::npos) return text;
   // The marker is taken to be three characters long, whatever its setting.
   const std::size_t after = std::min(position + 3, text.size());

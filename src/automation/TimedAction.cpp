@@ -17,7 +17,7 @@ namespace kelda {
 
 void SetTimedAction(Session& session, bool on) {
   MDIForm1& window = *session.mdiForm1;
-  session.state.timerEnabled = on;
+  session.state.timedAction.timerEnabled = on;
   ShowSwitch(session, window.SwitchTimer, on);
   window.mnutimeaction->setChecked(on);
   if (!on) {
@@ -31,7 +31,7 @@ void SetTimedAction(Session& session, bool on) {
 void MinuteTimerTick(Session& session) {
   ReplayPaused ownLineEnds(session);
   // Read afresh at every tick, so an edited key counts from the next one.
-  std::string commands = FunctionKeyDefinition(session, session.state.timedActionKey);
+  std::string commands = FunctionKeyDefinition(session, session.state.timedAction.timedActionKey);
   RunCommandList(session, commands);
 }
 
@@ -42,23 +42,23 @@ void TimedActionCommand(Session& session) {
     SetTimedAction(session, false);
     return;
   }
-  state.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
   std::string answer = session.desktop.InputBox(
       "Select a Number from 1-16 that " + std::string("equates to the Function key ") +
           "you would like executed once per " + "minute.",
-      "Select a Function Key(1-16)", DecimalWithSign(state.timedActionKey), false);
+      "Select a Function Key(1-16)", DecimalWithSign(state.timedAction.timedActionKey), false);
   // An answer that is no 16-bit number (the empty text of a cancel included)
   // reads as 0 and so is refused below.
-  state.timedActionKey = LeadingInt16(answer);
-  if (state.timedActionKey >= 1 && state.timedActionKey <= 16) {
+  state.timedAction.timedActionKey = LeadingInt16(answer);
+  if (state.timedAction.timedActionKey >= 1 && state.timedAction.timedActionKey <= 16) {
     SetTimedAction(session, true);
-    WriteSetting(session, key::kTimerKey, Decimal(state.timedActionKey));
+    WriteSetting(session, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
     return;
   }
   PrintToScreen(session, "No key defined - Disabling timer.", kKelda);
   SetTimedAction(session, false);
 }
 
-void SwitchTimerClick(Session& session) { SetTimedAction(session, !session.state.timerEnabled); }
+void SwitchTimerClick(Session& session) { SetTimedAction(session, !session.state.timedAction.timerEnabled); }
 
 }  // namespace kelda

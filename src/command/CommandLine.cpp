@@ -19,13 +19,13 @@ namespace {
 
 void Remember(Session& session, const std::string& line) {
   SharedState& state = session.state;
-  state.historyRecallIndex = 0;
+  state.commandLine.historyRecallIndex = 0;
   for (int slot = kRecallSlots - 1; slot > 1; --slot) {
-    state.recallBuffer[static_cast<std::size_t>(slot)] =
-        std::move(state.recallBuffer[static_cast<std::size_t>(slot - 1)]);
+    state.commandLine.recallBuffer[static_cast<std::size_t>(slot)] =
+        std::move(state.commandLine.recallBuffer[static_cast<std::size_t>(slot - 1)]);
   }
-  state.recallBuffer[1] = line;
-  if (session.history != nullptr) session.history->Append(line, state.historyLimit);
+  state.commandLine.recallBuffer[1] = line;
+  if (session.history != nullptr) session.history->Append(line, state.commandLine.historyLimit);
 }
 
 // Typed text goes out in the coding the game writes in; with the single
@@ -46,10 +46,10 @@ bool IsMinimized(const QWidget* window) { return window->windowState() & Qt::Win
 
 void Recall(Session& session, int step) {
   SharedState& state = session.state;
-  int index = state.historyRecallIndex + step;
+  int index = state.commandLine.historyRecallIndex + step;
   if (index > kRecallSlots - 1 || index < 0) index = 0;
-  state.historyRecallIndex = static_cast<std::int16_t>(index);
-  session.statform->sendtextbox->setText(ToTyped(session, state.recallBuffer[static_cast<std::size_t>(index)]));
+  state.commandLine.historyRecallIndex = static_cast<std::int16_t>(index);
+  session.statform->sendtextbox->setText(ToTyped(session, state.commandLine.recallBuffer[static_cast<std::size_t>(index)]));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void SetCaption(Session& session, const std::string& caption) {
 // read at once.
 void SendCommand(Session& session, std::string& command) {
   SharedState& state = session.state;
-  if (!state.filePlaying) command += state.lineEnd;
+  if (!state.replay.filePlaying) command += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, command, Left(command, 10));
   if (sent != SendResult::Sent) {
@@ -35,7 +35,7 @@ void SendCommand(Session& session, std::string& command) {
     SayNotSent(session, command);
     return;
   }
-  if (state.echoSends) PrintToScreen(session, command, kSend);
+  if (state.connection.echoSends) PrintToScreen(session, command, kSend);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.
   std::string trimmed = Trim(command);
@@ -55,12 +55,12 @@ void ProcessCommand(Session& session, std::string& command) {
   if (TrimView(command).empty()) {
     SendToMud(session, command);
     // The caller's text ends as the send leaves it: with its line end when it went out.
-    if (state.connected && !state.filePlaying) command += state.lineEnd;
+    if (state.connection.connected && !state.replay.filePlaying) command += state.connection.lineEnd;
     ShowServerCaption(session);
     return;
   }
 
-  if (BeginsWith(command, state.aliasChar)) {
+  if (BeginsWith(command, state.commandLine.aliasChar)) {
     std::string expansion = ExpandAlias(session, command);
     if (IsHandled(expansion)) {
       command.clear();
@@ -70,7 +70,7 @@ void ProcessCommand(Session& session, std::string& command) {
     command = std::move(expansion);
   }
 
-  if (BeginsWith(command, state.speedwalkChar)) {
+  if (BeginsWith(command, state.commandLine.speedwalkChar)) {
     // Every character after the first is a command of its own; nothing else
     // is expanded, and digits are no counts.
     for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1));
@@ -81,10 +81,10 @@ void ProcessCommand(Session& session, std::string& command) {
   // Only a command character that was there before the references were
   // replaced makes a hash command: a game line or a target name that begins
   // with one stays text for the game, never a command on this machine.
-  const bool hashCommand = BeginsWith(command, state.commandChar);
+  const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
   command = SubstituteTarget(session, ExpandWordRefs(session, command));
 
-  if (hashCommand && BeginsWith(command, state.commandChar)) {
+  if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
     std::string result = RunHashCommand(session, command);
     if (IsHandled(result)) {
       command.clear();
@@ -95,7 +95,7 @@ void ProcessCommand(Session& session, std::string& command) {
   }
 
   // Without a connection the caption stays "Sending data...".
-  if (!state.connected) {
+  if (!state.connection.connected) {
     SayNotSent(session, command);
     SetCaption(session, "Sending data...");
     return;

@@ -82,11 +82,11 @@ std::string NotAway(Session& session, const HashCall&) {
 
 // The command goes to the game as it stands: it is never looked at again.
 std::string IfAway(Session& session, const HashCall& call) {
-  return session.state.awayMode ? call.argument : kHandled;
+  return session.state.commandLine.awayMode ? call.argument : kHandled;
 }
 
 std::string IfNotAway(Session& session, const HashCall& call) {
-  return session.state.awayMode ? kHandled : call.argument;
+  return session.state.commandLine.awayMode ? kHandled : call.argument;
 }
 
 std::string Var(Session& session, const HashCall& call) {
@@ -222,8 +222,8 @@ std::string TrigOn(Session& session, const HashCall&) {
 std::string RescueOn(Session& session, const HashCall&) {
   ArmRescue(session);
   const SharedState& state = session.state;
-  return Say(session, "Rescue Enabled. At " + Decimal(state.criticalLevel) + " " + state.healthLeftTrigger + "," +
-                          state.criticalAction);
+  return Say(session, "Rescue Enabled. At " + Decimal(state.health.criticalLevel) + " " + state.health.healthLeftTrigger + "," +
+                          state.health.criticalAction);
 }
 
 std::string RescueOff(Session& session, const HashCall&) {
@@ -278,7 +278,7 @@ std::string Grey(Session& session, const HashCall&) {
 
 std::string Ansi(Session& session, bool on) {
   WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
-  session.state.ansiHandling = on ? 1 : 0;
+  session.state.display.ansiHandling = on ? 1 : 0;
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
 }
 

@@ -40,9 +40,9 @@ Pauses::Pauses(Session& session) : session_(session) {
 
 bool Pauses::Held(const std::string& command) {
   if (!holding_) return false;
-  const bool filePlaying = session_.state.filePlaying;
+  const bool filePlaying = session_.state.replay.filePlaying;
   open_.push_back([this, command, filePlaying] {
-    Setting asThen(session_.state.filePlaying, filePlaying);
+    Setting asThen(session_.state.replay.filePlaying, filePlaying);
     std::string copy = command;
     ProcessCommand(session_, copy);
   });

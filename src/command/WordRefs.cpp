@@ -29,8 +29,8 @@ std::string Reference(Session& session, const std::string& word) {
   const std::string reference = word.substr(1);
   std::optional<int> slot = ReferenceSlot(reference);
   if (!slot) return word;
-  if (*slot != 0) return session.state.lineWords[static_cast<std::size_t>(*slot)];
-  if (reference == "0") return session.state.lineWords[0];
+  if (*slot != 0) return session.state.words.lineWords[static_cast<std::size_t>(*slot)];
+  if (reference == "0") return session.state.words.lineWords[0];
   // Not a number (or a zero written otherwise, such as "00"): a name.
   return LookupVariable(session, reference);
 }
@@ -55,9 +55,9 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
   std::string_view rest;  // words past the 255th stay as they are
   std::vector<std::string> words = CutWords(command, &rest);
   for (std::string& word : words) {
-    if (BeginsWith(word, state.incomingSubCharPair)) {
+    if (BeginsWith(word, state.commandLine.incomingSubCharPair)) {
       word.erase(0, 1);
-    } else if (BeginsWith(word, state.incomingSubChar)) {
+    } else if (BeginsWith(word, state.commandLine.incomingSubChar)) {
       word = Reference(session, word);
       StripOneLineEndEachSide(word);
     }

@@ -217,7 +217,7 @@ void GetaFont::Load(const QStringList& screenFonts) {
   const SharedState& state = session_.state;
   const SurfaceFont terminal = session_.statform->statdata->Font();
 
-  Screenlines->setText(ToQt(Decimal(state.linesPerScreen)));
+  Screenlines->setText(ToQt(Decimal(state.display.linesPerScreen)));
 
   // A ticked box runs its action and so gives the terminal that attribute
   // again; a clear box leaves the terminal as it is. The sample shows every
@@ -231,7 +231,7 @@ void GetaFont::Load(const QStringList& screenFonts) {
     AttributeClick(attribute);
   }
 
-  ANSIOK->setChecked(state.ansiHandling != 0);
+  ANSIOK->setChecked(state.display.ansiHandling != 0);
 
   QSignalBlocker quietSizes(sizefont);
   QSignalBlocker quietFonts(Fontbox);
@@ -320,8 +320,8 @@ void GetaFont::Command1Click() {
   WriteSetting(session_, key::kFontUnderline, TrueFalse(font.underline));
   WriteSetting(session_, key::kFontStrikethru, TrueFalse(font.strikethru));
 
-  state.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
-  WriteSetting(session_, key::kANSIHandling, Decimal(state.ansiHandling));
+  state.display.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
+  WriteSetting(session_, key::kANSIHandling, Decimal(state.display.ansiHandling));
 
   TerminalSurface& terminal = *session_.statform->statdata;
   terminal.SetFontName(font.name);
@@ -338,9 +338,9 @@ void GetaFont::Command1Click() {
     Screenlines->setFocus();
     return;
   }
-  state.linesPerScreen = static_cast<std::int16_t>(RoundHalfEven(lines));
+  state.display.linesPerScreen = static_cast<std::int16_t>(RoundHalfEven(lines));
   WriteSetting(session_, key::kLinesPerScreen, Trim(typed));
-  session_.statform->VScroll1->setPageStep(state.linesPerScreen);
+  session_.statform->VScroll1->setPageStep(state.display.linesPerScreen);
   RedrawTerminal();
   subWindow_->close();
 }

@@ -83,15 +83,15 @@ void History::ChangeAmount() {
   SharedState& state = session_.state;
   const std::string answer = session_.desktop.InputBox(
       "Enter the new number of lines to be saved as history. Current history is set to " +
-          Decimal(state.historyLimit) + ". Maximum is " + Decimal(kMaxHistoryLimit) + ".",
-      "Change History Value", DecimalWithSign(state.historyLimit), false);
+          Decimal(state.commandLine.historyLimit) + ". Maximum is " + Decimal(kMaxHistoryLimit) + ".",
+      "Change History Value", DecimalWithSign(state.commandLine.historyLimit), false);
   const double amount = LeadingNumber(answer);
   if (!(amount >= 1.0 && amount <= kMaxHistoryLimit)) {
     session_.desktop.MessageBox("You're being silly.", state.appTitle, MessageButtons::Ok,
                                 MessageIcon::None);
     return;
   }
-  state.historyLimit = static_cast<std::int16_t>(RoundHalfEven(amount));
+  state.commandLine.historyLimit = static_cast<std::int16_t>(RoundHalfEven(amount));
 }
 
 void History::AppendToFile() {

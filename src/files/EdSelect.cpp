@@ -85,7 +85,7 @@ EdSelect::~EdSelect() {
 }
 
 void EdSelect::Load() {
-  const std::string& editor = session_.state.editorPath;
+  const std::string& editor = session_.state.editor.editorPath;
   SetDrive(RootOf(editor));
   QFileInfo info(PathToQt(editor));
   SetDirPath(PathFromQt(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
@@ -177,8 +177,8 @@ void EdSelect::Dir1Change() {
 void EdSelect::File1Click() { EdName->setText("Set Editor to: " + PathToQt(FullName())); }
 
 void EdSelect::EdNameClick() {
-  session_.state.editorPath = FullName();
-  WriteSetting(session_, key::kEditorPath, session_.state.editorPath);
+  session_.state.editor.editorPath = FullName();
+  WriteSetting(session_, key::kEditorPath, session_.state.editor.editorPath);
   subWindow_->close();
   session_.statform->FocusCommandLine();
 }

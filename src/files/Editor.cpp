@@ -53,9 +53,9 @@ int StartFailureCode(const std::string& program) {
 }  // namespace
 
 void LoadEditorPath(Session& session) {
-  session.state.editorPath = ReadSetting(session, key::kEditorPath);
-  if (IsNoDefault(session.state.editorPath)) {
-    session.state.editorPath = kDefaultEditor;
+  session.state.editor.editorPath = ReadSetting(session, key::kEditorPath);
+  if (IsNoDefault(session.state.editor.editorPath)) {
+    session.state.editor.editorPath = kDefaultEditor;
     WriteSetting(session, key::kEditorPath, kDefaultEditor);
   }
 }
@@ -70,7 +70,7 @@ void EditFile(Session& session, const std::string& path) {
   // Cut at blanks as if joined: a path holding blanks reaches the editor as
   // several arguments, and no shell ever sees the line. Without an editor
   // the file itself is never started in its place.
-  std::vector<std::string> arguments = SplitProgramLine(session.state.editorPath);
+  std::vector<std::string> arguments = SplitProgramLine(session.state.editor.editorPath);
   std::string program = arguments.empty() ? std::string() : arguments.front();
   if (!arguments.empty()) {
     for (std::string& argument : SplitProgramLine(path)) arguments.push_back(std::move(argument));

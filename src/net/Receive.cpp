@@ -36,18 +36,18 @@ void AnswerPasswordPrompt(Session& session) {
   session.statform->SetCaption("Sending Password");
   SendToMud(session, password, true);
   session.statform->SetCaption("Password sent.");
-  if (session.state.startupMode == 2) PlayStartupSequence(session);
+  if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
 unsigned long BytesWaiting(Session& session) {
   unsigned long waiting = 0;
-  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
   return waiting;
 }
 
 // One log record per receive: each whole line with CR LF.
 void LogLines(Session& session, const std::vector<std::string>& lines) {
-  if (!session.state.loggingEnabled || lines.empty()) return;
+  if (!session.state.log.loggingEnabled || lines.empty()) return;
   std::string record;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) record += "\r\n";
@@ -66,14 +66,14 @@ void WaitForQuietBeforePrompt(Session& session) {
 // A receive under way, or more already arrived: the next receive decides.
 bool StillReceiving(Session& session) {
   SharedState& state = session.state;
-  return state.receiving || (state.connected && BytesWaiting(session) > 0);
+  return state.receive.receiving || (state.connection.connected && BytesWaiting(session) > 0);
 }
 
 // Receives while data waits, within the tick's budget. The terminal paints
 // once for the whole batch.
 void ReceiveWhileWaiting(Session& session) {
   SharedState& state = session.state;
-  if (state.receiving) {
+  if (state.receive.receiving) {
     ReceiveData(session);  // returns at once: a receive further up is not done yet
     return;
   }
@@ -82,9 +82,9 @@ void ReceiveWhileWaiting(Session& session) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
     ReceiveData(session);
-  } while (state.connected && !state.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
+  } while (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
   // More is waiting: let the window handle its events, then go on at once.
-  if (state.connected && !state.receiving && BytesWaiting(session) > 0) session.mdiForm1->ReadNow->start();
+  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) session.mdiForm1->ReadNow->start();
 }
 
 }  // namespace
@@ -94,36 +94,36 @@ void ReaderTick(Session& session) {
   int message = 0;
   bool taken = session.mdiForm1->TakeNotification(&message);
   session.desktop.ProcessEvents();
-  if (!state.connected) return;
+  if (!state.connection.connected) return;
   if (taken) {
     ReceiveWhileWaiting(session);
-    state.readerIdleTicks = 0;
+    state.receive.readerIdleTicks = 0;
     return;
   }
   if (BytesWaiting(session) > 0) {
     ReceiveWhileWaiting(session);
-    ++state.readerIdleTicks;
+    ++state.receive.readerIdleTicks;
   }
-  ++state.readerIdleTicks;
-  if (state.readerIdleTicks > kIdleTicksBeforeReceive) {
-    state.readerIdleTicks = 0;
+  ++state.receive.readerIdleTicks;
+  if (state.receive.readerIdleTicks > kIdleTicksBeforeReceive) {
+    state.receive.readerIdleTicks = 0;
     ReceiveData(session);
   }
 }
 
 void ReceiveData(Session& session) {
   SharedState& state = session.state;
-  if (state.receiving) return;
+  if (state.receive.receiving) return;
   session.statform->SetCaption("Receiving....");
-  state.receiving = true;
+  state.receive.receiving = true;
 
   Winsock& sockets = *session.winsock;
-  auto socket16 = static_cast<std::int16_t>(state.mudSocket);
+  auto socket16 = static_cast<std::int16_t>(state.connection.mudSocket);
   unsigned long blocking = 0;
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
-  int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
-  bool gone = state.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
+  int received = sockets.recv(state.connection.mudSocket, buffer, kReceiveBufferSize, 0);
+  bool gone = state.connection.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
 
   if (received > 0) {
     HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),
@@ -136,7 +136,7 @@ void ReceiveData(Session& session) {
     ProcessIncoming(session, lines);
   }
 
-  state.receiving = false;
+  state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
   session.statform->SetCaption("End Receive.");
   if (gone) ConnectionClosedByGame(session);
@@ -188,10 +188,10 @@ void UnmarkedPromptQuiet(Session& session) {
   if (lines.empty()) return;
   // The prompt goes through the stages as a receive would hand it on.
   session.statform->SetCaption("Receiving....");
-  state.receiving = true;
+  state.receive.receiving = true;
   LogLines(session, lines);
   ProcessIncoming(session, lines);
-  state.receiving = false;
+  state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
   session.statform->SetCaption("End Receive.");
 }
@@ -200,8 +200,8 @@ namespace {
 
 // Empties lineWords, touching only the slots that may hold a word.
 void ClearLineWords(SharedState& state) {
-  for (std::size_t slot = 0; slot < state.lineWordsFilled; ++slot) state.lineWords[slot].clear();
-  state.lineWordsFilled = 0;
+  for (std::size_t slot = 0; slot < state.words.lineWordsFilled; ++slot) state.words.lineWords[slot].clear();
+  state.words.lineWordsFilled = 0;
 }
 
 }  // namespace
@@ -218,10 +218,10 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
-    if (state.triggersEnabled) CheckTriggers(session, line);
-    if (state.highlightLine) {
+    if (state.triggers.triggersEnabled) CheckTriggers(session, line);
+    if (state.triggers.highlightLine) {
       PrintToScreen(session, received, kRecvHighlighted);
-      state.highlightLine = false;
+      state.triggers.highlightLine = false;
     } else {
       PrintToScreen(session, received, kRecv);
     }
@@ -234,8 +234,8 @@ long SplitWords(Session& session, const std::string& line) {
   ClearLineWords(state);
   // Assigned in place, so the slots keep their storage from line to line.
   std::size_t count =
-      ForEachWord(line, [&](std::size_t slot, std::string_view word) { state.lineWords[slot].assign(word); });
-  state.lineWordsFilled = count;
+      ForEachWord(line, [&](std::size_t slot, std::string_view word) { state.words.lineWords[slot].assign(word); });
+  state.words.lineWordsFilled = count;
   return static_cast<long>(count);
 }
 

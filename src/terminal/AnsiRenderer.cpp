@@ -110,7 +110,7 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
 
   std::string_view line = RowText(text);
   std::size_t firstEsc = line.find(ESC);
-  if (session.state.ansiHandling == 0 || firstEsc == std::string::npos) {
+  if (session.state.display.ansiHandling == 0 || firstEsc == std::string::npos) {
     surface.Draw(line);
     return false;
   }

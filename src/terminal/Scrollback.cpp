@@ -25,10 +25,10 @@ void DrawSlot(Session& session, int slot) {
   record.start = surface.CurrentStyle();
   std::size_t before = surface.RunCount();
   surface.BeginRow(static_cast<std::uint64_t>(slot));
-  surface.SetCoding(CodingOfLine(session.statform->options.encoding, state.screenText[slot]));
-  record.resolvedAnsi = RenderLine(session, state.screenText[slot], state.screenKind[slot]);
+  surface.SetCoding(CodingOfLine(session.statform->options.encoding, state.display.screenText[slot]));
+  record.resolvedAnsi = RenderLine(session, state.display.screenText[slot], state.display.screenKind[slot]);
   // Each stored line ends its own row; an empty slot draws nothing at all.
-  if (!state.screenKind[slot].empty()) surface.EndLine();
+  if (!state.display.screenKind[slot].empty()) surface.EndLine();
   record.runs = surface.RunCount() - before;
   // A slot drawn while still empty and then drawn again as it is filled is
   // one slot on the surface.
@@ -39,7 +39,7 @@ void DrawSlot(Session& session, int slot) {
     drawn.shown.push_back(record);
   }
   drawn.generation = surface.Generation();
-  drawn.ansiHandling = state.ansiHandling;
+  drawn.ansiHandling = state.display.ansiHandling;
 }
 
 void DrawSlots(Session& session, int first, int last) {
@@ -60,7 +60,7 @@ int KeepDrawn(Session& session, int first, int last) {
   TerminalSurface& surface = *session.statform->statdata;
   DrawnLines& drawn = session.statform->drawnLines;
   if (!drawn.reuse || drawn.shown.empty() || drawn.generation != surface.Generation() ||
-      drawn.ansiHandling != session.state.ansiHandling) {
+      drawn.ansiHandling != session.state.display.ansiHandling) {
     return 0;
   }
   std::size_t keepFrom = 0;
@@ -94,7 +94,7 @@ void SetScrollPosition(Session& session, int position) {
   const int was = bar.value();
   {
     QSignalBlocker quiet(bar);
-    bar.setMaximum(session.state.screenLast);
+    bar.setMaximum(session.state.display.screenLast);
     bar.setValue(position);
   }
   if (bar.value() != was) ScrollRedraw(session, bar.value());
@@ -105,44 +105,44 @@ void SetScrollPosition(Session& session, int position) {
 int AddLine(Session& session, const std::string& text, std::string_view kind) {
   SharedState& state = session.state;
   Statform* window = session.statform;
-  ++state.screenLast;
-  ++state.linesSinceRedraw;
+  ++state.display.screenLast;
+  ++state.display.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
   // still holds nothing; the new line is drawn below.
-  SetScrollPosition(session, state.screenLast);
-  state.screenKind[state.screenLast] = kind;
-  state.screenText[state.screenLast] = text;
+  SetScrollPosition(session, state.display.screenLast);
+  state.display.screenKind[state.display.screenLast] = kind;
+  state.display.screenText[state.display.screenLast] = text;
 
-  if (state.linesSinceRedraw > state.linesPerScreen) {
-    state.linesSinceRedraw = 1;
+  if (state.display.linesSinceRedraw > state.display.linesPerScreen) {
+    state.display.linesSinceRedraw = 1;
     ClearSurface(session);
-    DrawSlots(session, state.screenLast - state.linesPerScreen, state.screenLast);
+    DrawSlots(session, state.display.screenLast - state.display.linesPerScreen, state.display.screenLast);
   } else {
-    DrawSlot(session, state.screenLast);
+    DrawSlot(session, state.display.screenLast);
   }
 
-  bool emptied = state.screenLast >= kScreenResetAt;
+  bool emptied = state.display.screenLast >= kScreenResetAt;
   if (emptied) {
     window->statdata->DrawLine("Resetting array..");
-    state.screenLast = 1;
-    state.linesSinceRedraw = 1;
+    state.display.screenLast = 1;
+    state.display.linesSinceRedraw = 1;
     // Emptied in place: the slots keep their storage for the next round.
-    for (std::string& slot : state.screenKind) slot.clear();
-    for (std::string& slot : state.screenText) slot.clear();
+    for (std::string& slot : state.display.screenKind) slot.clear();
+    for (std::string& slot : state.display.screenText) slot.clear();
     window->ForgetMarks();
     window->waitingSlot = 0;
   }
 
-  SetScrollPosition(session, state.screenLast);
-  return emptied ? 0 : state.screenLast;
+  SetScrollPosition(session, state.display.screenLast);
+  return emptied ? 0 : state.display.screenLast;
 }
 
 // Stores the game's line in the slot that showed it waiting, and draws the
 // window again when that slot is on it.
 void FillWaitingSlot(Session& session, int slot, const std::string& text, std::string_view kind) {
   SharedState& state = session.state;
-  state.screenKind[slot] = kind;
-  state.screenText[slot] = text;
+  state.display.screenKind[slot] = kind;
+  state.display.screenText[slot] = text;
   const std::deque<DrawnSlot>& shown = session.statform->drawnLines.shown;
   if (std::none_of(shown.begin(), shown.end(), [slot](const DrawnSlot& drawn) { return drawn.slot == slot; })) {
     return;
@@ -208,8 +208,8 @@ void ScrollRedraw(Session& session, int position) {
     return;
   }
   const SharedState& state = session.state;
-  int first = position > state.linesPerScreen ? position - state.linesPerScreen : 1;
-  int last = position > state.linesPerScreen ? position : state.linesPerScreen;
+  int first = position > state.display.linesPerScreen ? position - state.display.linesPerScreen : 1;
+  int last = position > state.display.linesPerScreen ? position : state.display.linesPerScreen;
   int kept = KeepDrawn(session, first, last);
   if (kept == 0) {
     ClearSurface(session);

@@ -179,12 +179,12 @@ void Statform::Load() {
 
   double lines = RoundHalfEven(LeadingNumber(ReadSetting(session_, key::kLinesPerScreenRead)));
   if (!FitsLinesPerScreen(lines)) {
-    session_.state.linesPerScreen = kDesignedLinesPerScreen;
+    session_.state.display.linesPerScreen = kDesignedLinesPerScreen;
     WriteSetting(session_, key::kLinesPerScreen, kDesignedLinesPerScreenText);
   } else {
-    session_.state.linesPerScreen = static_cast<std::int16_t>(lines);
+    session_.state.display.linesPerScreen = static_cast<std::int16_t>(lines);
   }
-  VScroll1->setPageStep(session_.state.linesPerScreen);
+  VScroll1->setPageStep(session_.state.display.linesPerScreen);
 
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
 

@@ -32,7 +32,7 @@ constexpr Colour kMatchOnLight = 0xFFE060;
 }  // namespace
 
 const std::string& Statform::SeenText(const std::string& line, std::string& scratch) const {
-  if (!view || session_.state.ansiHandling == 0) return line;
+  if (!view || session_.state.display.ansiHandling == 0) return line;
   VisibleText(line, scratch);
   return scratch;
 }
@@ -51,7 +51,7 @@ void Statform::ScrollToNewest() {
   if (view) {
     view->ScrollToNewest();
   } else {
-    VScroll1->setValue(session_.state.screenLast);
+    VScroll1->setValue(session_.state.display.screenLast);
   }
 }
 
@@ -117,12 +117,12 @@ void Statform::ShowMarks() {
 SearchedLines Statform::ShownLines() const {
   if (view) return LinesOf(view->Model().Lines());
   const SharedState& state = session_.state;
-  std::uint64_t end = state.screenLast > 0 ? static_cast<std::uint64_t>(state.screenLast) + 1 : 1;
-  return {1, end, [&state](std::uint64_t slot) { return RowText(state.screenText[slot]); }};
+  std::uint64_t end = state.display.screenLast > 0 ? static_cast<std::uint64_t>(state.display.screenLast) + 1 : 1;
+  return {1, end, [&state](std::uint64_t slot) { return RowText(state.display.screenText[slot]); }};
 }
 
 FindOptions Statform::ShownAs() const {
-  return {false, session_.state.ansiHandling != 0, options.encoding};
+  return {false, session_.state.display.ansiHandling != 0, options.encoding};
 }
 
 QString Statform::SelectedText() const {
@@ -202,25 +202,25 @@ void Statform::Reveal(LinePlace place) {
     return;
   }
   const int slot = static_cast<int>(place.line);
-  const int lines = session_.state.linesPerScreen;
+  const int lines = session_.state.display.linesPerScreen;
   const int position = VScroll1->value();
   const int first = position > lines ? position - lines : 1;
   const int last = position > lines ? position : lines;
   if (slot >= first && slot <= last) return;
-  VScroll1->setValue(std::min(slot + lines / 2, std::max<int>(session_.state.screenLast, slot)));
+  VScroll1->setValue(std::min(slot + lines / 2, std::max<int>(session_.state.display.screenLast, slot)));
 }
 
 void Statform::Fit() {
   SharedState& state = session_.state;
   if (view) {
-    view->Fit(state.linesPerScreen, options.followWindow, state.ansiHandling != 0, options.encoding);
+    view->Fit(state.display.linesPerScreen, options.followWindow, state.display.ansiHandling != 0, options.encoding);
     return;
   }
   if (!options.followWindow) return;
   // The classic terminal shows one line more than its line count.
   auto lines = static_cast<std::int16_t>(std::clamp(LinesPerScreenOfRows(statdata->RowsThatFit()), 1, 1000));
-  if (lines == state.linesPerScreen) return;
-  state.linesPerScreen = lines;
+  if (lines == state.display.linesPerScreen) return;
+  state.display.linesPerScreen = lines;
   VScroll1->setPageStep(lines);
   ScrollRedraw(session_, VScroll1->value());
 }

@@ -91,7 +91,7 @@ TEST(MainWindow, TriggersSwitchFollowsTheStoredSetting) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.stored, DefaultIni()));
     Session& session = program.Start();
     emit session.mdiForm1->Switchtrig->clicked();
-    EXPECT_EQ(session.state.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(session.state.triggers.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
     EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.onAfter);
     EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), c.written);
   }
@@ -102,7 +102,7 @@ TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
   Session& session = program.Start();
   SetTriggersSwitch(session, false);  // as a hash command does, without saving
   TriggersSwitchClick(session);
-  EXPECT_FALSE(session.state.triggersEnabled);
+  EXPECT_FALSE(session.state.triggers.triggersEnabled);
   EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
   EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
 }
@@ -110,17 +110,17 @@ TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
 TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
   TestProgram program;
   Session& session = program.Start();
-  ASSERT_TRUE(session.state.echoSends);
+  ASSERT_TRUE(session.state.connection.echoSends);
   EchoSwitchClick(session);
-  EXPECT_FALSE(session.state.echoSends);
+  EXPECT_FALSE(session.state.connection.echoSends);
   EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchEcho));
   EXPECT_EQ(ReadSetting(session, key::kEchoSends), "0");
   EchoSwitchClick(session);
   EXPECT_EQ(ReadSetting(session, key::kEchoSends), "1");
 
-  ASSERT_FALSE(session.state.loggingEnabled);
+  ASSERT_FALSE(session.state.log.loggingEnabled);
   emit session.mdiForm1->SwitchLog->clicked();
-  EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog));
   EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "1");
   EXPECT_TRUE(program.desktop.messages.empty());
@@ -130,16 +130,16 @@ TEST(MainWindow, AwayTurnsTriggersOnWithoutSavingThem) {
   TestProgram program(IniWith("Switches", "EnableTriggers", "0", DefaultIni()));
   Session& session = program.Start();
   emit session.mdiForm1->SwitchAway->clicked();
-  EXPECT_TRUE(session.state.awayMode);
+  EXPECT_TRUE(session.state.commandLine.awayMode);
   EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
-  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
   EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
   EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
 
   emit session.mdiForm1->SwitchAway->clicked();
-  EXPECT_FALSE(session.state.awayMode);
+  EXPECT_FALSE(session.state.commandLine.awayMode);
   EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
-  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
 }
 
 TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
@@ -173,7 +173,7 @@ TEST(MainWindow, LinkDeadButtonSaysSoAndEnds) {
   TestProgram program;
   Session& session = program.Start();
   EXPECT_THROW(emit session.mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
-  EXPECT_TRUE(session.state.linkDeadRequested);
+  EXPECT_TRUE(session.state.connection.linkDeadRequested);
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
 }
 
@@ -185,7 +185,7 @@ TEST(MainWindow, AboutChangesTheApplicationTitle) {
   EXPECT_NE(program.desktop.messages[0].text.find("KELDA Master for Windows 95"), std::string::npos);
   EXPECT_NE(program.desktop.messages[0].text.find(KELDA_VERSION), std::string::npos);
   EXPECT_EQ(session.state.appTitle, "KELDA Master for Windows 95 ");
-  session.state.linkDeadRequested = true;
+  session.state.connection.linkDeadRequested = true;
   EXPECT_THROW(GoLinkDeadClick(session), test::ProgramEnded);
   EXPECT_EQ(program.desktop.messages.back().title, "KELDA Master for Windows 95 ");
 }

@@ -31,10 +31,10 @@ TEST(LoadHealthSettings, ShowsTheMarkersInTheFrameCaption) {
   TestProgram program(HealthIni({{"CenterTrigger", nullptr}}));
   Session& session = program.Start();
   EXPECT_EQ(FromQt(session.mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
-  EXPECT_EQ(session.state.healthLeftMax, 100);
-  EXPECT_EQ(session.state.healthRightMax, 50);
-  EXPECT_EQ(session.state.healthRightReverse, 1);
-  EXPECT_EQ(session.state.healthSpacing, 1);
+  EXPECT_EQ(session.state.health.healthLeftMax, 100);
+  EXPECT_EQ(session.state.health.healthRightMax, 50);
+  EXPECT_EQ(session.state.health.healthRightReverse, 1);
+  EXPECT_EQ(session.state.health.healthSpacing, 1);
 }
 
 TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {

@@ -31,10 +31,10 @@ struct Shown {
 // The scrollback from slot `from` on, line ends left out.
 std::vector<Shown> ShownFrom(const Session& session, int from) {
   std::vector<Shown> shown;
-  for (int slot = from; slot <= session.state.screenLast; ++slot) {
-    std::string text = session.state.screenText[slot];
+  for (int slot = from; slot <= session.state.display.screenLast; ++slot) {
+    std::string text = session.state.display.screenText[slot];
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    shown.push_back({text, session.state.screenKind[slot]});
+    shown.push_back({text, session.state.display.screenKind[slot]});
   }
   return shown;
 }
@@ -48,7 +48,7 @@ TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
   ConnectedProgram connected;  // echo on
   Session& session = *connected.session;
   LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,look;score\r\nelf,wave\r\nORC,kill orc\r\n");
-  const int first = session.state.screenLast + 1;
+  const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("A big orc is here, an ORC!\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n" "look\r\n" "score\r\n" "kill orc\r\n"));
@@ -77,8 +77,8 @@ TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
   // Each answer is read once the line that asked for it is shown, never
   // inside the trigger that sent the command.
   int lastFired = 0;
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    if (session.state.screenKind[slot] == "RECVH") {
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    if (session.state.display.screenKind[slot] == "RECVH") {
       EXPECT_GT(slot, lastFired + 1) << "a SEND line stands between two fired lines";
       lastFired = slot;
     }
@@ -90,7 +90,7 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
       "Welcome\r\n", IniWith("Critical", "CriticalAction", "quaff heal;flee", DefaultIni()));
   Session& session = *connected.session;
   ArmRescue(session);
-  const int first = session.state.screenLast + 1;
+  const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("HP: 25 MP: 10\r\n");
   ASSERT_TRUE(connected.WaitForLines(first + 2));
@@ -100,7 +100,7 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
             (std::vector<Shown>{{"quaff heal;flee", "SEND"},
                                 {"KELDA:-Emergency! - quaff heal;flee activated!", "KELDA"},
                                 {"HP: 25 MP: 10", "RECV"}}));
-  EXPECT_FALSE(session.state.rescueArmed);
+  EXPECT_FALSE(session.state.health.rescueArmed);
   connected.server.Send("HP: 20 MP: 10\r\n");
   ASSERT_TRUE(connected.WaitForLines(first + 3));
   EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
@@ -112,7 +112,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
   Session& session = *connected.session;
   connected.program.desktop.inputAnswers = {"5"};
   session.mdiForm1->mnutimeaction->trigger();
-  ASSERT_TRUE(session.state.timerEnabled);
+  ASSERT_TRUE(session.state.timedAction.timerEnabled);
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // as the minute timer does
   ASSERT_TRUE(connected.WaitForServer("look\r\nscore\r\n"));

@@ -19,7 +19,7 @@ using test::IniWith;
 using test::TestProgram;
 
 bool Armed(Session& session) {
-  bool armed = session.state.rescueArmed;
+  bool armed = session.state.health.rescueArmed;
   EXPECT_EQ(session.mdiForm1->mnuactcritical->isChecked(), armed);
   EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->SwitchCritical), armed);
   return armed;
@@ -27,7 +27,7 @@ bool Armed(Session& session) {
 
 int Notices(Session& session, const std::string& text) {
   int found = 0;
-  for (const std::string& line : session.state.screenText) {
+  for (const std::string& line : session.state.display.screenText) {
     if (line.find("KELDA:-" + text) != std::string::npos) ++found;
   }
   return found;
@@ -39,8 +39,8 @@ TEST(Rescue, TheSwitchArmsWithTheStoredValuesAndDisarms) {
   EXPECT_FALSE(Armed(session));
   emit session.mdiForm1->SwitchCritical->clicked();
   EXPECT_TRUE(Armed(session));
-  EXPECT_EQ(session.state.criticalLevel, 30);
-  EXPECT_EQ(session.state.criticalAction, "rest");
+  EXPECT_EQ(session.state.health.criticalLevel, 30);
+  EXPECT_EQ(session.state.health.criticalAction, "rest");
   EXPECT_TRUE(program.desktop.inputs.empty());
   emit session.mdiForm1->SwitchCritical->clicked();
   EXPECT_FALSE(Armed(session));
@@ -86,7 +86,7 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(action.prompt, "Enter the action to be performed when hit points are equal to or less than  26%.");
   EXPECT_EQ(action.title, "Critical Hits (HP:) action");
   EXPECT_EQ(action.offered, "rest");
-  EXPECT_EQ(session.state.criticalLevel, 26);
+  EXPECT_EQ(session.state.health.criticalLevel, 26);
   EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "26");
   EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "quaff heal;flee");
 
@@ -113,7 +113,7 @@ TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   program.desktop.inputAnswers = {"", ""};
   session.mdiForm1->mnuactcritical->trigger();
   EXPECT_TRUE(Armed(session));
-  EXPECT_EQ(session.state.criticalLevel, 0);
+  EXPECT_EQ(session.state.health.criticalLevel, 0);
   EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "0");
   EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "");
 }

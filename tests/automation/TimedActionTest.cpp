@@ -17,7 +17,7 @@ using test::TestProgram;
 
 bool On(Session& session) {
   MDIForm1& window = *session.mdiForm1;
-  bool on = session.state.timerEnabled;
+  bool on = session.state.timedAction.timerEnabled;
   EXPECT_EQ(window.mnutimeaction->isChecked(), on);
   EXPECT_EQ(SwitchShowsOn(session, window.SwitchTimer), on);
   EXPECT_EQ(window.MinuteTimer->isActive(), on);
@@ -26,7 +26,7 @@ bool On(Session& session) {
 }
 
 bool SaidNoKey(Session& session) {
-  for (const std::string& line : session.state.screenText) {
+  for (const std::string& line : session.state.display.screenText) {
     if (line.find("KELDA:-No key defined - Disabling timer.") != std::string::npos) return true;
   }
   return false;
@@ -44,7 +44,7 @@ TEST(TimedAction, TheMenuAsksForTheKeyAndSwitchesOn) {
   EXPECT_EQ(program.desktop.inputs[0].title, "Select a Function Key(1-16)");
   EXPECT_EQ(program.desktop.inputs[0].offered, " 1");
   EXPECT_TRUE(On(session));
-  EXPECT_EQ(session.state.timedActionKey, 4);
+  EXPECT_EQ(session.state.timedAction.timedActionKey, 4);
   EXPECT_EQ(ReadSetting(session, key::kTimerKey), "4");
 
   session.mdiForm1->mnutimeaction->trigger();  // clearing the check mark asks nothing

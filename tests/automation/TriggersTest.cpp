@@ -29,8 +29,8 @@ struct Trigger {
 
 std::vector<Trigger> Table(const Session& session) {
   std::vector<Trigger> table;
-  for (int slot = 1; slot <= session.state.triggerCount; ++slot) {
-    table.push_back({session.state.triggerPatterns[slot], session.state.triggerActions[slot]});
+  for (int slot = 1; slot <= session.state.triggers.triggerCount; ++slot) {
+    table.push_back({session.state.triggers.triggerPatterns[slot], session.state.triggers.triggerActions[slot]});
   }
   return table;
 }
@@ -87,8 +87,8 @@ TEST(LoadTriggers, KeepsTheFirst255Records) {
   for (int i = 1; i <= 300; ++i) file += "p" + Decimal(i) + ",a" + Decimal(i) + "\r\n";
   program.Write("trigger.txt", file);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.triggerCount, 255);
-  EXPECT_EQ(session.state.triggerPatterns[255], "p255");
+  EXPECT_EQ(session.state.triggers.triggerCount, 255);
+  EXPECT_EQ(session.state.triggers.triggerPatterns[255], "p255");
   EXPECT_EQ(session.mdiForm1->Caption(), "255 Triggers defined");
 }
 
@@ -96,11 +96,11 @@ TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
   TestProgram program;
   program.Write("trigger.txt", "orc,kill orc\r\n");
   Session& session = program.Start();
-  ASSERT_EQ(session.state.triggerCount, 1);
+  ASSERT_EQ(session.state.triggers.triggerCount, 1);
   std::remove(program.Path("trigger.txt").c_str());
   session.mdiForm1->mnuItemRefTrigs->trigger();
-  EXPECT_EQ(session.state.triggerCount, 0);
-  EXPECT_EQ(session.state.triggerPatterns[1], "");
+  EXPECT_EQ(session.state.triggers.triggerCount, 0);
+  EXPECT_EQ(session.state.triggers.triggerPatterns[1], "");
   EXPECT_EQ(session.mdiForm1->Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
@@ -137,7 +137,7 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
   program.Write("trigger.txt", "orc,flee\r\n");
   ASSERT_EQ(::truncate(program.Path("trigger.txt").c_str(), (64 << 20) + 1), 0);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.triggerCount, 0);
+  EXPECT_EQ(session.state.triggers.triggerCount, 0);
   EXPECT_EQ(session.mdiForm1->Caption(), "0 Triggers defined");
 }
 
@@ -151,16 +151,16 @@ TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
                {"An elf is here.", false}};
   for (const Case& c : cases) {
-    session.state.highlightLine = false;
+    session.state.triggers.highlightLine = false;
     CheckTriggers(session, c.line);
-    EXPECT_EQ(session.state.highlightLine, c.fires) << c.line;
+    EXPECT_EQ(session.state.triggers.highlightLine, c.fires) << c.line;
   }
 
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
   CheckTriggers(noTriggers, "A bell rings }s}ding");
   EXPECT_EQ(noTriggers.statform->Caption(), "Sound Not supported in this release, sorry :(..");
-  EXPECT_FALSE(noTriggers.state.highlightLine);
+  EXPECT_FALSE(noTriggers.state.triggers.highlightLine);
 }
 
 TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
@@ -170,8 +170,8 @@ TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   session.mdiForm1->mnuItemEdtrigs->trigger();
   ASSERT_EQ(program.desktop.started.size(), 1u);
   EXPECT_EQ(program.desktop.started[0].arguments,
-            (std::vector<std::string>{session.state.editorPath, "trigger.txt"}));
-  EXPECT_EQ(session.state.triggerCount, 1);  // nothing is reloaded
+            (std::vector<std::string>{session.state.editor.editorPath, "trigger.txt"}));
+  EXPECT_EQ(session.state.triggers.triggerCount, 1);  // nothing is reloaded
 }
 
 // The compiled matcher against the plain rule: the upper-cased line holds the

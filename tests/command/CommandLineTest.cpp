@@ -60,19 +60,19 @@ TEST_F(CommandLine, UpAndDownWalkTheLastTwentyLines) {
   EXPECT_EQ(Shown(), "");
   QTest::keyClick(box, Qt::Key_Down);
   EXPECT_EQ(Shown(), "") << "Down stops at slot 0";
-  EXPECT_EQ(session->state.historyRecallIndex, 0);
+  EXPECT_EQ(session->state.commandLine.historyRecallIndex, 0);
 }
 
 TEST_F(CommandLine, TheRecallBufferKeepsTwentyLinesAndSlotZeroEmpty) {
   for (int i = 1; i <= 21; ++i) Submit("line " + std::to_string(i));
-  const auto& recall = session->state.recallBuffer;
+  const auto& recall = session->state.commandLine.recallBuffer;
   EXPECT_EQ(recall[0], "");
   EXPECT_EQ(recall[1], "line 21");
   EXPECT_EQ(recall[20], "line 2");
   QTest::keyClick(box, Qt::Key_Up);
   QTest::keyClick(box, Qt::Key_Up);
   Submit("again");
-  EXPECT_EQ(session->state.historyRecallIndex, 0) << "a submit starts recall afresh";
+  EXPECT_EQ(session->state.commandLine.historyRecallIndex, 0) << "a submit starts recall afresh";
   QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(Shown(), "again");
 }
@@ -89,7 +89,7 @@ TEST_F(CommandLine, SubmittingClearsTheLineUnlessAWindowIsMinimized) {
   Type("kept");
   session->statform->HitEnter->click();
   EXPECT_EQ(Shown(), "kept");
-  EXPECT_EQ(session->state.recallBuffer[1], "kept") << "the line still ran";
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kept") << "the line still ran";
   session->statform->SubWindow()->showNormal();
 
   session->mdiForm1->showMinimized();
@@ -103,8 +103,8 @@ TEST_F(CommandLine, SubmittingClearsTheLineUnlessAWindowIsMinimized) {
 TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
   Type("look");
   QTest::keyClick(session->statform->statdata, Qt::Key_Return);
-  EXPECT_EQ(session->state.recallBuffer[1], "look");
-  EXPECT_EQ(session->state.recallBuffer[2], "");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[2], "");
   EXPECT_EQ(Shown(), "");
 
   Type("x");
@@ -117,14 +117,14 @@ TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
 TEST_F(CommandLine, ATrailingCrIsTakenOffTheCommandButKeptInTheHistory) {
   box->setText("look\r");
   session->statform->HitEnter->click();
-  EXPECT_EQ(session->state.recallBuffer[1], "look\r");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look\r");
 }
 
 TEST_F(CommandLine, ALongLineIsRecordedWhole) {
   const std::string line(10000, 'x');
   box->setText(QString::fromStdString(line));
   session->statform->HitEnter->click();
-  EXPECT_EQ(session->state.recallBuffer[1], line);
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], line);
 }
 
 }  // namespace

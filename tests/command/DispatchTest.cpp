@@ -47,9 +47,9 @@ class Dispatch : public ::testing::Test {
       : connected("The orc hits you\r\n", ini), session(*connected.session) {}
 
   void SetUp() override {
-    ASSERT_TRUE(session.state.connected);
+    ASSERT_TRUE(session.state.connection.connected);
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
   }
 
   CommandLineBox* Box() { return session.statform->sendtextbox; }
@@ -151,7 +151,7 @@ TEST_F(Dispatch, AnAliasDefinedOnTheCommandLineWorksAtOnceAndIsKept) {
 }
 
 TEST_F(Dispatch, EchoShowsEachSentCommandAfterEveryExpansion) {
-  session.state.echoSends = true;
+  session.state.connection.echoSends = true;
   Type("/ca fireball %tg;.ne;#foo");
   EXPECT_EQ(ReceivedBeforeMarker(), "cast fireball at man\r\nn\r\ne\r\n");
   EXPECT_EQ(test::LinesOfKind(session, kSend),
@@ -179,9 +179,9 @@ TEST_F(Dispatch, EveryCommandOfATriggerActionQuotesTheLineThatFiredIt) {
   // Inside a receive, the read after each send returns at once, so the words
   // of the firing line stay for the whole action.
   SplitWords(session, "A troll attacks you");
-  session.state.receiving = true;
+  session.state.receive.receiving = true;
   RunTriggerAction(session, "say @1;kill @1;flee @4");
-  session.state.receiving = false;
+  session.state.receive.receiving = false;
   EXPECT_EQ(ReceivedBeforeMarker(), "say troll\r\nkill troll\r\nflee \r\n");
 }
 
@@ -251,11 +251,11 @@ TEST_F(Dispatch, TheCallersCommandIsLeftAsEachPathLeavesIt) {
     ProcessCommand(session, command);
     EXPECT_EQ(command, c.after) << "'" << c.command << "'";
   }
-  session.state.filePlaying = true;
+  session.state.replay.filePlaying = true;
   std::string raw = "look";
   ProcessCommand(session, raw);
   EXPECT_EQ(raw, "look");
-  session.state.filePlaying = false;
+  session.state.replay.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(),
             "look\r\nlook \r\n   \r\ncast fireball at orc\r\nn\r\nn\r\nw\r\nkill man\r\nlook");
 }
@@ -282,7 +282,7 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
 TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   // The socket is gone from under the connection, so both attempts are
   // refused. (A game that only reads slowly is no failure: its commands wait.)
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.mudSocket));
+  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
   std::vector<std::string> captions;
   session.statform->captionLog = &captions;
   std::string command = "ffffffffffff";
@@ -292,7 +292,7 @@ TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   auto failed = std::find(captions.begin(), captions.end(), "send ffffffffff retry returned-1");
   ASSERT_NE(failed, captions.end());
   EXPECT_EQ(*std::prev(failed), "send ffffffffff returned  10038");
-  EXPECT_FALSE(session.state.connected) << "nothing more goes out on the closed socket";
+  EXPECT_FALSE(session.state.connection.connected) << "nothing more goes out on the closed socket";
 
   // A later command is not sent, and says so, without another box.
   command = "look";

@@ -58,9 +58,9 @@ class HashCommands : public ::testing::Test {
   HashCommands() : connected("Welcome\r\n", TestIni()), session(*connected.session) {}
 
   void SetUp() override {
-    ASSERT_TRUE(session.state.connected);
+    ASSERT_TRUE(session.state.connection.connected);
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
     program().Write("notes.txt", "first, second\r\n");
     program().Write("cmds.txt", "say a\r\nsay b\r\n");
   }
@@ -92,11 +92,11 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.awayMode && SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.awayMode && !SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
       {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
@@ -111,13 +111,13 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.loggingEnabled && SwitchShowsOn(s, s.mdiForm1->SwitchLog) &&
+         return s.state.log.loggingEnabled && SwitchShowsOn(s, s.mdiForm1->SwitchLog) &&
                 ReadSetting(s, key::kLoggingSwitch) == "0";
        }},
-      {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.loggingEnabled; }},
-      {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.loggingEnabled; }},
+      {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
+      {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.loggingEnabled && !SwitchShowsOn(s, s.mdiForm1->SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !SwitchShowsOn(s, s.mdiForm1->SwitchLog); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
@@ -132,25 +132,25 @@ const std::vector<Row>& EveryKeyword() {
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggersEnabled && SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
-         return s.state.rescueArmed && s.mdiForm1->mnuactcritical->isChecked() &&
+         return s.state.health.rescueArmed && s.mdiForm1->mnuactcritical->isChecked() &&
                 SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
-         return !s.state.rescueArmed && !s.mdiForm1->mnuactcritical->isChecked() &&
+         return !s.state.health.rescueArmed && !s.mdiForm1->mnuactcritical->isChecked() &&
                 !SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
        }},
       {"timeron", {}, "",
        [](Session& s) {
-         return s.state.timerEnabled && s.mdiForm1->MinuteTimer->isActive() &&
+         return s.state.timedAction.timerEnabled && s.mdiForm1->MinuteTimer->isActive() &&
                 s.mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(s, s.mdiForm1->SwitchTimer);
        }},
       {"timeroff", {}, "",
-       [](Session& s) { return !s.state.timerEnabled && !s.mdiForm1->MinuteTimer->isActive(); }},
+       [](Session& s) { return !s.state.timedAction.timerEnabled && !s.mdiForm1->MinuteTimer->isActive(); }},
       {"echo hello  world", {"hello  world"}},
       {"write out.txt first line", {"10 bytes written to file out.txt "}, "",
        [](Session&) { return FileText("out.txt") == "first line\r\n"; }},
@@ -161,7 +161,7 @@ const std::vector<Row>& EveryKeyword() {
       {"play cmds.txt", {}, "say a\nsay b\r\n",
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
-       [](Session& s) { return !s.state.filePlaying; }},
+       [](Session& s) { return !s.state.replay.filePlaying; }},
       {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return s.mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
        [](Session& s) { return !s.mdiForm1->AutoTarget->isChecked() && !s.mdiForm1->ManualTarget->isChecked(); }},
@@ -179,13 +179,13 @@ const std::vector<Row>& EveryKeyword() {
       {"red", {}},  // so that grey has something to change
       {"grey", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
       {"ansioff", {"ANSI OFF"}, "",
-       [](Session& s) { return s.state.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
       {"ansion", {"ANSI ON"}, "",
-       [](Session& s) { return s.state.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggersEnabled && !SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
   };
   return rows;
 }
@@ -258,10 +258,10 @@ TEST_F(HashCommands, IfAwayHandsItsCommandOnWithoutLookingAtItAgain) {
   Type("#away");
   Type("#ifaway #trigoff;#ifaway;#ifaway kill @@0");
   EXPECT_EQ(ReceivedBeforeMarker(), "#trigoff\r\n\r\nkill @0\r\n");
-  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
   // An alias that expands to a hash command is the player's own and runs.
   Type("/off");
-  EXPECT_FALSE(session.state.triggersEnabled);
+  EXPECT_FALSE(session.state.triggers.triggersEnabled);
 }
 
 TEST_F(HashCommands, ListingsShowEachKeyOfTheirSection) {

@@ -17,9 +17,9 @@ namespace kelda::test {
 inline std::vector<std::string> LinesOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> lines;
   const std::string prefix = "\rKELDA:-";
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    if (session.state.screenKind[slot] != kind) continue;
-    std::string text = session.state.screenText[slot];
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    if (session.state.display.screenKind[slot] != kind) continue;
+    std::string text = session.state.display.screenText[slot];
     if (kind == kKelda && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
     if ((kind == kKelda || kind == kKeldaNoPrefix) && !text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back(text);

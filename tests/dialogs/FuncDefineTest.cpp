@@ -240,7 +240,7 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\ne\r\n");
 
   connected.server.ClearReceived();
-  session.state.timedActionKey = 5;
+  session.state.timedAction.timedActionKey = 5;
   MinuteTimerTick(session);
   ASSERT_TRUE(connected.WaitForServer("say two\r\n"));
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\n");
@@ -268,7 +268,7 @@ TEST(FunctionKeyEditorLive, AKeyWithoutADefinitionRunsNothingBeforeOrAfterDone) 
 
   connected.server.ClearReceived();
   QTest::keyClick(box, Qt::Key_F14);
-  session.state.timedActionKey = 15;
+  session.state.timedAction.timedActionKey = 15;
   MinuteTimerTick(session);
   EXPECT_EQ(connected.ReceivedBeforeMarker(), "");
 }

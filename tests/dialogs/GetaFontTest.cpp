@@ -235,7 +235,7 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
                          section),
             std::string::npos)
       << written.substr(section, 400);
-  EXPECT_EQ(session->state.linesPerScreen, 30);
+  EXPECT_EQ(session->state.display.linesPerScreen, 30);
   EXPECT_EQ(session->statform->VScroll1->pageStep(), 30);
 
   EXPECT_EQ(session->getaFont, nullptr);
@@ -266,7 +266,7 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
   PrintLines(60);
   for (const Case& c : cases) {
     WriteSetting(*session, key::kLinesPerScreen, "23");
-    session->state.linesPerScreen = 23;
+    session->state.display.linesPerScreen = 23;
     program.desktop.messages.clear();
     GetaFont& window = Open();
     Tick(window.ANSIOK);  // off, so the refused click is seen to write it
@@ -275,11 +275,11 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     EXPECT_EQ(Display(key::kLinesPerScreen), c.written) << c.typed;
     EXPECT_EQ(Display(key::kANSIHandling), "0") << c.typed;
     WriteSetting(*session, key::kANSIHandling, "1");
-    session->state.ansiHandling = 1;
+    session->state.display.ansiHandling = 1;
     if (c.lines != 0) {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.typed;
       EXPECT_EQ(session->getaFont, nullptr) << c.typed;
-      EXPECT_EQ(session->state.linesPerScreen, c.lines) << c.typed;
+      EXPECT_EQ(session->state.display.linesPerScreen, c.lines) << c.typed;
       EXPECT_EQ(session->statform->VScroll1->pageStep(), c.lines) << c.typed;
       // The redraw shows the new number of lines, ending with the newest.
       std::vector<std::string> expected;
@@ -293,7 +293,7 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
       EXPECT_EQ(session->getaFont, &window) << "a refused count leaves the window open";
       EXPECT_EQ(window.Screenlines->text(), "23");
       EXPECT_EQ(session->mdiForm1->focusWidget(), window.Screenlines);
-      EXPECT_EQ(session->state.linesPerScreen, 23);
+      EXPECT_EQ(session->state.display.linesPerScreen, 23);
       window.SubWindow()->close();
     }
     FinishClosing();
@@ -311,7 +311,7 @@ TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
   Tick(window.ANSIOK);
   QTest::mouseClick(window.Command1, Qt::LeftButton);
   EXPECT_EQ(Display(key::kANSIHandling), "0");
-  EXPECT_EQ(session->state.ansiHandling, 0);
+  EXPECT_EQ(session->state.display.ansiHandling, 0);
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   EXPECT_EQ(TextColours(), std::vector<Colour>{black});
   ScrollRedraw(*session, session->statform->VScroll1->value());

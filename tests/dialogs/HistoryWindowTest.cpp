@@ -88,7 +88,7 @@ TEST_F(HistoryWindow, TheListSettlesAtTheLimitPlusOneAndNeverShrinksByMore) {
   EXPECT_EQ(Entries().front(), "line 2");
   EXPECT_EQ(Entries().back(), "line 52");
 
-  session->state.historyLimit = 10;
+  session->state.commandLine.historyLimit = 10;
   Submit("line 53");
   EXPECT_EQ(history->HistoryBox->count(), 51);
   EXPECT_EQ(Entries().front(), "line 3");
@@ -108,7 +108,7 @@ TEST_F(HistoryWindow, DoubleClickPutsALineOnTheCommandLineAndDoSubmitsIt) {
   QTest::mouseClick(history->DoHistory, Qt::LeftButton);
   EXPECT_EQ(Entries(), (QStringList{"kill orc", "look", "kill orc"}));
   EXPECT_EQ(session->statform->sendtextbox->text(), "");
-  EXPECT_EQ(session->state.recallBuffer[1], "kill orc");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kill orc");
 }
 
 TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
@@ -120,7 +120,7 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
       {"1", 1}, {"1000", 1000}, {"2.5", 2}, {"3.5", 4},   {" 7 lines", 7},       {"1e2", 100},
   };
   for (const Case& c : cases) {
-    session->state.historyLimit = 50;
+    session->state.commandLine.historyLimit = 50;
     program.desktop.messages.clear();
     program.desktop.inputs.clear();
     program.desktop.inputAnswers = {c.answer};
@@ -133,10 +133,10 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
     EXPECT_EQ(program.desktop.inputs[0].offered, " 50");
     if (c.limitAfter == 0) {
       EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"You're being silly."}) << c.answer;
-      EXPECT_EQ(session->state.historyLimit, 50) << c.answer;
+      EXPECT_EQ(session->state.commandLine.historyLimit, 50) << c.answer;
     } else {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.answer;
-      EXPECT_EQ(session->state.historyLimit, c.limitAfter) << c.answer;
+      EXPECT_EQ(session->state.commandLine.historyLimit, c.limitAfter) << c.answer;
     }
   }
 }

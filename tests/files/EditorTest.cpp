@@ -28,11 +28,11 @@ std::string EditorIni(const char* editor) { return IniWith("Editor", "EditorPath
 TEST(LoadEditorPath, AMissingEditorGetsTheDefaultWrittenBack) {
   TestProgram program(EditorIni(nullptr));
   Session& session = program.Start();
-  EXPECT_EQ(session.state.editorPath, "/usr/bin/xdg-open");
+  EXPECT_EQ(session.state.editor.editorPath, "/usr/bin/xdg-open");
   EXPECT_EQ(ReadSetting(session, key::kEditorPath), "/usr/bin/xdg-open");
 
   TestProgram chosen(EditorIni("/usr/bin/mousepad"));
-  EXPECT_EQ(chosen.Start().state.editorPath, "/usr/bin/mousepad");
+  EXPECT_EQ(chosen.Start().state.editor.editorPath, "/usr/bin/mousepad");
 }
 
 TEST(EditFile, StartsTheEditorOnTheFileWithoutAShell) {
@@ -69,7 +69,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   program.desktop.startResult = 0;
   for (const Case& c : cases) {
     program.desktop.messages.clear();
-    session.state.editorPath = c.editor;
+    session.state.editor.editorPath = c.editor;
     EditFile(session, "notes.txt");
     EXPECT_EQ(program.desktop.MessageTexts(),
               std::vector<std::string>{std::string("Problem calling Editor : ") + c.code +
@@ -81,7 +81,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   program.desktop.started.clear();
   program.desktop.messages.clear();
   program.desktop.startResult = 4242;
-  session.state.editorPath = "  ";
+  session.state.editor.editorPath = "  ";
   EditFile(session, "notes.txt");
   EXPECT_TRUE(program.desktop.started.empty());
   EXPECT_EQ(program.desktop.MessageTexts(),
@@ -112,7 +112,7 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
-  session.state.editorPath = bin.folder + "/view";
+  session.state.editor.editorPath = bin.folder + "/view";
   session.mdiForm1->mnuLoggingseted->trigger();
   EdSelect* picker = session.edSelect;
   ASSERT_NE(picker, nullptr);
@@ -129,7 +129,7 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   emit picker->File1->itemClicked(picker->File1->item(0));
   EXPECT_EQ(FromQt(picker->EdName->text()), "Set Editor to: " + bin.folder + "/edit");
   picker->EdName->click();
-  EXPECT_EQ(session.state.editorPath, bin.folder + "/edit");
+  EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/edit");
   EXPECT_EQ(ReadSetting(session, key::kEditorPath), bin.folder + "/edit");
   EXPECT_FALSE(picker->SubWindow()->isVisible());
 }
@@ -153,7 +153,7 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
   EXPECT_EQ(Entries(picker->File1), (QStringList{"edit", "view"}));
   EXPECT_EQ(picker->FileName(), "");
   picker->EdName->click();
-  EXPECT_EQ(session.state.editorPath, bin.folder + "/");
+  EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/");
 
   program.Write("notes.txt", "x");
   program.desktop.startResult = 0;
@@ -165,7 +165,7 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
 TEST(EdSelect, TheRootNeedsNoSeparator) {
   TestProgram program;
   Session& session = program.Start();
-  session.state.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
+  session.state.editor.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
   session.mdiForm1->mnuLoggingseted->trigger();
   EdSelect* picker = session.edSelect;
   ASSERT_NE(picker, nullptr);

@@ -37,7 +37,7 @@ TEST(GameLog, TheCommandsSaySoEvenWhenNothingChangesAndNeverSaveTheSwitch) {
   };
   for (const Case& c : cases) {
     connected.Type(c.typed);
-    EXPECT_EQ(session.state.loggingEnabled, c.on) << c.typed;
+    EXPECT_EQ(session.state.log.loggingEnabled, c.on) << c.typed;
     EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->SwitchLog), c.on) << c.typed;
     EXPECT_EQ(Messages(session).back(), c.said) << c.typed;
   }
@@ -56,9 +56,9 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   EXPECT_EQ(desktop.inputs[0].prompt, "Enter the path\\name of log file to append to.");
   EXPECT_EQ(desktop.inputs[0].title, "Set Log File");
   EXPECT_EQ(desktop.inputs[0].offered, "log.txt");
-  EXPECT_EQ(session.state.logFileName, "game.log");
+  EXPECT_EQ(session.state.log.logFileName, "game.log");
   EXPECT_EQ(ReadSetting(session, key::kLogFileName), "game.log");
-  EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog));
   EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
   connected.server.Send("logged line\r\n");
@@ -70,12 +70,12 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   SetLoggingSwitch(session, false);
   session.mdiForm1->mnuLogchgfile->trigger();
   EXPECT_EQ(desktop.inputs[1].offered, "game.log");
-  EXPECT_EQ(session.state.logFileName, "");
+  EXPECT_EQ(session.state.log.logFileName, "");
   EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
-  EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_EQ(Messages(session), Lines{"Nothing is logged: the log file name is empty."});
   connected.server.Send("lost line\r\n");
-  ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   EXPECT_EQ(connected.program.Read("game.log"), logged);
   EXPECT_EQ(Messages(session).size(), 1u);
 }
@@ -103,7 +103,7 @@ TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
     EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog)) << c.name;
     for (const char* line : {"[Evil]\r\n", "key=1\r\n"}) {
       connected.server.Send(line);
-      EXPECT_TRUE(connected.WaitForLines(session.state.screenLast + 1)) << c.name;
+      EXPECT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1)) << c.name;
     }
     const Lines said = Messages(session);
     EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()),
@@ -150,7 +150,7 @@ TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
     FileSizeLimit limit(std::string("before\r\n").size() + 5);
     for (const char* line : {"Disk line 0\r\n", "Disk line 1\r\n", "Disk line 2\r\n"}) {
       connected.server.Send(line);
-      ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+      ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
     }
     EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n");
     EXPECT_EQ(Messages(session), Lines{full});
@@ -170,7 +170,7 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   connected.program.desktop.inputAnswers = {"game.log"};
   session.mdiForm1->mnuLogchgfile->trigger();
   connected.server.Send("lost\r\n");
-  ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   std::filesystem::remove("game.log");
   connected.server.Send("kept\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.log").empty(); }));

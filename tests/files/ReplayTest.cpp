@@ -58,7 +58,7 @@ class Replay : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
   }
 
   test::TestProgram& program() { return connected.program; }
@@ -94,7 +94,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
     for (const auto& replay : ways) {
       replay();
       EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
-      EXPECT_FALSE(session.state.filePlaying);
+      EXPECT_FALSE(session.state.replay.filePlaying);
     }
   }
   EXPECT_TRUE(desktop().messages.empty());
@@ -102,7 +102,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
 }
 
 TEST_F(Replay, PlayEchoesEachPieceAsItWentOut) {
-  session.state.echoSends = true;
+  session.state.connection.echoSends = true;
   program().Write("f.txt", "a\r\nb\r\n");
   Type("#play f.txt");
   EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{"a", "\nb", "File f.txt has been played."}));
@@ -128,7 +128,7 @@ TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
   ASSERT_EQ(said.size(), 17u);
   EXPECT_EQ(said[0], "File self.txt not played: files may replay one another at most 16 deep.");
   for (std::size_t i = 1; i < said.size(); ++i) EXPECT_EQ(said[i], "File self.txt has been played.");
-  EXPECT_EQ(session.state.replayDepth, 0);
+  EXPECT_EQ(session.state.replay.replayDepth, 0);
 
   // Each file ends the line its own last command left open; one that sent
   // nothing leaves the outer file's line as it found it.
@@ -150,8 +150,8 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
   Lines said = Messages(session);
   EXPECT_EQ(std::count(said.begin(), said.end(), stopped), 1);
   EXPECT_EQ(said.back(), stopped);
-  EXPECT_EQ(session.state.replayDepth, 0);
-  EXPECT_FALSE(session.state.filePlaying);
+  EXPECT_EQ(session.state.replay.replayDepth, 0);
+  EXPECT_FALSE(session.state.replay.filePlaying);
 
   // Bytes count too: a file may read a big one only so often. The next
   // replay starts a count of its own, and the program goes on.
@@ -183,10 +183,10 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   ProcessCommand(session, command);
   EXPECT_EQ(ReceivedBeforeMarker(), "lookrest\r\nflee\r\npw\r\n");
 
-  session.state.filePlaying = true;  // as if the minute came while a file plays
+  session.state.replay.filePlaying = true;  // as if the minute came while a file plays
   MinuteTimerTick(session);
-  EXPECT_TRUE(session.state.filePlaying);
-  session.state.filePlaying = false;
+  EXPECT_TRUE(session.state.replay.filePlaying);
+  session.state.replay.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(), "look\r\n");
 }
 
@@ -328,7 +328,7 @@ TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
   Session& session = Start("0");
   session.mdiForm1->MnuEditStartup->trigger();
   ASSERT_EQ(program->desktop.started.size(), 1u);
-  EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editorPath, "startup.txt"}));
+  EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editor.editorPath, "startup.txt"}));
 }
 
 }  // namespace

@@ -69,21 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelda::MDIForm1& window = *session.mdiForm1;
   kelda::fuzz::FuzzInput input(data, size);
 
-  state.healthLeftTrigger = input.Text();
-  state.healthCenterTrigger = input.Text();
-  state.healthRightTrigger = input.Text();
-  state.healthLeftMax = input.Int16();
-  state.healthCenterMax = input.Int16();
-  state.healthRightMax = input.Int16();
-  state.healthSpacing = static_cast<std::int8_t>(input.Byte());
-  state.healthRightReverse = input.Byte() % 3;
+  state.health.healthLeftTrigger = input.Text();
+  state.health.healthCenterTrigger = input.Text();
+  state.health.healthRightTrigger = input.Text();
+  state.health.healthLeftMax = input.Int16();
+  state.health.healthCenterMax = input.Int16();
+  state.health.healthRightMax = input.Int16();
+  state.health.healthSpacing = static_cast<std::int8_t>(input.Byte());
+  state.health.healthRightReverse = input.Byte() % 3;
   window.Hits->setText(kelda::ToQt(input.Text()));
-  state.rescueArmed = false;
+  state.health.rescueArmed = false;
 
   const Gauge gauges[] = {
-      {"HP", window.Hits, state.healthLeftTrigger, state.healthLeftMax, false},
-      {"MP", window.Mana, state.healthCenterTrigger, state.healthCenterMax, false},
-      {"CR", window.Carry, state.healthRightTrigger, state.healthRightMax, state.healthRightReverse == 1}};
+      {"HP", window.Hits, state.health.healthLeftTrigger, state.health.healthLeftMax, false},
+      {"MP", window.Mana, state.health.healthCenterTrigger, state.health.healthCenterMax, false},
+      {"CR", window.Carry, state.health.healthRightTrigger, state.health.healthRightMax, state.health.healthRightReverse == 1}};
   do {
     const std::string line = input.Text();
     std::string captions[3];
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Gauge& gauge = gauges[g];
       std::string caption = captions[g];
       kelda::Colour colour = colours[g];
-      if (std::optional<std::int16_t> value = Reading(line, gauge.marker, state.healthSpacing)) {
+      if (std::optional<std::int16_t> value = Reading(line, gauge.marker, state.health.healthSpacing)) {
         std::int16_t previous = kelda::LeadingInt16(caption);
         if (g == 0 && previous > 30 && *value == 0) {
           value = previous;

@@ -77,12 +77,12 @@ ClassicPair& Pair(kelda::fuzz::FuzzProgram& program) {
 void Reset(kelda::Session& session, std::int16_t linesPerScreen) {
   kelda::SharedState& state = session.state;
   for (int slot = 1; slot <= kelda::kScreenSlots; ++slot) {
-    state.screenText[slot].clear();
-    state.screenKind[slot].clear();
+    state.display.screenText[slot].clear();
+    state.display.screenKind[slot].clear();
   }
-  state.screenLast = 0;
-  state.linesSinceRedraw = 0;
-  state.linesPerScreen = linesPerScreen;
+  state.display.screenLast = 0;
+  state.display.linesSinceRedraw = 0;
+  state.display.linesPerScreen = linesPerScreen;
   kelda::Statform& terminal = *session.statform;
   {
     QSignalBlocker quiet(terminal.VScroll1);

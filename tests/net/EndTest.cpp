@@ -54,7 +54,7 @@ TEST(End, ClosingTheMainWindowDuringAConnectEndsTheProgram) {
     return ended;
   };
   EXPECT_FALSE(closeInsideTheLoop()) << "otherwise the event loop ends as usual";
-  session.state.connecting = true;
+  session.state.connection.connecting = true;
   EXPECT_TRUE(closeInsideTheLoop());
 }
 

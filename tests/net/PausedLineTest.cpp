@@ -144,7 +144,7 @@ TEST(PausedPrompt, TheGaugeReadsTheWholePromptAndTheRescueHolds) {
   connected.server.Send("00 MP:40 > ");
   ASSERT_TRUE(test::PumpUntil([&] { return FromQt(session.mdiForm1->Hits->text()) == "100"; }));
   EXPECT_EQ(FromQt(session.mdiForm1->Mana->text()), "40");
-  EXPECT_TRUE(session.state.rescueArmed);
+  EXPECT_TRUE(session.state.health.rescueArmed);
   test::PumpFor(100);
   EXPECT_EQ(connected.server.Received(), "");
   EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "HP:100 MP:40 > "}));

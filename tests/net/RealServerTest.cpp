@@ -27,8 +27,8 @@ using test::IniWith;
 
 std::vector<std::string> TextsOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> texts;
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    if (session.state.screenKind[slot] == kind) texts.push_back(session.state.screenText[slot]);
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    if (session.state.display.screenKind[slot] == kind) texts.push_back(session.state.display.screenText[slot]);
   }
   return texts;
 }
@@ -50,7 +50,7 @@ TEST(RealServer, ABurstArrivesWholeInTheTerminalTheLogAndTheTriggers) {
   std::string burst;
   for (int i = 0; i < kLines; ++i) burst += BurstLine(i) + "\r\n";
   connected.server.Send(burst);
-  ASSERT_TRUE(test::PumpUntil([&] { return session.state.screenLast >= kLines + 1; }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return session.state.display.screenLast >= kLines + 1; }, 20000));
 
   std::vector<std::string> received = TextsOfKind(session, kRecv);
   std::vector<std::string> fired = TextsOfKind(session, kRecvHighlighted);
@@ -74,7 +74,7 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   Session& session = *connected.session;
   connected.server.Send("Goodbye, come back soon!\r\nlast wor");
   connected.server.CloseClient();
-  ASSERT_TRUE(test::PumpUntil([&] { return !session.state.connected; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !session.state.connection.connected; }));
   std::vector<std::string> lines = connected.Lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "Goodbye, come back soon!");
@@ -96,7 +96,7 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   // File > Connect connects again, to the same server.
   connected.server.SetGreeting("Welcome back\r\n");
   session.mdiForm1->MnuItemConnect->trigger();
-  ASSERT_TRUE(session.state.connected);
+  ASSERT_TRUE(session.state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
   ASSERT_TRUE(connected.WaitForLines(9));
   EXPECT_EQ(connected.Lines()[8], "Welcome back");
@@ -116,13 +116,13 @@ TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
                                      ". Close that connection and connect again?"});
   EXPECT_EQ(connected.program.desktop.messages[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(connected.server.Connections(), 1);
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
   session.mdiForm1->MnuItemConnect->trigger();
   // The server serves one player at a time: it accepts the second
   // connection only once the first one has closed.
-  ASSERT_TRUE(session.state.connected);
+  ASSERT_TRUE(session.state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
   connected.Type("who");
   EXPECT_TRUE(connected.WaitForServer("who\r\n"));
@@ -147,7 +147,7 @@ TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
 TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   connected.server.ClearReceived();
   connected.server.StopReading();
   connected.server.ResumeReadingAfter(500);
@@ -156,7 +156,7 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= paste.size() + 2; }, 20000));
   EXPECT_EQ(connected.server.Received(), paste + "\r\n");
   EXPECT_TRUE(connected.program.desktop.messages.empty());
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 
   std::string file;
   for (int i = 0; i < 40000; ++i) file += "say line " + std::to_string(i) + "\r\n";
@@ -171,7 +171,7 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= expected; }, 20000));
   EXPECT_EQ(connected.server.Received().size(), expected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 }
 
 TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {

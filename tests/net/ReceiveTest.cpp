@@ -65,7 +65,7 @@ TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
 TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
   ConnectedProgram connected("   ", LoggingIni());
   test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
-  EXPECT_EQ(connected.session->state.screenLast, 0);
+  EXPECT_EQ(connected.session->state.display.screenLast, 0);
   EXPECT_EQ(connected.program.Read("log.txt"), "");
   connected.server.Send("\r\n");
   ASSERT_TRUE(connected.WaitForLines(1));
@@ -77,14 +77,14 @@ TEST(Receive, EveryLineOfABlockIsKept) {
   std::string block;
   for (int i = 0; i < 300; ++i) block += "a\r";
   ConnectedProgram connected(block);
-  EXPECT_EQ(connected.session->state.screenLast, 300);
+  EXPECT_EQ(connected.session->state.display.screenLast, 300);
 }
 
 TEST(Receive, WordsOfTheLastLineAreKept) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "w" + std::to_string(i) + " ";
   ConnectedProgram connected("The orc hits you\r\n");
-  const auto& words = connected.session->state.lineWords;
+  const auto& words = connected.session->state.words.lineWords;
   EXPECT_EQ(words[0], "The");
   EXPECT_EQ(words[3], "you");
   EXPECT_EQ(words[4], "");
@@ -108,9 +108,9 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
   EXPECT_EQ(asked.title, "Password requested");
   EXPECT_EQ(asked.offered, "");
   EXPECT_TRUE(asked.secret);
-  ASSERT_TRUE(session.state.echoSends);
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    EXPECT_EQ(session.state.screenText[slot].find("s3cret"), std::string::npos);
+  ASSERT_TRUE(session.state.connection.echoSends);
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    EXPECT_EQ(session.state.display.screenText[slot].find("s3cret"), std::string::npos);
   }
   EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
   EXPECT_EQ(session.statform->Caption(), "End Receive.");
@@ -155,7 +155,7 @@ TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
   connected.program.desktop.whileInputOpen = [&](const test::AskedInput&) {
     connected.server.Send("arrived meanwhile\r\n");
     test::PumpFor(2200);  // several Reader ticks, the idle receive among them
-    linesWhileOpen = session.state.screenLast;
+    linesWhileOpen = session.state.display.screenLast;
   };
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
@@ -170,7 +170,7 @@ void Drain(Session& session) {
   unsigned long waiting = 0;
   for (int i = 0; i < 1000; ++i) {
     test::PumpFor(5);
-    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
     if (waiting == 0) return;
     ReceiveData(session);
   }

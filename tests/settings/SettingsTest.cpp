@@ -52,9 +52,9 @@ TEST_F(SettingsTest, AReadOnlyFileRefusesTheWrite) {
 
 TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
   SelectIniTarget(session, " Mud ", " " + program.Path("kelda.ini") + " ");
-  EXPECT_EQ(session.state.iniSection, "Mud");
-  EXPECT_EQ(session.state.iniFile, program.Path("kelda.ini"));
-  EXPECT_EQ(session.state.iniRegistered, -1);
+  EXPECT_EQ(session.state.settings.iniSection, "Mud");
+  EXPECT_EQ(session.state.settings.iniFile, program.Path("kelda.ini"));
+  EXPECT_EQ(session.state.settings.iniRegistered, -1);
   EXPECT_EQ(ReadIniKey(session, "Mudname", "x"), "10.0.0.1");
   EXPECT_EQ(ReadIniKey(session, "Gone", "XXXX"), "XXXX");
 }

@@ -16,11 +16,11 @@ ConnectedProgram::ConnectedProgram(const std::string& greeting, const std::strin
 
 std::vector<std::string> ConnectedProgram::Lines() const {
   const SharedState& state = session->state;
-  return std::vector<std::string>(state.screenText.begin() + 1, state.screenText.begin() + 1 + state.screenLast);
+  return std::vector<std::string>(state.display.screenText.begin() + 1, state.display.screenText.begin() + 1 + state.display.screenLast);
 }
 
 bool ConnectedProgram::WaitForLines(int count) {
-  return PumpUntil([&] { return session->state.screenLast >= count; });
+  return PumpUntil([&] { return session->state.display.screenLast >= count; });
 }
 
 bool ConnectedProgram::WaitForServer(const std::string& text) {

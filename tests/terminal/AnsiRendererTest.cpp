@@ -40,7 +40,7 @@ TEST_F(Renderer, ColourSequencesRecolourTheRestOfTheLine) {
 }
 
 TEST_F(Renderer, WithAnsiOffSequencesAreShownAsText) {
-  session.state.ansiHandling = 0;
+  session.state.display.ansiHandling = 0;
   std::string line = "\n" + Esc("[1;32m") + "go";
   EXPECT_EQ(Render(line), (Runs{{Esc("[1;32m") + "go", palette[0]}}));
 }

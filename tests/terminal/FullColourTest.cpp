@@ -119,7 +119,7 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
 }
 
 TEST_F(FullColour, WithAnsiOffTheSequencesAreShownAsText) {
-  session.state.ansiHandling = 0;
+  session.state.display.ansiHandling = 0;
   Print(kEsc + "[1;31mred");
   EXPECT_EQ(LastRow(surface), (std::vector<Look>{{kEsc + "[1;31mred", kDarkText}}));
 }
@@ -144,7 +144,7 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
   QScrollBar& bar = *window.VScroll1;
   const int shown = static_cast<int>(window.view->Model().RowsShown());
-  EXPECT_EQ(shown, session.state.linesPerScreen + 1);
+  EXPECT_EQ(shown, session.state.display.linesPerScreen + 1);
   EXPECT_EQ(bar.maximum(), 100 - shown);
   EXPECT_EQ(bar.value(), bar.maximum());
 
@@ -176,7 +176,7 @@ TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
   surface.SetFontSize(18);  // as the screen settings set it
   EXPECT_EQ(window.view->Model().Look().columns, surface.ColumnsThatFit());
   EXPECT_EQ(window.view->Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
-  session.state.linesPerScreen = 10;
+  session.state.display.linesPerScreen = 10;
   ScrollRedraw(session, window.VScroll1->value());
   EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
   EXPECT_EQ(DrawnRows(surface).size(), window.view->Model().RowsShown());
@@ -189,17 +189,17 @@ TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {
   const LineRing& lines = session.statform->view->Model().Lines();
   EXPECT_EQ(lines.Size(), 100u);
   EXPECT_EQ(lines.At(lines.First()).text, "line 50");
-  EXPECT_EQ(session.state.screenLast, 0) << "the classic slots stay unused";
+  EXPECT_EQ(session.state.display.screenLast, 0) << "the classic slots stay unused";
 }
 
 TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
   program.Write("trigger.txt", "red text,#nothing\r\n");
   LoadTriggers(session);
-  session.state.triggersEnabled = true;
+  session.state.triggers.triggersEnabled = true;
   const std::string line = kEsc + "[1m" + kEsc + "[31mred text" + kEsc + "[0m is here";
   ProcessIncoming(session, {line});
-  EXPECT_EQ(session.state.lineWords[0], "red");
-  EXPECT_EQ(session.state.lineWords[3], "here");
+  EXPECT_EQ(session.state.words.lineWords[0], "red");
+  EXPECT_EQ(session.state.words.lineWords[3], "here");
   const LineRing::Line& stored = lines.At(lines.End() - 1);
   EXPECT_EQ(stored.kind, "RECVH") << "the trigger fired";
   EXPECT_EQ(stored.text, line);
@@ -229,9 +229,9 @@ TEST(FullColourWindow, TheClassicTerminalsLineCountFollowsTheHeightToo) {
   Session& session = program.Start();
   Statform& window = *session.statform;
   window.SubWindow()->resize(800, 600);
-  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
   window.SubWindow()->resize(800, 300);
-  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
 }
 
 TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWrites) {
@@ -260,7 +260,7 @@ TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWr
     const LineRing& lines = window.view->Model().Lines();
     EXPECT_EQ(lines.At(lines.End() - 1).text, "KELDA:-Not sent, there is no connection: " + c.sent)
         << c.encoding << " " << c.gameLine;
-    EXPECT_EQ(session.state.recallBuffer[1], c.sent);
+    EXPECT_EQ(session.state.commandLine.recallBuffer[1], c.sent);
     QTest::keyClick(window.sendtextbox, Qt::Key_Up);
     EXPECT_EQ(window.sendtextbox->text(), QString::fromUtf8("caf\xc3\xa9")) << "recalled as typed";
   }
@@ -273,7 +273,7 @@ TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
   EXPECT_EQ(session.statform->statdata->Runs().front().coding, TextCoding::Latin1);
   session.statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
   SubmitCommandLine(session);
-  EXPECT_EQ(session.state.recallBuffer[1], "caf\xe9 ?");
+  EXPECT_EQ(session.state.commandLine.recallBuffer[1], "caf\xe9 ?");
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ class Terminal : public ::testing::Test {
 
 TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
   PrintToScreen(session, "hello", kRecv);
-  EXPECT_EQ(state.screenLast, 1);
-  EXPECT_EQ(state.screenText[1], "hello");
-  EXPECT_EQ(state.screenKind[1], "RECV");
+  EXPECT_EQ(state.display.screenLast, 1);
+  EXPECT_EQ(state.display.screenText[1], "hello");
+  EXPECT_EQ(state.display.screenKind[1], "RECV");
   EXPECT_EQ(session.statform->VScroll1->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
 }
@@ -50,12 +50,12 @@ TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
   std::string message = "x";
   PrintToScreen(session, message, kKelda);
   EXPECT_EQ(message, "\rKELDA:-x") << "the caller's text holds the prefixed line";
-  EXPECT_EQ(state.screenText[1], "\rKELDA:-x\r");
+  EXPECT_EQ(state.display.screenText[1], "\rKELDA:-x\r");
 
   PrintToScreen(session, "x", kKeldaNoPrefix);
-  EXPECT_EQ(state.screenText[2], "x\r");
+  EXPECT_EQ(state.display.screenText[2], "x\r");
   PrintToScreen(session, "ends in lf\n", kKelda);
-  EXPECT_EQ(state.screenText[3], "\rKELDA:-ends in lf\n");
+  EXPECT_EQ(state.display.screenText[3], "\rKELDA:-ends in lf\n");
 }
 
 TEST_F(Terminal, EachKindIsDrawnInItsColour) {
@@ -74,15 +74,15 @@ TEST_F(Terminal, EachKindIsDrawnInItsColour) {
 
 TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
   PrintNumbered(23);
-  EXPECT_EQ(state.linesSinceRedraw, 23);
+  EXPECT_EQ(state.display.linesSinceRedraw, 23);
   PrintNumbered(1);  // the 24th line
-  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
   std::string expected;
   for (int i = 1; i <= 24; ++i) expected += "line" + std::to_string(i) + "\n";
   EXPECT_EQ(surface.DrawnText(), expected);
 
   PrintNumbered(23);  // lines 25..47: the next full redraw shows slots 24 to 47
-  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
   EXPECT_EQ(surface.DrawnText().substr(0, 7), "line24\n");
 }
 
@@ -126,7 +126,7 @@ TEST_F(Terminal, TheScrollBarEndsAtTheNewestLine) {
 
   // After the buffer empties the bar reaches slot 1 only.
   PrintNumbered(4900 - 150);
-  EXPECT_EQ(state.screenLast, 1);
+  EXPECT_EQ(state.display.screenLast, 1);
   EXPECT_EQ(bar.maximum(), 1);
   PrintNumbered(1);
   EXPECT_EQ(bar.maximum(), 2);
@@ -152,31 +152,31 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
   for (int position : {10, 0, 5}) EXPECT_EQ(scrollTo(position), lines(1, 10)) << position;
 
   // The same after the buffer has been emptied: slot 1 stays empty, slots 2..11 are filled.
-  while (session.state.screenLast != 1) PrintToScreen(session, "filler", kRecv);
+  while (session.state.display.screenLast != 1) PrintToScreen(session, "filler", kRecv);
   for (int i = 2; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
   for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
 }
 
 TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
   PrintNumbered(4899);
-  EXPECT_EQ(state.screenLast, 4899);
+  EXPECT_EQ(state.display.screenLast, 4899);
   PrintToScreen(session, "line4900", kRecv);
-  EXPECT_EQ(state.screenLast, 1);
-  EXPECT_EQ(state.linesSinceRedraw, 1);
-  EXPECT_EQ(state.screenText[4900], "");
-  EXPECT_EQ(state.screenText[1], "");
+  EXPECT_EQ(state.display.screenLast, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.screenText[4900], "");
+  EXPECT_EQ(state.display.screenText[1], "");
   EXPECT_EQ(session.statform->VScroll1->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "") << "the window goes blank";
 
   PrintToScreen(session, "after", kRecv);
-  EXPECT_EQ(state.screenLast, 2);
-  EXPECT_EQ(state.screenText[2], "after");
-  EXPECT_EQ(state.screenText[1], "");
+  EXPECT_EQ(state.display.screenLast, 2);
+  EXPECT_EQ(state.display.screenText[2], "after");
+  EXPECT_EQ(state.display.screenText[1], "");
 }
 
 TEST_F(Terminal, CaptionTellsTheServerOnceALineIsDone) {
-  state.mudAddress = "10.0.0.1";
-  state.mudPort = "23";
+  state.connection.mudAddress = "10.0.0.1";
+  state.connection.mudPort = "23";
   PrintToScreen(session, "x", kRecv);
   EXPECT_EQ(session.statform->Caption(), "10.0.0.1:23");
   QCoreApplication::processEvents();
@@ -193,7 +193,7 @@ TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Display", "LinesPerScreen", c.stored, DefaultIni()));
     Session& session = program.Start();
-    EXPECT_EQ(session.state.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(session.state.display.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
     EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), c.after);
   }
 }
@@ -324,7 +324,7 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     PrintToScreen(kept, text, kind);
     PrintToScreen(fresh, text, kind);
     expectSame(text);
-    ASSERT_EQ(kept.state.screenText, fresh.state.screenText);
+    ASSERT_EQ(kept.state.display.screenText, fresh.state.display.screenText);
   }
   // Scrolling back and forth by hand redraws the same way too, and so do
   // new lines while the window stands.

@@ -143,7 +143,7 @@ TEST_P(EveryTerminal, PageKeysScrollByAScreenAndCtrlEndReturnsToTheNewest) {
   const std::string top = Rows().front();
   // The classic window shows a line more than the screen it pages by; the
   // full-colour one pages by all it shows.
-  const int lines = session.state.linesPerScreen;
+  const int lines = session.state.display.linesPerScreen;
   const int shownFirst = GetParam().fullColour ? 100 - 3 * (lines + 1) : 100 - 3 * lines - 1;
   EXPECT_EQ(top, "line " + std::to_string(shownFirst));
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown, Qt::ShiftModifier);

@@ -67,7 +67,7 @@ TEST_P(WaitingLine, TheLineThatCompletesItFillsItsRowOnce) {
   EXPECT_EQ(Count(rows, "the orc hits you"), 0);
   EXPECT_EQ(Count(rows, "the orc hits"), 0);
   if (!GetParam().fullColour) {
-    EXPECT_EQ(session.state.screenKind[2], kRecvHighlighted);
+    EXPECT_EQ(session.state.display.screenKind[2], kRecvHighlighted);
   }
 
   // Scrolled away and back, the row is still whole.
