@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/MainWindowCommands.h"
@@ -25,7 +24,6 @@
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Connect.h"
-#include "net/Receive.h"
 #include "platform/Latin1.h"
 #include "terminal/Statform.h"
 
@@ -105,22 +103,6 @@ MDIForm1::MDIForm1(Session& session) : QMainWindow(nullptr), session_(session) {
 
   BuildMenus();
 
-  Reader = new QTimer(this);
-  Reader->setObjectName("Reader");
-  MinuteTimer = new QTimer(this);
-  MinuteTimer->setObjectName("MinuteTimer");
-  MinuteTimer->setInterval(60000);
-  ReadNow = new QTimer(this);
-  ReadNow->setObjectName("ReadNow");
-  ReadNow->setSingleShot(true);
-  ReadNow->setInterval(0);
-  PromptWait = new QTimer(this);
-  PromptWait->setObjectName("PromptWait");
-  PromptWait->setSingleShot(true);
-  UnmarkedPromptWait = new QTimer(this);
-  UnmarkedPromptWait->setObjectName("UnmarkedPromptWait");
-  UnmarkedPromptWait->setSingleShot(true);
-
   Wire();
 }
 
@@ -129,21 +111,9 @@ MDIForm1::~MDIForm1() = default;
 std::string MDIForm1::Caption() const { return FromQt(windowTitle()); }
 void MDIForm1::SetCaption(const std::string& caption) { setWindowTitle(ToQt(caption)); }
 
-void MDIForm1::PostNotification(int message) {
-  pendingNotifications_.push_back(message);
-  if (!ReadNow->isActive()) ReadNow->start();
-}
-
 void MDIForm1::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
   MainWindowClosed(session_);
-}
-
-bool MDIForm1::TakeNotification(int* message) {
-  if (pendingNotifications_.empty()) return false;
-  *message = pendingNotifications_.front();
-  pendingNotifications_.pop_front();
-  return true;
 }
 
 void MDIForm1::BuildStatusBar() {
@@ -312,12 +282,6 @@ void MDIForm1::Wire() {
   connect(GoLinkDead, &ImageButton::clicked, this, [&s] { GoLinkDeadClick(s); });
   connect(AutoTarget, &QRadioButton::clicked, this, [&s] { AutoTargetClick(s); });
   connect(ManualTarget, &QRadioButton::clicked, this, [&s] { ManualTargetClick(s); });
-
-  connect(Reader, &QTimer::timeout, this, [&s] { ReaderTick(s); });
-  connect(ReadNow, &QTimer::timeout, this, [&s] { ReaderTick(s); });
-  connect(PromptWait, &QTimer::timeout, this, [&s] { PromptQuiet(s); });
-  connect(UnmarkedPromptWait, &QTimer::timeout, this, [&s] { UnmarkedPromptQuiet(s); });
-  connect(MinuteTimer, &QTimer::timeout, this, [&s] { MinuteTimerTick(s); });
 }
 
 }  // namespace kelda

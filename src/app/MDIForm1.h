@@ -1,11 +1,10 @@
 #pragma once
-// The main window: a multiple-document frame with the menu bar, the status
+// The main window: a multiple-document frame with the menu bar and the status
 // bar `Picture1` (health gauges, target selector, six switches and the
-// link-dead button) and the two timers `Reader` and `MinuteTimer`.
+// link-dead button).
 
 #include <QLabel>
 #include <QMainWindow>
-#include <deque>
 #include <string>
 
 class QAction;
@@ -13,7 +12,6 @@ class QGroupBox;
 class QMdiArea;
 class QMenu;
 class QRadioButton;
-class QTimer;
 
 namespace kelda {
 
@@ -45,12 +43,6 @@ class MDIForm1 : public QMainWindow {
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
-
-  // The pending-notification queue: the sockets layer posts here and the
-  // Reader tick takes one message off per tick. A notification also starts
-  // a tick at once, so that game text never waits for the next poll.
-  void PostNotification(int message);
-  bool TakeNotification(int* message);
 
   QMdiArea* mdiArea = nullptr;
 
@@ -102,17 +94,6 @@ class MDIForm1 : public QMainWindow {
   QAction* mnuHelpContents = nullptr;
   QAction* MnuItemAbout = nullptr;
 
-  QTimer* Reader = nullptr;
-  QTimer* MinuteTimer = nullptr;
-  // A Reader tick as soon as the window's events are done.
-  QTimer* ReadNow = nullptr;
-  // Started whenever the game stops in the middle of a line; when it runs
-  // out, the unfinished line is shown.
-  QTimer* PromptWait = nullptr;
-  // Started with PromptWait, for longer; when it runs out, a game that never
-  // marks its prompts has ended one, and the unfinished line is handed on.
-  QTimer* UnmarkedPromptWait = nullptr;
-
  private:
   void BuildMenus();
   void BuildStatusBar();
@@ -120,7 +101,6 @@ class MDIForm1 : public QMainWindow {
   void Wire();
 
   Session& session_;
-  std::deque<int> pendingNotifications_;
 };
 
 }  // namespace kelda

@@ -1,10 +1,14 @@
 #include "app/Session.h"
 
+#include <QTimer>
+
 #include "app/MDIForm1.h"
+#include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -22,7 +26,12 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
-      pauses(std::make_unique<Pauses>(*this)) {}
+      receiveTimers(std::make_unique<ReceiveTimers>(*this)),
+      MinuteTimer(std::make_unique<QTimer>()),
+      pauses(std::make_unique<Pauses>(*this)) {
+  MinuteTimer->setInterval(60000);
+  QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
+}
 
 Session::~Session() {
   // The windows go first: their handlers refer to the rest of the session.

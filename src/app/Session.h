@@ -8,6 +8,8 @@
 
 #include "app/SharedState.h"
 
+class QTimer;
+
 namespace kelda {
 
 class Desktop;
@@ -23,6 +25,7 @@ class LineAssembler;
 class OutputQueue;
 class TriggerMatcher;
 class Pauses;
+class ReceiveTimers;
 namespace profile {
 class ProfileFiles;
 }
@@ -61,6 +64,11 @@ class Session {
   std::unique_ptr<TelnetFilter> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
   std::unique_ptr<OutputQueue> output;
+
+  // The receive path's timers and the socket's notifications.
+  std::unique_ptr<ReceiveTimers> receiveTimers;
+  // The timed action's: it runs once a minute while the action is on.
+  std::unique_ptr<QTimer> MinuteTimer;
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;

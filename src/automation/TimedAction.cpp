@@ -20,11 +20,12 @@ void SetTimedAction(Session& session, bool on) {
   session.state.timedAction.timerEnabled = on;
   ShowSwitch(session, window.SwitchTimer, on);
   window.mnutimeaction->setChecked(on);
+  QTimer& minute = *session.MinuteTimer;
   if (!on) {
-    window.MinuteTimer->stop();
-  } else if (!window.MinuteTimer->isActive()) {
+    minute.stop();
+  } else if (!minute.isActive()) {
     // Switching on again while on keeps the minute already running.
-    window.MinuteTimer->start();
+    minute.start();
   }
 }
 

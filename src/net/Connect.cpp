@@ -9,6 +9,7 @@
 #include "net/Receive.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -232,23 +233,23 @@ void ConnectCommand(Session& session) {
   WriteSetting(session, key::kMudName, state.connection.mudAddress);
   WriteSetting(session, key::kMudPort, state.connection.mudPort);
 
-  session.mdiForm1->Reader->setInterval(300);
-  session.mdiForm1->Reader->start();
+  session.receiveTimers->Reader.setInterval(300);
+  session.receiveTimers->Reader.start();
   desktop.Sleep(250);
   if (state.replay.startupMode == 1) PlayStartupSequence(session);
   ReceiveData(session);
   // The game may have closed the connection already.
   if (!state.connection.connected) return;
 
-  MDIForm1* window = session.mdiForm1.get();
-  auto notified = [window, &session](int message, long event) {
+  ReceiveTimers* timers = session.receiveTimers.get();
+  auto notified = [timers, &session](int message, long event) {
     if (event != wsa::kFD_WRITE) {
-      window->PostNotification(message);
+      timers->PostNotification(message);
       return;
     }
     // From the event loop, not from inside the notice: the send may close
     // the socket, and with it the notifier that is telling.
-    QMetaObject::invokeMethod(window, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
   };
   sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.connection.mudSocket), notified, kSocketMessage, kSocketEvents);
 }

@@ -13,6 +13,7 @@
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/LineAssembler.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -59,8 +60,8 @@ void LogLines(Session& session, const std::vector<std::string>& lines) {
 // Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
   if (session.lineAssembler->Waiting().empty()) return;
-  session.mdiForm1->PromptWait->start(kPromptQuietMs);
-  session.mdiForm1->UnmarkedPromptWait->start(kUnmarkedPromptQuietMs);
+  session.receiveTimers->PromptWait.start(kPromptQuietMs);
+  session.receiveTimers->UnmarkedPromptWait.start(kUnmarkedPromptQuietMs);
 }
 
 // A receive under way, or more already arrived: the next receive decides.
@@ -84,7 +85,7 @@ void ReceiveWhileWaiting(Session& session) {
     ReceiveData(session);
   } while (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
   // More is waiting: let the window handle its events, then go on at once.
-  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) session.mdiForm1->ReadNow->start();
+  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) session.receiveTimers->ReadNow.start();
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void ReceiveWhileWaiting(Session& session) {
 void ReaderTick(Session& session) {
   SharedState& state = session.state;
   int message = 0;
-  bool taken = session.mdiForm1->TakeNotification(&message);
+  bool taken = session.receiveTimers->TakeNotification(&message);
   session.desktop.ProcessEvents();
   if (!state.connection.connected) return;
   if (taken) {

@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
@@ -37,15 +38,9 @@ std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
 // Stops everything that belongs to a live connection.
 void StopConnection(Session& session) {
   SharedState& state = session.state;
-  MDIForm1& window = *session.mdiForm1;
   session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
-  window.Reader->stop();
-  window.ReadNow->stop();
-  window.PromptWait->stop();
-  int message = 0;
-  while (window.TakeNotification(&message)) {
-  }
+  session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
 }

@@ -15,6 +15,7 @@
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "net/ReceiveTimers.h"
 #include "app/Startup.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -198,9 +199,9 @@ TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
   EXPECT_EQ(window.CharacterStatus->objectName(), "CharacterStatus");
-  EXPECT_FALSE(window.Reader->isActive());
-  EXPECT_FALSE(window.MinuteTimer->isActive());
-  EXPECT_EQ(window.MinuteTimer->interval(), 60000);
+  EXPECT_FALSE(session.receiveTimers->Reader.isActive());
+  EXPECT_FALSE(session.MinuteTimer->isActive());
+  EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   EXPECT_TRUE(window.Swon->isHidden());
   EXPECT_TRUE(window.Swoff->isHidden());
   EXPECT_FALSE(SwitchShowsOn(session, window.SwitchAway));

@@ -20,8 +20,8 @@ bool On(Session& session) {
   bool on = session.state.timedAction.timerEnabled;
   EXPECT_EQ(window.mnutimeaction->isChecked(), on);
   EXPECT_EQ(SwitchShowsOn(session, window.SwitchTimer), on);
-  EXPECT_EQ(window.MinuteTimer->isActive(), on);
-  EXPECT_EQ(window.MinuteTimer->interval(), 60000);
+  EXPECT_EQ(session.MinuteTimer->isActive(), on);
+  EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   return on;
 }
 

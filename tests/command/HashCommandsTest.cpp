@@ -16,6 +16,7 @@
 
 #include "Lines.h"
 #include "app/MDIForm1.h"
+#include "net/ReceiveTimers.h"
 #include "app/MainWindowCommands.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
@@ -146,11 +147,11 @@ const std::vector<Row>& EveryKeyword() {
        }},
       {"timeron", {}, "",
        [](Session& s) {
-         return s.state.timedAction.timerEnabled && s.mdiForm1->MinuteTimer->isActive() &&
+         return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
                 s.mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(s, s.mdiForm1->SwitchTimer);
        }},
       {"timeroff", {}, "",
-       [](Session& s) { return !s.state.timedAction.timerEnabled && !s.mdiForm1->MinuteTimer->isActive(); }},
+       [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
       {"echo hello  world", {"hello  world"}},
       {"write out.txt first line", {"10 bytes written to file out.txt "}, "",
        [](Session&) { return FileText("out.txt") == "first line\r\n"; }},
@@ -219,7 +220,7 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
   }
   program().Write("trigger.txt", triggers);
   session.mdiForm1->mnuItemRefTrigs->trigger();
-  session.mdiForm1->Reader->setInterval(20);  // fifty cues in good time
+  session.receiveTimers->Reader.setInterval(20);  // fifty cues in good time
 
   for (std::size_t i = 0; i < EveryKeyword().size(); ++i) {
     const Row& row = EveryKeyword()[i];

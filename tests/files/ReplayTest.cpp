@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/MDIForm1.h"
+#include "net/ReceiveTimers.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "command/Dispatch.h"
@@ -176,7 +177,7 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   program().Write("f.txt", "look\r");
 
   // The game's lines wait on the socket until the file's command reads them.
-  session.mdiForm1->Reader->stop();
+  session.receiveTimers->Reader.stop();
   connected.server.Send("HP: 10\r\nA troll attacks\r\nPassword:\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string command = "#read f.txt";

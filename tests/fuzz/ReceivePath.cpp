@@ -28,6 +28,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/TelnetFilter.h"
@@ -81,7 +82,7 @@ void Deliver(kelda::Session& session, int game, std::string_view bytes) {
     int unacknowledged = 0;
     ::ioctl(session.state.connection.mudSocket, FIONREAD, &unread);
     ::ioctl(game, SIOCOUTQ, &unacknowledged);
-    if (unread == 0 && unacknowledged == 0 && !session.mdiForm1->ReadNow->isActive()) return;
+    if (unread == 0 && unacknowledged == 0 && !session.receiveTimers->ReadNow.isActive()) return;
     if (std::chrono::steady_clock::now() > deadline) std::abort();
     QCoreApplication::processEvents();
   }
@@ -102,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each input starts as a new connection would.
   session.telnet = std::make_unique<kelda::TelnetFilter>();
   session.lineAssembler->Reset();
-  session.mdiForm1->PromptWait->stop();
-  session.mdiForm1->UnmarkedPromptWait->stop();
+  session.receiveTimers->PromptWait.stop();
+  session.receiveTimers->UnmarkedPromptWait.stop();
   session.state.log.loggingEnabled = true;
   session.state.log.logFileName = "log.txt";
   std::ofstream("log.txt", std::ios::binary | std::ios::trunc).close();

@@ -10,6 +10,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
@@ -51,8 +52,8 @@ TEST(Connect, FromTheCommandLineWithoutPrompts) {
   EXPECT_EQ(session.mdiForm1->Caption(), "127.0.0.1:" + port);
   EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
   EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
-  EXPECT_EQ(session.mdiForm1->Reader->interval(), 300);
-  EXPECT_TRUE(session.mdiForm1->Reader->isActive());
+  EXPECT_EQ(session.receiveTimers->Reader.interval(), 300);
+  EXPECT_TRUE(session.receiveTimers->Reader.isActive());
   EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
   // The first receive was made by the connect itself.
   ASSERT_GE(session.state.display.screenLast, 1);
