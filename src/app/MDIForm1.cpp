@@ -79,6 +79,22 @@ QLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
 
 }  // namespace
 
+void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on) {
+  image->setPixmap(on ? window.Swon->pixmap() : window.Swoff->pixmap());
+}
+
+bool SwitchShowsOn(Session& session, const ImageButton* image) {
+  return image->pixmap().cacheKey() == session.mdiForm1->Swon->pixmap().cacheKey();
+}
+
+Colour GaugeColour(const QLabel* gauge) { return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
+
+std::string TargetCaption(const QRadioButton* option) { return FromQt(option->text().replace("&&", "&")); }
+
+void SetTargetCaption(QRadioButton* option, const std::string& caption) {
+  option->setText(ToQt(caption).replace("&", "&&"));
+}
+
 void ImageButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit clicked();
   QLabel::mousePressEvent(event);
@@ -252,6 +268,12 @@ void MDIForm1::FillWindowMenu() {
   }
 }
 
+void MDIForm1::ShowStatusBar() {
+  bool show = Picture1->isHidden();
+  Picture1->setVisible(show);
+  mnushowhealth->setChecked(show);
+}
+
 void MDIForm1::Wire() {
   Session& s = session_;
   // A checkable item has already inverted its check mark when its handler runs.
@@ -267,9 +289,12 @@ void MDIForm1::Wire() {
   connect(MnuEditStartup, &QAction::triggered, this, [&s] { EditStartupSequenceCommand(s); });
   connect(mnuoptreplay, &QAction::triggered, this, [&s] { ReplayFileCommand(s); });
   connect(mnuautosend, &QAction::triggered, this, [&s] { SendOneCharacterCommand(s); });
-  connect(mnushowhealth, &QAction::triggered, this, [&s] { ShowStatusBarCommand(s); });
-  connect(mnutimeaction, &QAction::triggered, this, [&s] { TimedActionCommand(s); });
-  connect(mnuactcritical, &QAction::triggered, this, [&s] { ActionWhenCriticalCommand(s); });
+  connect(mnushowhealth, &QAction::triggered, this, [this] { ShowStatusBar(); });
+  connect(mnutimeaction, &QAction::triggered, this, [&s](bool checked) { TimedActionCommand(s, checked); });
+  connect(mnuactcritical, &QAction::triggered, this, [&s](bool checked) { ActionWhenCriticalCommand(s, checked); });
+  connect(mnualtcrhandle, &QAction::toggled, this, [&s](bool checked) {
+    if (checked != AlternateCrHandling(s)) SetAlternateCrSwitch(s, checked);
+  });
   connect(mnuHelpContents, &QAction::triggered, this, [&s] { HelpContentsCommand(s); });
   connect(MnuItemAbout, &QAction::triggered, this, [&s] { AboutCommand(s); });
 

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <string>
 
+#include "platform/Colour.h"
+
 class QAction;
 class QGroupBox;
 class QMdiArea;
@@ -15,6 +17,7 @@ class QRadioButton;
 
 namespace kelda {
 
+class MDIForm1;
 class Session;
 
 // An image control that reports clicks, like the switch images.
@@ -28,6 +31,17 @@ class ImageButton : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 };
+
+// Shows the switch-on or switch-off picture in a switch image.
+void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on);
+// Whether a switch image shows the switch-on picture.
+bool SwitchShowsOn(Session& session, const ImageButton* image);
+// The background colour a gauge shows.
+Colour GaugeColour(const QLabel* gauge);
+// A target option's caption is the target itself, shown exactly as written
+// (an "&" in a creature's name is no keyboard shortcut).
+std::string TargetCaption(const QRadioButton* option);
+void SetTargetCaption(QRadioButton* option, const std::string& caption);
 
 class MDIForm1 : public QMainWindow {
   Q_OBJECT
@@ -98,6 +112,7 @@ class MDIForm1 : public QMainWindow {
   void BuildMenus();
   void BuildStatusBar();
   void FillWindowMenu();
+  void ShowStatusBar();
   void Wire();
 
   Session& session_;

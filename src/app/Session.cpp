@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/MDIForm1.h"
+#include "app/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"

@@ -13,6 +13,7 @@ class QTimer;
 namespace kelda {
 
 class Desktop;
+class View;
 class MDIForm1;
 class Statform;
 class History;
@@ -41,6 +42,9 @@ class Session {
 
   SharedState state;
   Desktop& desktop;
+  // What shows the session: the windows, or a recording view in tests.
+  View* view = nullptr;
+  std::unique_ptr<View> windowsView;
   const std::string programFolder;
   const std::string commandLine;
 

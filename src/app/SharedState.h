@@ -44,12 +44,28 @@ struct ConnectionState {
 struct ReceiveState {
   bool receiving = false;
   std::int16_t readerIdleTicks = 0;
+  bool alternateCr = false;  // the Alternate CR Handling switch
 };
 
 // The words of the game line being handled, for word references.
 struct WordsState {
   std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
   std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+};
+
+// Gauge colours.
+inline constexpr Colour kGaugeDarkGreen = 0x00C000;
+inline constexpr Colour kGaugeGreen = 0x00FF00;
+inline constexpr Colour kGaugeYellow = 0xFFFF00;
+inline constexpr Colour kGaugeOrange = 0xC04000;
+inline constexpr Colour kGaugeRed = 0xFF0000;
+
+// The three gauges of the status bar: hit points (HP), mana (MP) and carry
+// (CR), in the order of the markers.
+enum class Gauge { Hits, Mana, Carry };
+struct GaugeState {
+  std::optional<std::int16_t> value;  // the reading shown; none before the first
+  Colour colour = kGaugeDarkGreen;
 };
 
 // The health gauges and the critical-hits rescue.
@@ -65,12 +81,23 @@ struct HealthState {
   std::int16_t criticalLevel = 0;
   std::string criticalAction;
   bool rescueArmed = false;  // the RESCUE switch
+  std::array<GaugeState, 3> gauges;
+  GaugeState& Of(Gauge gauge) { return gauges[static_cast<std::size_t>(gauge)]; }
+  const GaugeState& Of(Gauge gauge) const { return gauges[static_cast<std::size_t>(gauge)]; }
 };
 
-// Target acquisition.
+// Target acquisition: the automatic target, picked out of game lines by
+// the watch list, the manual one that the player types, and which of them
+// is selected. Selecting the automatic one locks it.
+enum class TargetOption { Auto, Manual, None };
 struct TargetsState {
   std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
   std::string targetSubChar;
+  std::string autoTarget = "Auto";
+  std::string manualTarget = "Man";
+  TargetOption selected = TargetOption::Manual;
+  // The colour the player gave the panel; none while it has the panel's own.
+  std::optional<Colour> colour;
 };
 
 // The trigger table.
@@ -141,6 +168,8 @@ struct EditorState {
 // The classic terminal's scrollback, allocated once, slots 1..5000 (slot 0
 // is never used), and how lines are shown.
 struct DisplayState {
+  // The terminal window's caption: a status line for short progress texts.
+  std::string caption = "Status";
   std::vector<std::string> screenText = std::vector<std::string>(kScreenSlots + 1);
   std::vector<std::string> screenKind = std::vector<std::string>(kScreenSlots + 1);
   std::int16_t screenLast = 0;

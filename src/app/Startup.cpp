@@ -6,6 +6,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
+#include "app/QtView.h"
 #include "app/Session.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
@@ -39,6 +40,8 @@ void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)
 void StartUp(Session& session) {
   SharedState& state = session.state;
   session.mdiForm1 = std::make_unique<MDIForm1>(session);
+  session.windowsView = std::make_unique<QtView>(session);
+  session.view = session.windowsView.get();
   session.desktop.SetParentWindow(session.mdiForm1.get());
 
   std::string iniName = FindSettingsFile(session.programFolder);
@@ -105,8 +108,7 @@ void StartUp(Session& session) {
   RestoreSwitch(session, key::kEnableTriggers, SetTriggersSwitch);
   RestoreSwitch(session, key::kEchoSends, SetEchoSwitch);
   RestoreSwitch(session, key::kLoggingSwitch, SetLoggingSwitch);
-  session.mdiForm1->mnualtcrhandle->setChecked(
-      LeadingNumber(ReadSetting(session, key::kAlternateCRHandling)) != 0.0);
+  RestoreSwitch(session, key::kAlternateCRHandling, SetAlternateCrSwitch);
 
   // The window is on screen before a connection starts, so that the player
   // sees its progress and its questions over the client.

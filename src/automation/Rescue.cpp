@@ -1,10 +1,7 @@
 #include "automation/Rescue.h"
 
-#include <QAction>
-
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
 #include "files/Replay.h"
@@ -19,8 +16,7 @@ namespace {
 
 void ShowRescueArmed(Session& session, bool armed) {
   session.state.health.rescueArmed = armed;
-  session.mdiForm1->mnuactcritical->setChecked(armed);
-  ShowSwitch(session, session.mdiForm1->SwitchCritical, armed);
+  session.view->ShowSwitch(Switch::Rescue, armed);
 }
 
 void ReadStoredRescue(Session& session) {
@@ -49,10 +45,8 @@ void RescueStep(Session& session, std::int16_t hitPoints) {
   DisarmRescue(session);
 }
 
-void ActionWhenCriticalCommand(Session& session) {
+void ActionWhenCriticalCommand(Session& session, bool arming) {
   SharedState& state = session.state;
-  // The menu has already inverted the check mark.
-  bool arming = session.mdiForm1->mnuactcritical->isChecked();
   ReadStoredRescue(session);
   if (!arming) {
     ShowRescueArmed(session, false);

@@ -1,11 +1,9 @@
 #include "automation/TimedAction.h"
 
-#include <QAction>
 #include <QTimer>
 
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "command/CommandLine.h"
 #include "files/Replay.h"
 #include "platform/Desktop.h"
@@ -16,10 +14,8 @@
 namespace kelda {
 
 void SetTimedAction(Session& session, bool on) {
-  MDIForm1& window = *session.mdiForm1;
   session.state.timedAction.timerEnabled = on;
-  ShowSwitch(session, window.SwitchTimer, on);
-  window.mnutimeaction->setChecked(on);
+  session.view->ShowSwitch(Switch::Timer, on);
   QTimer& minute = *session.MinuteTimer;
   if (!on) {
     minute.stop();
@@ -36,10 +32,9 @@ void MinuteTimerTick(Session& session) {
   RunCommandList(session, commands);
 }
 
-void TimedActionCommand(Session& session) {
+void TimedActionCommand(Session& session, bool on) {
   SharedState& state = session.state;
-  // The menu has already inverted the check mark.
-  if (!session.mdiForm1->mnutimeaction->isChecked()) {
+  if (!on) {
     SetTimedAction(session, false);
     return;
   }

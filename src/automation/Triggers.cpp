@@ -1,3 +1,4 @@
+#include "app/View.h"
 #include "automation/Triggers.h"
 
 #include <fcntl.h>
@@ -5,7 +6,6 @@
 
 #include <cerrno>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Dispatch.h"
@@ -15,8 +15,8 @@
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -76,7 +76,7 @@ std::string LoadTriggers(Session& session) {
   if (name.empty() || !session.desktop.FileExists(name)) {
     state.triggers.triggerCount = 0;
     CompileTriggers(session);
-    session.mdiForm1->SetCaption("No Trigger.txt file in current directory");
+    session.view->ShowMainCaption("No Trigger.txt file in current directory");
     return {};
   }
 
@@ -104,7 +104,7 @@ std::string LoadTriggers(Session& session) {
     state.triggers.triggerActions[n] = ToLower(TrimView(fields[field + 1]));
   }
 
-  session.mdiForm1->SetCaption(Decimal(n) + " Triggers defined");
+  session.view->ShowMainCaption(Decimal(n) + " Triggers defined");
   state.triggers.triggerCount = static_cast<std::int16_t>(n);
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
@@ -123,7 +123,7 @@ void RefreshTriggersCommand(Session& session) {
 
 void CheckTriggers(Session& session, const std::string& line) {
   if (line.find('}') != std::string::npos && FindNoCase(line, "}S}") != std::string::npos) {
-    session.statform->SetCaption("Sound Not supported in this release, sorry :(..");
+    SetCaption(session, "Sound Not supported in this release, sorry :(..");
   }
 
   SharedState& state = session.state;

@@ -12,16 +12,12 @@
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
 namespace {
-
-void SetCaption(Session& session, const std::string& caption) {
-  session.statform->SetCaption(caption);
-}
 
 // The dispatcher's own send: like SendToMud's, but the game's answer is
 // read at once.

@@ -1,9 +1,5 @@
 #include "command/HashCommands.h"
 
-#include <QGroupBox>
-#include <QRadioButton>
-
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
@@ -21,7 +17,6 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -56,7 +51,7 @@ std::string Say(Session& session, const std::string& message) {
 
 std::string AutoLock(Session& session, const HashCall&) {
   AutoTargetClick(session);
-  return Say(session, "Locked onto " + TargetCaption(session.mdiForm1->AutoTarget));
+  return Say(session, "Locked onto " + session.state.targets.autoTarget);
 }
 
 std::string AutoFree(Session& session, const HashCall&) {
@@ -65,7 +60,7 @@ std::string AutoFree(Session& session, const HashCall&) {
 }
 
 std::string Target(Session& session, const HashCall& call) {
-  SetTargetCaption(session.mdiForm1->AutoTarget, call.argument);
+  SetAutoTarget(session, call.argument);
   SelectAutoTarget(session, true);
   return Say(session, "Targetting Locked to : " + call.argument);
 }
@@ -376,15 +371,6 @@ std::string WriteToFile(Session& session, const std::string& text, WriteMode mod
   if (error == kSettingsFileRefused) return "Nothing written: " + name + " is the settings file kelda.ini.";
   if (error != 0) return "Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data);
   return Decimal(static_cast<long long>(data.size())) + " bytes written to file " + name + " ";
-}
-
-void SetTargetColour(Session& session, Colour colour) {
-  MDIForm1& window = *session.mdiForm1;
-  for (QWidget* part : std::initializer_list<QWidget*>{window.AutoTarget, window.ManualTarget, window.TargetFrame}) {
-    QPalette palette = part->palette();
-    palette.setColor(part->backgroundRole(), QColor(static_cast<QRgb>(colour)));
-    part->setPalette(palette);
-  }
 }
 
 }  // namespace kelda

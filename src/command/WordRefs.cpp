@@ -1,9 +1,7 @@
 #include "command/WordRefs.h"
 
-#include <QRadioButton>
 #include <cstdio>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Targets.h"
 #include "command/CommandText.h"
@@ -77,9 +75,9 @@ std::string LookupVariable(Session& session, const std::string& name) {
            Digits(now.tm_year + 1900, 4);
   }
   if (upper == "TARGET") {
-    const MDIForm1& window = *session.mdiForm1;
-    QRadioButton* chosen = window.ManualTarget->isChecked() ? window.ManualTarget : window.AutoTarget;
-    return ToLower(Trim(TargetCaption(chosen)));
+    // With neither option chosen the variable names what the watch list
+    // picked last: the game's own name for what the player faces.
+    return ToLower(Trim(TargetInForce(session.state.targets, TargetOption::Auto)));
   }
   std::string value = ReadSetting(session, section::kVariables, name);
   if (IsNoDefault(Trim(value))) {

@@ -9,6 +9,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "files/EdSelect.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramLine.h"
@@ -61,7 +62,7 @@ void LoadEditorPath(Session& session) {
 }
 
 void EditFile(Session& session, const std::string& path) {
-  session.mdiForm1->showMinimized();
+  session.view->MinimiseMainWindow();
   if (!session.desktop.FileExists(path)) {
     session.desktop.MessageBox("File not found : " + path, session.state.appTitle, MessageButtons::Ok,
                                MessageIcon::None);

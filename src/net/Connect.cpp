@@ -1,9 +1,9 @@
+#include "app/View.h"
 #include "net/Connect.h"
 
 #include <QTimer>
 #include <optional>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "files/Replay.h"
 #include "net/Receive.h"
@@ -16,8 +16,8 @@
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -148,7 +148,6 @@ void ConnectCommand(Session& session) {
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
   Winsock& sockets = *session.winsock;
-  Statform& terminal = *session.statform;
 
   // One connection at a time, and one Connect at a time.
   if (state.connection.connecting) return;
@@ -177,7 +176,7 @@ void ConnectCommand(Session& session) {
   // The handle arrives as a 16-bit value.
   state.connection.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
   if (state.connection.mudSocket > 5000 || state.connection.mudSocket < 0) desktop.EndProgram(1);
-  terminal.SetCaption("Opening Socket " + DecimalWithSign(state.connection.mudSocket));
+  SetCaption(session, "Opening Socket " + DecimalWithSign(state.connection.mudSocket));
 
   state.connection.localAddress = AnyLocalAddress();
   int bound = sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
@@ -206,7 +205,7 @@ void ConnectCommand(Session& session) {
     Message(session, "Unable to Resolve local address");
     return attempt.Fail();
   }
-  terminal.SetCaption(terminal.Caption() + " from " + hostName);
+  SetCaption(session, Caption(session) + " from " + hostName);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   int result = wsa::kSOCKET_ERROR;
@@ -227,9 +226,9 @@ void ConnectCommand(Session& session) {
   }
 
   state.connection.connectionMade = true;
-  terminal.SetCaption(terminal.Caption() + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
+  SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
-  session.mdiForm1->SetCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
+  session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
   WriteSetting(session, key::kMudName, state.connection.mudAddress);
   WriteSetting(session, key::kMudPort, state.connection.mudPort);
 

@@ -1,11 +1,7 @@
 #include "net/Receive.h"
 
-#include <QRadioButton>
-#include <QTimer>
 #include <chrono>
 
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
@@ -19,6 +15,7 @@
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -34,9 +31,9 @@ void AnswerPasswordPrompt(Session& session) {
   ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
-  session.statform->SetCaption("Sending Password");
+  SetCaption(session, "Sending Password");
   SendToMud(session, password, true);
-  session.statform->SetCaption("Password sent.");
+  SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
@@ -115,7 +112,7 @@ void ReaderTick(Session& session) {
 void ReceiveData(Session& session) {
   SharedState& state = session.state;
   if (state.receive.receiving) return;
-  session.statform->SetCaption("Receiving....");
+  SetCaption(session, "Receiving....");
   state.receive.receiving = true;
 
   Winsock& sockets = *session.winsock;
@@ -139,7 +136,7 @@ void ReceiveData(Session& session) {
 
   state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
-  session.statform->SetCaption("End Receive.");
+  SetCaption(session, "End Receive.");
   if (gone) ConnectionClosedByGame(session);
 }
 
@@ -150,7 +147,7 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
   SendTelnetReplies(session, replies);
 
   LineAssembler& assembler = *session.lineAssembler;
-  assembler.SetAlternateCr(AlternateCrHandling(session));
+  assembler.SetAlternateCr(session.state.receive.alternateCr);
   std::vector<std::string> lines;
   std::string_view rest = text;
   std::size_t done = 0;
@@ -188,13 +185,13 @@ void UnmarkedPromptQuiet(Session& session) {
   session.lineAssembler->Quiet(lines);
   if (lines.empty()) return;
   // The prompt goes through the stages as a receive would hand it on.
-  session.statform->SetCaption("Receiving....");
+  SetCaption(session, "Receiving....");
   state.receive.receiving = true;
   LogLines(session, lines);
   ProcessIncoming(session, lines);
   state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
-  session.statform->SetCaption("End Receive.");
+  SetCaption(session, "End Receive.");
 }
 
 namespace {
@@ -218,7 +215,7 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     SplitWords(session, line);
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
-    if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
+    if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
     if (state.triggers.triggersEnabled) CheckTriggers(session, line);
     if (state.triggers.highlightLine) {
       PrintToScreen(session, received, kRecvHighlighted);

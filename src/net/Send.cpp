@@ -1,9 +1,9 @@
+#include "app/View.h"
 #include "net/Send.h"
 
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
@@ -11,8 +11,8 @@
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -106,18 +106,17 @@ void EndUnlessDone(Session& session, Outcome outcome) {
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
   SharedState& state = session.state;
   Winsock& sockets = *session.winsock;
-  Statform& terminal = *session.statform;
   // A replayed file ends the line its last command leaves open.
   if (!text.empty()) state.replay.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   std::string escaped;
   Outcome outcome =
       session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
   if (outcome == Outcome::Failed) {
-    terminal.SetCaption({"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+    SetCaption(session, {"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
     sockets.WSACancelBlockingCall();
     // The retry sends what the first attempt left, never a second copy.
     outcome = SendQueued(session);
-    terminal.SetCaption({"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
+    SetCaption(session, {"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
   }
   if (outcome == Outcome::Failed && state.connection.connected) {
     session.desktop.MessageBox(
@@ -152,8 +151,7 @@ void SendToMud(Session& session, std::string text, bool secret) {
     if (!secret) SayNotSent(session, text);
     return;
   }
-  Statform& terminal = *session.statform;
-  terminal.SetCaption({"Sending ", secret ? std::string_view() : std::string_view(text)});
+  SetCaption(session, {"Sending ", secret ? std::string_view() : std::string_view(text)});
   if (!state.replay.filePlaying) text += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
@@ -164,7 +162,7 @@ void SendToMud(Session& session, std::string text, bool secret) {
     return;
   }
   if (state.connection.echoSends && !secret) PrintToScreen(session, text, kSend);
-  terminal.SetCaption("Send complete.");
+  SetCaption(session, "Send complete.");
 }
 
 void SayNotSent(Session& session, std::string_view text) {
@@ -181,7 +179,7 @@ void EndConnection(Session& session, std::string_view notice) {
   StopConnection(session);
   PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
   ShowServerCaption(session);
-  session.mdiForm1->SetCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
+  session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
 }
 
 }  // namespace
@@ -208,9 +206,9 @@ void ConnectionOverflowed(Session& session) {
 void ShowServerCaption(Session& session) {
   const SharedState& state = session.state;
   if (state.connection.connectionMade && !state.connection.connected) {
-    session.statform->SetCaption("Connection closed.");
+    SetCaption(session, "Connection closed.");
   } else {
-    session.statform->SetCaption({state.connection.mudAddress, ":", state.connection.mudPort});
+    SetCaption(session, {state.connection.mudAddress, ":", state.connection.mudPort});
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -127,7 +128,7 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
     std::string_view tail = remainder.substr(m + 1);
     std::size_t nextEsc = tail.find(ESC);
     std::string_view run = tail.substr(0, nextEsc);
-    session.statform->SetCaption(kResolvingAnsi);
+    SetCaption(session, kResolvingAnsi);
     resolved = true;
     ApplySequence(session, surface, sequence);
     surface.Draw(run);

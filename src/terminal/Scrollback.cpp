@@ -1,3 +1,4 @@
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
 
 #include <QScrollBar>
@@ -79,7 +80,7 @@ int KeepDrawn(Session& session, int first, int last) {
   surface.DropFront(droppedRuns);
   bool resolvedAnsi = false;
   for (const DrawnSlot& kept : drawn.shown) resolvedAnsi = resolvedAnsi || kept.resolvedAnsi;
-  if (resolvedAnsi) session.statform->SetCaption(kResolvingAnsi);
+  if (resolvedAnsi) SetCaption(session, kResolvingAnsi);
   drawn.generation = surface.Generation();
   return drawn.shown.back().slot;
 }
@@ -154,7 +155,7 @@ void FillWaitingSlot(Session& session, int slot, const std::string& text, std::s
 // Shows a line, or the game's line still waiting for its end.
 void Show(Session& session, const std::string& text, std::string_view kind, bool stillWaiting) {
   Statform* window = session.statform;
-  window->SetCaption("Printing to screen...");
+  SetCaption(session, "Printing to screen...");
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
   if (window->view) {
     // ANSI handling or the line count may have changed since the last line.

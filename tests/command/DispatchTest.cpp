@@ -137,7 +137,7 @@ TEST_F(Dispatch, FunctionKeysRunTheirCommandLists) {
     EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << QTest::toString(c.key);
   }
   SplitWords(session, "Goblin arrives");
-  SetTargetCaption(session.mdiForm1->ManualTarget, "Rat");
+  session.state.targets.manualTarget = "Rat";
   QTest::keyClick(Box(), Qt::Key_F4);
   EXPECT_EQ(ReceivedBeforeMarker(), "cast bolt at Goblin\r\nkill rat\r\n");
 }

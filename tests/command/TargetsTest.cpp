@@ -53,7 +53,7 @@ TEST(Targets, TheMarkerIsReplacedOnceByThreeCharacters) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Targetting", "SubChar", c.marker, DefaultIni()));
     Session& session = program.Start();
-    SetTargetCaption(session.mdiForm1->ManualTarget, "Orc");
+    session.state.targets.manualTarget = "Orc";
     EXPECT_EQ(SubstituteTarget(session, c.text), c.result) << c.text;
   }
 }
@@ -62,8 +62,8 @@ TEST(Targets, TheTargetInForceFollowsTheSelection) {
   TestProgram program;
   Session& session = program.Start();
   MDIForm1& window = *session.mdiForm1;
-  SetTargetCaption(window.AutoTarget, "Goblin");
-  SetTargetCaption(window.ManualTarget, "Troll");
+  session.state.targets.autoTarget = "Goblin";
+  session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(SubstituteTarget(session, "kill %tg"), "kill troll");
   ClickOption(window.AutoTarget);
   EXPECT_TRUE(window.AutoTarget->isChecked());

@@ -79,7 +79,7 @@ TEST(WordRefs, VariablesByName) {
   program.desktop.clock.tm_mday = 3;
   program.desktop.clock.tm_mon = 1;
   program.desktop.clock.tm_year = 125;
-  SetTargetCaption(session.mdiForm1->ManualTarget, "  Big ORC ");
+  session.state.targets.manualTarget = "  Big ORC ";
   struct Case {
     const char* command;
     const char* expansion;
@@ -107,8 +107,8 @@ TEST(WordRefs, TargetVariableFollowsTheSelectedOption) {
   TestProgram program;
   Session& session = program.Start();
   MDIForm1& window = *session.mdiForm1;
-  SetTargetCaption(window.AutoTarget, "Goblin");
-  SetTargetCaption(window.ManualTarget, "Troll");
+  session.state.targets.autoTarget = "Goblin";
+  session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(LookupVariable(session, "TARGET"), "troll");
   SelectAutoTarget(session, true);
   EXPECT_EQ(LookupVariable(session, "target"), "goblin");
