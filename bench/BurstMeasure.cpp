@@ -39,7 +39,8 @@
 #include "platform/TextRules.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "terminal/FullColourTerminal.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda::bench {
 
@@ -150,16 +151,20 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+const FullColourTerminal* FullColour(const Session& session) {
+  return dynamic_cast<const FullColourTerminal*>(session.terminal.get());
+}
+
 std::uint64_t StoredLines(const Session& session) {
-  if (session.statform->view) return session.statform->view->Model().Lines().End();
+  if (const FullColourTerminal* full = FullColour(session)) return full->Lines().end;
   return static_cast<std::uint64_t>(session.state.display.screenLast);
 }
 
 // Line `line` of those StoredLines counts (from 0).
 std::string_view StoredLine(const Session& session, std::uint64_t line) {
-  if (session.statform->view) {
-    const LineRing& ring = session.statform->view->Model().Lines();
-    return ring.Holds(line) ? std::string_view(ring.At(line).text) : std::string_view();
+  if (const FullColourTerminal* full = FullColour(session)) {
+    SearchedLines lines = full->Lines();
+    return line >= lines.first && line < lines.end ? lines.text(line) : std::string_view();
   }
   return session.state.display.screenText[line + 1];
 }
@@ -170,6 +175,7 @@ std::string_view StoredLine(const Session& session, std::uint64_t line) {
 bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
                    std::chrono::steady_clock::time_point& pongShown) {
   const TerminalSurface& surface = *session.statform->statdata;
+  const SurfaceRuns& drawn = *session.surface;
   QEventLoop loop;
   bool shown = false;
   bool markerSeen = false;
@@ -190,7 +196,7 @@ bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
       }
     }
     seen = stored;
-    if (markerSeen && pongSeen && surface.PaintedGeneration() == surface.Generation()) {
+    if (markerSeen && pongSeen && surface.PaintedGeneration() == drawn.Generation()) {
       shown = true;
       loop.quit();
     }

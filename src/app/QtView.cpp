@@ -11,6 +11,8 @@
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "terminal/Statform.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
@@ -92,13 +94,13 @@ void QtView::ShowTargets(const TargetsState& targets) {
 // bytes of old, each character is one Latin-1 byte.
 std::string QtView::CommandLine() {
   const QString text = session_.statform->sendtextbox->text();
-  const GameEncoding& game = session_.statform->gameEncoding;
+  const GameEncoding& game = session_.terminal->gameEncoding;
   if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
   return FromQt(text, game.ForSending());
 }
 
 void QtView::SetCommandLine(const std::string& text) {
-  const GameEncoding& game = session_.statform->gameEncoding;
+  const GameEncoding& game = session_.terminal->gameEncoding;
   session_.statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
                                               ? ToQt(text)
                                               : ToQt(text, game.ForSending()));
@@ -122,5 +124,16 @@ void QtView::MinimiseMainWindow() { session_.mdiForm1->showMinimized(); }
 void QtView::AddToHistory(const std::string& line, int limit) {
   if (session_.history != nullptr) session_.history->Append(line, limit);
 }
+
+void QtView::RefreshTerminal() { session_.statform->statdata->Refresh(); }
+
+void QtView::ShowScrollBar(const ScrollBarState& bar) { session_.statform->ShowScrollBar(bar); }
+
+TerminalSize QtView::TerminalFits() {
+  const TerminalSurface& surface = *session_.statform->statdata;
+  return {surface.RowsThatFit(), surface.ColumnsThatFit()};
+}
+
+void QtView::ForgetMarks() { session_.statform->ForgetMarks(); }
 
 }  // namespace kelda

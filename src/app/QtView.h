@@ -25,6 +25,10 @@ class QtView : public View {
   bool Minimised() override;
   void MinimiseMainWindow() override;
   void AddToHistory(const std::string& line, int limit) override;
+  void RefreshTerminal() override;
+  void ShowScrollBar(const ScrollBarState& bar) override;
+  TerminalSize TerminalFits() override;
+  void ForgetMarks() override;
 
  private:
   Session& session_;

@@ -15,6 +15,8 @@
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -23,6 +25,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       programFolder(std::move(programFolder)),
       commandLine(std::move(commandLine)),
       profileFiles(std::make_unique<profile::ProfileFiles>()),
+      surface(std::make_unique<SurfaceRuns>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()),

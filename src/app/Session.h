@@ -26,6 +26,8 @@ class LineAssembler;
 class OutputQueue;
 class TriggerMatcher;
 class Pauses;
+class SurfaceRuns;
+class Terminal;
 class ReceiveTimers;
 namespace profile {
 class ProfileFiles;
@@ -61,6 +63,11 @@ class Session {
   EdSelect* edSelect = nullptr;
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
+
+  // What the terminal has drawn, which the surface widget paints, and the
+  // terminal itself, made once the settings say which.
+  std::unique_ptr<SurfaceRuns> surface;
+  std::unique_ptr<Terminal> terminal;
 
   // The sockets layer, the telnet filter, the line assembler and the output
   // queue of the one connection.

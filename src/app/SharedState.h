@@ -165,6 +165,25 @@ struct EditorState {
   std::string editorPath;
 };
 
+// The terminal window's scroll bar `VScroll1` as the terminal sets it; the
+// window shows it. A position is kept within the range, as a scroll bar
+// keeps it.
+struct ScrollBarState {
+  int minimum = 0;
+  int maximum = 0;
+  int value = 0;
+  int pageStep = 10;
+  int singleStep = 1;
+
+  void SetRange(int low, int high) {
+    minimum = low;
+    maximum = high > low ? high : low;
+    SetValue(value);
+  }
+  void SetMaximum(int high) { SetRange(minimum < high ? minimum : high, high); }
+  void SetValue(int position) { value = position < minimum ? minimum : position > maximum ? maximum : position; }
+};
+
 // The classic terminal's scrollback, allocated once, slots 1..5000 (slot 0
 // is never used), and how lines are shown.
 struct DisplayState {
@@ -176,6 +195,7 @@ struct DisplayState {
   long linesSinceRedraw = 0;
   std::int16_t linesPerScreen = 0;
   std::int16_t ansiHandling = 0;
+  ScrollBarState scrollBar;
 };
 
 struct SharedState {

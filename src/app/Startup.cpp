@@ -21,6 +21,7 @@
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -94,9 +95,8 @@ void StartUp(Session& session) {
 
   auto* terminal = new Statform(session, session.mdiForm1->mdiArea);
   session.statform = terminal;
-  terminal->Load();
-  terminal->SubWindow()->move(0, 0);
-  terminal->SubWindow()->show();
+  LoadTerminal(session);
+  terminal->Loaded();
   LoadHistoryWindow(session);
   session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
   terminal->sendtextbox->setFocus();

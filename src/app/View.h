@@ -19,6 +19,12 @@ namespace kelda {
 // its picture, its menu check mark, or both.
 enum class Switch { Triggers, Logging, EchoSends, Timer, Away, Rescue, AlternateCr };
 
+// How many rows and characters of the terminal's font fit its surface.
+struct TerminalSize {
+  int rows = 1;
+  int columns = 1;
+};
+
 class View {
  public:
   virtual ~View() = default;
@@ -51,6 +57,14 @@ class View {
   virtual void MinimiseMainWindow() = 0;
   // A submitted line for the command history window, which keeps `limit` + 1.
   virtual void AddToHistory(const std::string& line, int limit) = 0;
+
+  // The terminal: what it has drawn (the session's surface runs) is painted
+  // at once, or once at the end of a batch of receives.
+  virtual void RefreshTerminal() = 0;
+  virtual void ShowScrollBar(const ScrollBarState& bar) = 0;
+  virtual TerminalSize TerminalFits() = 0;
+  // The lines the selection and the find match stood on are gone.
+  virtual void ForgetMarks() = 0;
 };
 
 }  // namespace kelda

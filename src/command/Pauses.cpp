@@ -6,8 +6,7 @@
 #include "command/Dispatch.h"
 #include "files/Replay.h"
 #include "platform/Desktop.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "app/View.h"
 
 namespace kelda {
 
@@ -62,7 +61,7 @@ bool Pauses::HoldPause(std::function<void()> pause) {
 }
 
 void Pauses::Wait(int milliseconds) {
-  session_.statform->statdata->Refresh();
+  session_.view->RefreshTerminal();
   // What runs meanwhile is no part of a file that may be playing.
   ReplayPaused meanwhile(session_);
   {

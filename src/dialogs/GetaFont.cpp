@@ -25,10 +25,9 @@
 #include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
-#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
@@ -57,16 +56,16 @@ int NearestSizeRow(double size) {
 struct GetaFont::Attribute {
   QCheckBox* GetaFont::*box;
   bool SurfaceFont::*onTerminal;
-  void (TerminalSurface::*setOnTerminal)(bool);
+  void (SurfaceRuns::*setOnTerminal)(bool);
   void (QFont::*setOnSample)(bool);
 };
 
 const std::vector<GetaFont::Attribute>& GetaFont::Attributes() {
   static const std::vector<Attribute> attributes = {
-      {&GetaFont::MakeBold, &SurfaceFont::bold, &TerminalSurface::SetBold, &QFont::setBold},
-      {&GetaFont::MakeItalic, &SurfaceFont::italic, &TerminalSurface::SetItalic, &QFont::setItalic},
-      {&GetaFont::MakeUnder, &SurfaceFont::underline, &TerminalSurface::SetUnderline, &QFont::setUnderline},
-      {&GetaFont::makeStrike, &SurfaceFont::strikethru, &TerminalSurface::SetStrikethru, &QFont::setStrikeOut},
+      {&GetaFont::MakeBold, &SurfaceFont::bold, &SurfaceRuns::SetBold, &QFont::setBold},
+      {&GetaFont::MakeItalic, &SurfaceFont::italic, &SurfaceRuns::SetItalic, &QFont::setItalic},
+      {&GetaFont::MakeUnder, &SurfaceFont::underline, &SurfaceRuns::SetUnderline, &QFont::setUnderline},
+      {&GetaFont::makeStrike, &SurfaceFont::strikethru, &SurfaceRuns::SetStrikethru, &QFont::setStrikeOut},
   };
   return attributes;
 }
@@ -215,7 +214,7 @@ GetaFont::~GetaFont() {
 
 void GetaFont::Load(const QStringList& screenFonts) {
   const SharedState& state = session_.state;
-  const SurfaceFont terminal = session_.statform->statdata->Font();
+  const SurfaceFont terminal = session_.surface->Font();
 
   Screenlines->setText(ToQt(Decimal(state.display.linesPerScreen)));
 
@@ -265,7 +264,7 @@ void GetaFont::FontboxClick() {
   sample.setFamily(chosen->text());
   SampleFont->setFont(sample);
   ShowNameofFont();
-  session_.statform->statdata->SetFontName(FromQt(sample.family()));
+  session_.surface->SetFontName(FromQt(sample.family()));
   RedrawTerminal();
 }
 
@@ -276,7 +275,7 @@ void GetaFont::sizefontClick() {
   QFont sample = SampleFont->font();
   sample.setPointSizeF(size);
   SampleFont->setFont(sample);
-  session_.statform->statdata->SetFontSize(size);
+  session_.surface->SetFontSize(size);
   ShowNameofFont();
   RedrawTerminal();
 }
@@ -286,7 +285,7 @@ void GetaFont::AttributeClick(const Attribute& attribute) {
   QFont sample = SampleFont->font();
   (sample.*attribute.setOnSample)(on);
   SampleFont->setFont(sample);
-  TerminalSurface& terminal = *session_.statform->statdata;
+  SurfaceRuns& terminal = *session_.surface;
   (terminal.*attribute.setOnTerminal)(on);
   RedrawTerminal();
 }
@@ -297,7 +296,7 @@ void GetaFont::ShowNameofFont() {
 }
 
 SurfaceFont GetaFont::ChosenFont() const {
-  SurfaceFont font = session_.statform->statdata->Font();
+  SurfaceFont font = session_.surface->Font();
   if (QListWidgetItem* name = Fontbox->currentItem()) font.name = FromQt(name->text());
   if (QListWidgetItem* size = sizefont->currentItem()) font.size = size->data(Qt::UserRole).toDouble();
   for (const Attribute& attribute : Attributes()) font.*attribute.onTerminal = (this->*attribute.box)->isChecked();
@@ -305,7 +304,7 @@ SurfaceFont GetaFont::ChosenFont() const {
 }
 
 void GetaFont::RedrawTerminal() {
-  ScrollRedraw(session_, session_.statform->VScroll1->value());
+  kelda::RedrawTerminal(session_);
 }
 
 void GetaFont::Command1Click() {
@@ -323,7 +322,7 @@ void GetaFont::Command1Click() {
   state.display.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
   WriteSetting(session_, key::kANSIHandling, Decimal(state.display.ansiHandling));
 
-  TerminalSurface& terminal = *session_.statform->statdata;
+  SurfaceRuns& terminal = *session_.surface;
   terminal.SetFontName(font.name);
   terminal.SetFontSize(font.size);
   for (const Attribute& attribute : Attributes()) (terminal.*attribute.setOnTerminal)(font.*attribute.onTerminal);
@@ -338,9 +337,8 @@ void GetaFont::Command1Click() {
     Screenlines->setFocus();
     return;
   }
-  state.display.linesPerScreen = static_cast<std::int16_t>(RoundHalfEven(lines));
+  SetLinesPerScreen(session_, static_cast<std::int16_t>(RoundHalfEven(lines)));
   WriteSetting(session_, key::kLinesPerScreen, Trim(typed));
-  session_.statform->VScroll1->setPageStep(state.display.linesPerScreen);
   RedrawTerminal();
   subWindow_->close();
 }

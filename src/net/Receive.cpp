@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
@@ -17,8 +18,8 @@
 #include "platform/Winsock.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -75,7 +76,7 @@ void ReceiveWhileWaiting(Session& session) {
     ReceiveData(session);  // returns at once: a receive further up is not done yet
     return;
   }
-  TerminalSurface::BatchedPaint batch(*session.statform->statdata);
+  SurfaceRuns::BatchedPaint batch(*session.surface);
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
@@ -172,7 +173,7 @@ void PromptQuiet(Session& session) {
   std::string_view waiting = session.lineAssembler->Waiting();
   if (TrimView(waiting).empty()) return;
   ShowWaitingLine(session, std::string(waiting));
-  session.statform->statdata->Refresh();
+  session.view->RefreshTerminal();
 }
 
 void UnmarkedPromptQuiet(Session& session) {
@@ -211,7 +212,7 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   std::string scratch;
   for (const std::string& received : lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
-    const std::string& line = session.statform->SeenText(received, scratch);
+    const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
@@ -224,7 +225,7 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
       PrintToScreen(session, received, kRecv);
     }
   }
-  session.statform->statdata->Refresh();
+  session.view->RefreshTerminal();
 }
 
 long SplitWords(Session& session, const std::string& line) {

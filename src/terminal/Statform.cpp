@@ -8,30 +8,20 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QSignalBlocker>
+
 #include "app/Session.h"
 #include "command/CommandLine.h"
 #include "platform/Latin1.h"
-#include "platform/TextRules.h"
-#include "settings/Settings.h"
 #include "terminal/FindBar.h"
-#include "terminal/Scrollback.h"
+#include "terminal/Terminal.h"
 #include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
 
 namespace kelda {
 
 namespace {
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-// The font the terminal was designed with, written to [Display] when the
-// settings hold none.
-const SurfaceFont& DesignedFont() {
-  static const SurfaceFont font{"DejaVu Sans Mono", 9.75, true, false, false, false};
-  return font;
-}
-
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
 
@@ -59,7 +49,7 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   grey.setColor(QPalette::Window, QColor(static_cast<QRgb>(session.state.panelGrey)));
   setPalette(grey);
 
-  statdata = new TerminalSurface(this);
+  statdata = new TerminalSurface(*session.surface, this);
   statdata->setObjectName("statdata");
   statdata->setGeometry(0, Twips(120), Twips(9495), Twips(5775));
 
@@ -88,7 +78,7 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   HitEnter->setVisible(false);
 
   connect(VScroll1, &QScrollBar::valueChanged, this,
-          [this](int position) { ScrollRedraw(session_, position); });
+          [this](int position) { ScrollBarMoved(session_, position); });
   connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
   auto keyHandler = [this](QKeyEvent* event) {
     if (TerminalKey(event)) return true;
@@ -129,9 +119,11 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
 
 Statform::~Statform() = default;
 
+bool Statform::FollowsWindow() const { return session_.terminal && session_.terminal->options.followWindow; }
+
 void Statform::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (options.followWindow) LayOut();
+  if (FollowsWindow()) LayOut();
 }
 
 void Statform::SetCaption(std::string_view caption) {
@@ -139,14 +131,7 @@ void Statform::SetCaption(std::string_view caption) {
   CaptionChanged();
 }
 
-void Statform::SetCaption(std::initializer_list<std::string_view> pieces) {
-  caption_.clear();
-  for (std::string_view piece : pieces) caption_.append(piece);
-  CaptionChanged();
-}
-
 void Statform::CaptionChanged() {
-  if (captionLog != nullptr) captionLog->push_back(caption_);
   if (captionFlushPending_) return;
   captionFlushPending_ = true;
   QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);
@@ -157,45 +142,20 @@ void Statform::FlushCaption() {
   subWindow_->setWindowTitle(ToQt(caption_));
 }
 
-void Statform::Load() {
-  const SurfaceFont& designed = DesignedFont();
-  if (IsNoDefault(ReadSetting(session_, key::kFontName))) {
-    WriteSetting(session_, key::kFontName, designed.name);
-    WriteSetting(session_, key::kFontSize, ShortestDecimal(designed.size));
-    WriteSetting(session_, key::kFontItalic, TrueFalse(designed.italic));
-    WriteSetting(session_, key::kFontBold, TrueFalse(designed.bold));
-    WriteSetting(session_, key::kFontUnderline, TrueFalse(designed.underline));
-    WriteSetting(session_, key::kFontStrikethru, TrueFalse(designed.strikethru));
-    WriteSetting(session_, key::kLinesPerScreen, kDesignedLinesPerScreenText);
-  }
-  statdata->SetFontName(ReadSetting(session_, key::kFontName));
-  double size = static_cast<float>(LeadingNumber(ReadSetting(session_, key::kFontSize)));
-  // A size that is no usable number keeps the designed size.
-  statdata->SetFontSize(size >= 1.0 && size <= 200.0 ? size : designed.size);
-  statdata->SetItalic(ReadTruth(ReadSetting(session_, key::kFontItalic), designed.italic));
-  statdata->SetBold(ReadTruth(ReadSetting(session_, key::kFontBold), designed.bold));
-  statdata->SetUnderline(ReadTruth(ReadSetting(session_, key::kFontUnderline), designed.underline));
-  statdata->SetStrikethru(ReadTruth(ReadSetting(session_, key::kFontStrikethru), designed.strikethru));
-
-  double lines = RoundHalfEven(LeadingNumber(ReadSetting(session_, key::kLinesPerScreenRead)));
-  if (!FitsLinesPerScreen(lines)) {
-    session_.state.display.linesPerScreen = kDesignedLinesPerScreen;
-    WriteSetting(session_, key::kLinesPerScreen, kDesignedLinesPerScreenText);
-  } else {
-    session_.state.display.linesPerScreen = static_cast<std::int16_t>(lines);
-  }
-  VScroll1->setPageStep(session_.state.display.linesPerScreen);
-
+void Statform::Loaded() {
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
+  subWindow_->move(0, 0);
+  subWindow_->show();
+}
 
-  options = ReadTerminalOptions(session_);
-  gameEncoding = GameEncoding(options.encoding);
-  if (options.fullColour) {
-    view = std::make_unique<TerminalView>(*statdata, *VScroll1, options.scrollback, options.wrap);
-    view->reuse = drawnLines.reuse;
+void Statform::ShowScrollBar(const ScrollBarState& bar) {
+  QSignalBlocker quiet(VScroll1);
+  if (VScroll1->minimum() != bar.minimum || VScroll1->maximum() != bar.maximum) {
+    VScroll1->setRange(bar.minimum, bar.maximum);
   }
-  if (view || options.followWindow) connect(statdata, &TerminalSurface::fontChanged, this, [this] { Fit(); });
-  Fit();
+  if (VScroll1->pageStep() != bar.pageStep) VScroll1->setPageStep(bar.pageStep);
+  if (VScroll1->singleStep() != bar.singleStep) VScroll1->setSingleStep(bar.singleStep);
+  if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
 }
 
 void Statform::FocusCommandLine() {
@@ -204,7 +164,7 @@ void Statform::FocusCommandLine() {
 }
 
 void Statform::LayOut() {
-  if (options.followWindow) {
+  if (FollowsWindow()) {
     // Everything follows the window: the surface takes what the command
     // line leaves of the height, the command line the whole width.
     const int top = Twips(120);
@@ -221,7 +181,7 @@ void Statform::LayOut() {
     VScroll1->move(statdata->width(), VScroll1->y());
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
-  Fit();
+  FitTerminal(session_);
   // Painted with the rest of the window, never at once: a paint in the
   // middle of a resize goes to the window's old image and is lost, leaving
   // stale or black parts of it on screen until something covers them.
@@ -232,7 +192,7 @@ bool Statform::eventFilter(QObject* watched, QEvent* event) {
   if (watched == workspace_ && event->type() == QEvent::Resize) {
     FillWorkspace();
   } else if (watched == subWindow_ && event->type() == QEvent::Resize) {
-    if (!options.followWindow) LayOut();
+    if (!FollowsWindow()) LayOut();
   } else if (watched == VScroll1 && event->type() == QEvent::KeyPress &&
              IsEnter(static_cast<QKeyEvent*>(event)->key())) {
     HitEnter->click();

@@ -6,17 +6,14 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/TextEncoding.h"
+#include "app/SharedState.h"
 #include "terminal/Find.h"
-#include "terminal/Scrollback.h"
-#include "terminal/TerminalOptions.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -28,7 +25,7 @@ namespace kelda {
 
 class FindBar;
 class Session;
-class TerminalView;
+class TerminalSurface;
 
 // The command line: keys go to the command-line handler before ordinary
 // editing, and Enter never reaches the text.
@@ -53,45 +50,24 @@ class Statform : public QWidget {
   // The window caption serves as a status line and changes many times within
   // one event; the title bar is brought up to date once the event is done.
   void SetCaption(std::string_view caption);
-  // The caption made of several pieces, without building a text for it.
-  void SetCaption(std::initializer_list<std::string_view> pieces);
   const std::string& Caption() const { return caption_; }
-  // When set, every caption is also appended here (for tests that follow a
-  // sequence of progress texts).
-  std::vector<std::string>* captionLog = nullptr;
 
-  // The window's own Load: font and line count from [Display].
-  void Load();
+  // The session's terminal is loaded: the window takes its size and its
+  // place, and shows.
+  void Loaded();
   // Typing goes to the command line again, after a click elsewhere or a
   // window that closed, so that function keys work at once.
   void FocusCommandLine();
   QMdiSubWindow* SubWindow() const { return subWindow_; }
+  // The scroll bar as the terminal has set it.
+  void ShowScrollBar(const ScrollBarState& bar);
 
   TerminalSurface* statdata = nullptr;
-  // What statdata shows, kept by the scrollback's drawing.
-  DrawnLines drawnLines;
-  // The slot showing the game's line still waiting for its end; 0 for none.
-  int waitingSlot = 0;
   QScrollBar* VScroll1 = nullptr;
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;
   FindBar* findBar = nullptr;
 
-  // The [Display] keys of the terminal for today's games, as loaded.
-  TerminalOptions options;
-  // The full-colour terminal; none while the terminal is the classic one.
-  std::unique_ptr<TerminalView> view;
-  // Which coding the game writes in, so that typed text goes out in it.
-  GameEncoding gameEncoding;
-
-  // The text the per-line stages work on: with full colour, what the player
-  // sees of the line (its escape sequences left out); otherwise the line.
-  const std::string& SeenText(const std::string& line, std::string& scratch) const;
-
-  // Scrolling as the keys do it: a screen back or forward, the newest line.
-  void PageBack();
-  void PageForward();
-  void ScrollToNewest();
   // The selected text as the player sees it, lines joined by line ends.
   QString SelectedText() const;
   void CopySelection();
@@ -100,18 +76,13 @@ class Statform : public QWidget {
   std::unique_ptr<QMenu> ContextMenu();
   // Forgets the selection and the find match (their lines are gone).
   void ForgetMarks();
-  // The terminal's lines, as the player sees them, for finding and copying.
-  SearchedLines ShownLines() const;
-  FindOptions ShownAs() const;
-  // The size of the surface, the font, the line count or ANSI handling
-  // changed: the full-colour terminal fits itself to them again.
-  void Fit();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool FollowsWindow() const;
   void LayOut();
   void FillWorkspace();
   void CaptionChanged();

@@ -13,11 +13,10 @@
 
 #include "app/Session.h"
 #include "dialogs/HistoryWindow.h"
-#include "terminal/AnsiRenderer.h"
 #include "terminal/FindBar.h"
 #include "terminal/Statform.h"
+#include "terminal/Terminal.h"
 #include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
 
 namespace kelda {
 
@@ -31,42 +30,18 @@ constexpr Colour kMatchOnLight = 0xFFE060;
 
 }  // namespace
 
-const std::string& Statform::SeenText(const std::string& line, std::string& scratch) const {
-  if (!view || session_.state.display.ansiHandling == 0) return line;
-  VisibleText(line, scratch);
-  return scratch;
-}
-
-void Statform::PageBack() {
-  if (view) view->UpdateScrollBar();
-  VScroll1->triggerAction(QAbstractSlider::SliderPageStepSub);
-}
-
-void Statform::PageForward() {
-  if (view) view->UpdateScrollBar();
-  VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
-}
-
-void Statform::ScrollToNewest() {
-  if (view) {
-    view->ScrollToNewest();
-  } else {
-    VScroll1->setValue(session_.state.display.screenLast);
-  }
-}
-
 bool Statform::TerminalKey(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_PageUp) {
-    PageBack();
+    PageBack(session_);
     return true;
   }
   if (key == Qt::Key_PageDown) {
-    PageForward();
+    PageForward(session_);
     return true;
   }
   if (key == Qt::Key_End && (event->modifiers() & Qt::ControlModifier)) {
-    ScrollToNewest();
+    ScrollToNewest(session_);
     return true;
   }
   if (event->matches(QKeySequence::Find)) {
@@ -99,7 +74,7 @@ void Statform::ForgetMarks() {
 }
 
 void Statform::ShowMarks() {
-  const bool dark = view != nullptr;
+  const bool dark = session_.terminal->FullColour();
   std::vector<TerminalSurface::Highlight> highlights;
   if (selectionAnchor_ && !(*selectionAnchor_ == selectionCaret_)) {
     LinePlace from = *selectionAnchor_;
@@ -114,24 +89,13 @@ void Statform::ShowMarks() {
   statdata->SetHighlights(std::move(highlights));
 }
 
-SearchedLines Statform::ShownLines() const {
-  if (view) return LinesOf(view->Model().Lines());
-  const SharedState& state = session_.state;
-  std::uint64_t end = state.display.screenLast > 0 ? static_cast<std::uint64_t>(state.display.screenLast) + 1 : 1;
-  return {1, end, [&state](std::uint64_t slot) { return RowText(state.display.screenText[slot]); }};
-}
-
-FindOptions Statform::ShownAs() const {
-  return {false, session_.state.display.ansiHandling != 0, options.encoding};
-}
-
 QString Statform::SelectedText() const {
   if (!selectionAnchor_ || *selectionAnchor_ == selectionCaret_) return {};
   LinePlace from = *selectionAnchor_;
   LinePlace to = selectionCaret_;
   if (to.line < from.line || (to.line == from.line && to.column < from.column)) std::swap(from, to);
-  SearchedLines lines = ShownLines();
-  FindOptions as = ShownAs();
+  SearchedLines lines = session_.terminal->Lines();
+  FindOptions as = session_.terminal->ShownAs();
   QStringList parts;
   for (std::uint64_t line = std::max(from.line, lines.first); line <= to.line && line < lines.end; ++line) {
     std::u32string shown = ShownCharacters(lines.text(line), as.interpretSequences, as.encoding);
@@ -174,8 +138,8 @@ void Statform::Find(bool older, bool again) {
   std::optional<FoundText> found;
   QString status;
   if (!needle.empty()) {
-    SearchedLines lines = ShownLines();
-    FindOptions as = ShownAs();
+    SearchedLines lines = session_.terminal->Lines();
+    FindOptions as = session_.terminal->ShownAs();
     as.matchCase = findBar->MatchCase();
     const LinePlace newest{lines.end, 0};
     if (!again || !match_) {
@@ -196,37 +160,10 @@ void Statform::Find(bool older, bool again) {
   ShowMarks();
 }
 
-void Statform::Reveal(LinePlace place) {
-  if (view) {
-    view->Reveal(place.line, place.column);
-    return;
-  }
-  const int slot = static_cast<int>(place.line);
-  const int lines = session_.state.display.linesPerScreen;
-  const int position = VScroll1->value();
-  const int first = position > lines ? position - lines : 1;
-  const int last = position > lines ? position : lines;
-  if (slot >= first && slot <= last) return;
-  VScroll1->setValue(std::min(slot + lines / 2, std::max<int>(session_.state.display.screenLast, slot)));
-}
-
-void Statform::Fit() {
-  SharedState& state = session_.state;
-  if (view) {
-    view->Fit(state.display.linesPerScreen, options.followWindow, state.display.ansiHandling != 0, options.encoding);
-    return;
-  }
-  if (!options.followWindow) return;
-  // The classic terminal shows one line more than its line count.
-  auto lines = static_cast<std::int16_t>(std::clamp(LinesPerScreenOfRows(statdata->RowsThatFit()), 1, 1000));
-  if (lines == state.display.linesPerScreen) return;
-  state.display.linesPerScreen = lines;
-  VScroll1->setPageStep(lines);
-  ScrollRedraw(session_, VScroll1->value());
-}
+void Statform::Reveal(LinePlace place) { session_.terminal->Reveal(place); }
 
 void Statform::FillWorkspace() {
-  if (!options.followWindow || subWindow_->isMinimized() || subWindow_->isMaximized()) return;
+  if (!FollowsWindow() || subWindow_->isMinimized() || subWindow_->isMaximized()) return;
   const QSize area = workspace_->size();
   int width = area.width();
   // The history window keeps its place beside the terminal, at the right.

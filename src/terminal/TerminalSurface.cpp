@@ -28,12 +28,6 @@ QFont MakeQFont(const SurfaceFont& font) {
 // The width of one character of a monospace font.
 int CharWidth(const QFontMetrics& metrics) { return std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))); }
 
-// Faint text: halfway from its colour to its background.
-Colour Faded(Colour fore, Colour back) {
-  auto mix = [&](int shift) { return (((fore >> shift) & 0xFF) + ((back >> shift) & 0xFF)) / 2 << shift; };
-  return mix(16) | mix(8) | mix(0);
-}
-
 // The characters a run shows; with `controls`, control characters become
 // their pictures (one character each, so columns stay as counted).
 QString Shown(std::string_view text, TextCoding coding, bool controls) {
@@ -54,244 +48,25 @@ QString Shown(std::string_view text, TextCoding coding, bool controls) {
 
 }  // namespace
 
-TerminalSurface::TerminalSurface(QWidget* parent) : QWidget(parent) {
+TerminalSurface::TerminalSurface(SurfaceRuns& runs, QWidget* parent) : QWidget(parent), runs_(runs) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
-  font_.name = "DejaVu Sans Mono";
+  runs_.onChanged = [this] { update(); };
 }
 
-void TerminalSurface::Clear() {
-  ++generation_;
-  arena_.clear();
-  runs_.clear();
-  fonts_.clear();
-  fontIndexValid_ = false;
-  styledFontsKnown_ = 0;
-  rowTags_.assign(1, RowTag{});
-  column_ = 0;
-  Changed();
-}
-
-void TerminalSurface::SetShowControls(bool on) {
-  if (on == showControls_) return;
-  showControls_ = on;
-  rows_.clear();
-  Changed();
-}
-
-void TerminalSurface::SetBackColour(Colour colour) {
-  ++generation_;
-  if (colour == back_) return;
-  back_ = colour;
-  Changed();
-}
-
-void TerminalSurface::SetFontName(const std::string& name) {
-  font_.name = name;
-  FontChanged();
-}
-void TerminalSurface::SetFontSize(double size) {
-  font_.size = size;
-  FontChanged();
-}
-void TerminalSurface::SetBold(bool on) {
-  font_.bold = on;
-  FontChanged();
-}
-void TerminalSurface::SetItalic(bool on) {
-  font_.italic = on;
-  FontChanged();
-}
-void TerminalSurface::SetUnderline(bool on) {
-  font_.underline = on;
-  FontChanged();
-}
-void TerminalSurface::SetStrikethru(bool on) {
-  font_.strikethru = on;
-  FontChanged();
-}
-
-void TerminalSurface::FontChanged() {
-  rowHeight_ = 0;
-  fontIndexValid_ = false;
-  styledFontsKnown_ = 0;
-  ++generation_;
-  emit fontChanged();
-}
-
-std::uint32_t TerminalSurface::CurrentFontIndex() {
-  if (!fontIndexValid_) {
-    auto it = std::find(fonts_.begin(), fonts_.end(), font_);
-    if (it == fonts_.end()) {
-      fonts_.push_back(font_);
-      it = fonts_.end() - 1;
-    }
-    fontIndex_ = static_cast<std::uint32_t>(it - fonts_.begin());
-    fontIndexValid_ = true;
-  }
-  return fontIndex_;
-}
-
-std::uint32_t TerminalSurface::StyledFontIndex(const StyledRun& piece) {
-  unsigned flags = (piece.bold ? 1u : 0u) | (piece.italic ? 2u : 0u) | (piece.underline ? 4u : 0u) |
-                   (piece.strikethrough ? 8u : 0u);
-  if (!(styledFontsKnown_ & (1u << flags))) {
-    SurfaceFont font = font_;
-    font.bold = font.bold || piece.bold;
-    font.italic = font.italic || piece.italic;
-    font.underline = font.underline || piece.underline;
-    font.strikethru = font.strikethru || piece.strikethrough;
-    auto it = std::find(fonts_.begin(), fonts_.end(), font);
-    if (it == fonts_.end()) {
-      fonts_.push_back(font);
-      it = fonts_.end() - 1;
-    }
-    styledFonts_[flags] = static_cast<std::uint32_t>(it - fonts_.begin());
-    styledFontsKnown_ = static_cast<std::uint16_t>(styledFontsKnown_ | (1u << flags));
-  }
-  return styledFonts_[flags];
-}
-
-void TerminalSurface::AppendRun(std::string_view text, Colour fore, Colour back, bool ownBack, std::uint32_t font) {
-  if (text.empty()) return;
-  StoredRun run;
-  run.offset = static_cast<std::uint32_t>(arena_.size());
-  run.length = static_cast<std::uint32_t>(text.size());
-  run.fore = fore;
-  run.back = back;
-  run.ownBack = ownBack;
-  run.font = font;
-  run.coding = coding_;
-  arena_.append(text);
-  runs_.push_back(run);
-  column_ += static_cast<std::uint32_t>(CharCount(text, coding_));
-}
-
-void TerminalSurface::AppendText(std::string_view text) {
-  if (text.empty()) return;
-  AppendRun(text, fore_, 0, false, CurrentFontIndex());
-}
-
-void TerminalSurface::AppendBreak() {
-  StoredRun run;
-  run.offset = static_cast<std::uint32_t>(arena_.size());
-  run.fore = fore_;
-  run.font = CurrentFontIndex();
-  run.lineBreak = true;
-  runs_.push_back(run);
-  rowTags_.push_back({rowTags_.back().line, column_});
-}
-
-void TerminalSurface::BeginRow(std::uint64_t line, std::uint32_t column) {
-  rowTags_.back() = {line, column};
-  column_ = column;
-}
-
-void TerminalSurface::DrawStyled(std::span<const StyledRun> pieces) {
-  ++generation_;
-  for (const StyledRun& piece : pieces) {
-    Colour fore = piece.faint ? Faded(piece.fore, piece.back) : piece.fore;
-    AppendRun(piece.text, fore, piece.back, piece.back != back_, StyledFontIndex(piece));
-  }
-  Changed();
-}
-
-void TerminalSurface::DropFront(std::size_t count) {
-  ++generation_;
-  count = std::min(count, runs_.size());
-  std::size_t rows = 0;
-  for (std::size_t i = 0; i < count; ++i) rows += runs_[i].lineBreak ? 1 : 0;
-  runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(count));
-  rowTags_.erase(rowTags_.begin(), rowTags_.begin() + static_cast<std::ptrdiff_t>(std::min(rows, rowTags_.size() - 1)));
-  CompactArena();
-  Changed();
-}
-
-void TerminalSurface::CompactArena() {
-  // A window that only ever moves on (never cleared) would otherwise keep the
-  // text of every line it ever showed.
-  std::size_t live = runs_.empty() ? arena_.size() : runs_.front().offset;
-  if (live < 65536 || live < arena_.size() / 2) return;
-  arena_.erase(0, live);
-  for (StoredRun& run : runs_) run.offset -= static_cast<std::uint32_t>(live);
-}
-
-void TerminalSurface::SetHighlights(std::vector<Highlight> highlights) {
-  highlights_ = std::move(highlights);
-  Changed();
-}
-
-void TerminalSurface::Draw(std::string_view text) {
-  ++generation_;
-  // Every drawn line passes here many times over (each new line redraws the
-  // window), so line ends are found with memchr rather than a character loop.
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  auto next = [&](char wanted, std::size_t from) {
-    const void* found = from < size ? std::memchr(data + from, wanted, size - from) : nullptr;
-    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
-  };
-  std::size_t start = 0;
-  std::size_t cr = next(CR, 0);
-  std::size_t lf = next(LF, 0);
-  while (cr < size || lf < size) {
-    std::size_t end = std::min(cr, lf);
-    AppendText(text.substr(start, end - start));
-    AppendBreak();
-    // A CR LF pair is one line end.
-    start = (end == cr && end + 1 < size && data[end + 1] == LF) ? end + 2 : end + 1;
-    if (cr < start) cr = next(CR, start);
-    if (lf < start) lf = next(LF, start);
-  }
-  AppendText(text.substr(start));
-  Changed();
-}
-
-void TerminalSurface::DrawLine(std::string_view text) {
-  Draw(text);
-  AppendBreak();
-}
-
-void TerminalSurface::EndLine() {
-  ++generation_;
-  AppendBreak();
-  Changed();
-}
+TerminalSurface::~TerminalSurface() { runs_.onChanged = nullptr; }
 
 void TerminalSurface::Refresh() {
-  if (batchDepth_ > 0) {
-    Changed();
+  if (runs_.Batched()) {
+    runs_.Changed();
   } else {
     repaint();
   }
 }
 
-std::vector<TerminalSurface::Run> TerminalSurface::Runs() const {
-  std::vector<Run> runs;
-  runs.reserve(runs_.size());
-  for (const StoredRun& stored : runs_) {
-    runs.push_back({std::string_view(arena_).substr(stored.offset, stored.length), stored.fore,
-                    &fonts_[stored.font], stored.lineBreak, stored.back, stored.ownBack, stored.coding});
-  }
-  return runs;
-}
-
-std::string TerminalSurface::DrawnText() const {
-  std::string text;
-  for (const StoredRun& stored : runs_) {
-    if (stored.lineBreak) {
-      text += '\n';
-    } else {
-      text.append(arena_, stored.offset, stored.length);
-    }
-  }
-  return text;
-}
-
-void TerminalSurface::Changed() {
-  if (updatePending_) return;
-  updatePending_ = true;
-  update();
+void TerminalSurface::SetHighlights(std::vector<Highlight> highlights) {
+  highlights_ = std::move(highlights);
+  runs_.Changed();
 }
 
 namespace {
@@ -313,8 +88,10 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
   // Text past the right edge is never seen, so only what can fit counts.
   std::size_t budget = static_cast<std::size_t>(std::max(width(), 0)) / 2 + 2;
   rowKey_.clear();
+  const std::vector<StoredRun>& stored = runs_.Stored();
+  const std::string_view arena = runs_.Arena();
   for (std::size_t i = first; i < end; ++i) {
-    const StoredRun& run = runs_[i];
+    const StoredRun& run = stored[i];
     std::size_t length = std::min<std::size_t>(run.length, budget);
     budget -= length;
     AppendBytes(rowKey_, fontMap_[run.font]);
@@ -322,10 +99,10 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
     AppendBytes(rowKey_, run.ownBack ? run.back : UINT32_MAX);
     AppendBytes(rowKey_, run.coding);
     AppendBytes(rowKey_, static_cast<std::uint32_t>(length));
-    rowKey_.append(arena_, run.offset, length);
+    rowKey_.append(arena.substr(run.offset, length));
   }
   // An empty row takes its height from the font of its line break.
-  std::uint32_t breakFont = end < runs_.size() ? fontMap_[runs_[end].font] : UINT32_MAX;
+  std::uint32_t breakFont = end < stored.size() ? fontMap_[stored[end].font] : UINT32_MAX;
   AppendBytes(rowKey_, breakFont);
 
   auto [found, added] = rows_.try_emplace(rowKey_);
@@ -336,7 +113,7 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
   int x = 0;
   budget = static_cast<std::size_t>(std::max(width(), 0)) / 2 + 2;
   for (std::size_t i = first; i < end; ++i) {
-    const StoredRun& run = runs_[i];
+    const StoredRun& run = stored[i];
     const std::uint32_t font = fontMap_[run.font];
     const QFontMetrics& metrics = metrics_[font];
     row.height = std::max(row.height, metrics.height());
@@ -345,7 +122,7 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
     std::size_t length = std::min<std::size_t>(run.length, budget);
     budget -= length;
     if (length == 0) continue;
-    QString text = Shown(std::string_view(arena_).substr(run.offset, length), run.coding, showControls_);
+    QString text = Shown(arena.substr(run.offset, length), run.coding, runs_.ShowControls());
     PaintedRun painted;
     painted.text.setTextFormat(Qt::PlainText);
     painted.text.setText(text);
@@ -357,7 +134,7 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
     painted.width = metrics.horizontalAdvance(text);
     painted.ascent = metrics.ascent();
     x += painted.width;
-    row.columns += static_cast<std::uint32_t>(CharCount(std::string_view(arena_).substr(run.offset, length), run.coding));
+    row.columns += static_cast<std::uint32_t>(CharCount(arena.substr(run.offset, length), run.coding));
     row.runs.push_back(std::move(painted));
   }
   if (breakFont != UINT32_MAX) {
@@ -368,26 +145,34 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
 }
 
 void TerminalSurface::paintEvent(QPaintEvent*) {
-  updatePending_ = false;
+  runs_.Painted();
   ++paintCount_;
-  paintedGeneration_ = generation_;
+  paintedGeneration_ = runs_.Generation();
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(static_cast<QRgb>(back_)));
+  painter.fillRect(rect(), QColor(static_cast<QRgb>(runs_.BackColour())));
+  // Control characters shown as pictures or not: every row looks otherwise.
+  if (runs_.ShowControls() != rowsShowControls_) {
+    rows_.clear();
+    rowsShowControls_ = runs_.ShowControls();
+  }
+  const std::vector<SurfaceFont>& fonts = runs_.Fonts();
+  const std::vector<StoredRun>& stored = runs_.Stored();
+  const std::vector<RowTag>& rowTags = runs_.RowTags();
 
   // The paint keeps every font it has met, so that a row laid out before a
   // clear is found again after it; fonts_ numbers them afresh at each clear.
-  if (paintFonts_.size() + fonts_.size() > kKeptFonts) {
+  if (paintFonts_.size() + fonts.size() > kKeptFonts) {
     paintFonts_.clear();
     qfonts_.clear();
     metrics_.clear();
     rows_.clear();
   }
-  fontMap_.resize(fonts_.size());
-  for (std::size_t i = 0; i < fonts_.size(); ++i) {
-    auto known = std::find(paintFonts_.begin(), paintFonts_.end(), fonts_[i]);
+  fontMap_.resize(fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    auto known = std::find(paintFonts_.begin(), paintFonts_.end(), fonts[i]);
     if (known == paintFonts_.end()) {
-      paintFonts_.push_back(fonts_[i]);
-      qfonts_.push_back(MakeQFont(fonts_[i]));
+      paintFonts_.push_back(fonts[i]);
+      qfonts_.push_back(MakeQFont(fonts[i]));
       metrics_.emplace_back(qfonts_.back());
       known = paintFonts_.end() - 1;
     }
@@ -400,12 +185,12 @@ void TerminalSurface::paintEvent(QPaintEvent*) {
   std::size_t rowIndex = 0;
   paintedRows_.clear();
   // Only the rows on screen are laid out; each is laid out once and kept.
-  while (lineStart < runs_.size() && y < height()) {
+  while (lineStart < stored.size() && y < height()) {
     std::size_t lineEnd = lineStart;
-    while (lineEnd < runs_.size() && !runs_[lineEnd].lineBreak) ++lineEnd;
+    while (lineEnd < stored.size() && !stored[lineEnd].lineBreak) ++lineEnd;
     const RowLayout& row = LayOutRow(lineStart, lineEnd);
     PaintedRow painted{y, row.height, row.charWidth, row.columns,
-                       rowIndex < rowTags_.size() ? rowTags_[rowIndex] : RowTag{}};
+                       rowIndex < rowTags.size() ? rowTags[rowIndex] : RowTag{}};
     paintedRows_.push_back(painted);
     for (const PaintedRun& run : row.runs) {
       if (run.back.isValid()) painter.fillRect(run.x, y, run.width, row.height, run.back);
@@ -433,7 +218,7 @@ void TerminalSurface::paintEvent(QPaintEvent*) {
 }
 
 void TerminalSurface::PaintHighlights(QPainter& painter, const PaintedRow& row) {
-  if (row.tag.line == kNoLine) return;
+  if (row.tag.line == SurfaceRuns::kNoLine) return;
   const std::size_t rowStart = row.tag.column;
   const std::size_t rowEnd = rowStart + row.columns;
   for (const Highlight& highlight : highlights_) {
@@ -459,7 +244,7 @@ std::optional<LinePlace> TerminalSurface::PlaceAt(QPoint point) const {
       break;
     }
   }
-  if (found->tag.line == kNoLine) return std::nullopt;
+  if (found->tag.line == SurfaceRuns::kNoLine) return std::nullopt;
   int column = (std::max(point.x(), 0) + found->charWidth / 2) / found->charWidth;
   column = std::min(column, static_cast<int>(found->columns));
   // Below the last row: the end of it.
@@ -468,8 +253,9 @@ std::optional<LinePlace> TerminalSurface::PlaceAt(QPoint point) const {
 }
 
 void TerminalSurface::Measure() const {
-  if (rowHeight_ > 0) return;
-  QFontMetrics metrics(MakeQFont(font_));
+  if (measuredFont_ == runs_.FontGeneration()) return;
+  measuredFont_ = runs_.FontGeneration();
+  QFontMetrics metrics(MakeQFont(runs_.Font()));
   rowHeight_ = std::max(1, metrics.height());
   charWidth_ = CharWidth(metrics);
 }

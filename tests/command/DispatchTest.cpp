@@ -14,6 +14,7 @@
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
+#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "platform/Winsock.h"
@@ -261,8 +262,8 @@ TEST_F(Dispatch, TheCallersCommandIsLeftAsEachPathLeavesIt) {
 }
 
 TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   std::string command = "#foo";
   ProcessCommand(session, command);
   EXPECT_EQ(captions.front(), "Sending data...");
@@ -283,8 +284,8 @@ TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   // The socket is gone from under the connection, so both attempts are
   // refused. (A game that only reads slowly is no failure: its commands wait.)
   session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   std::string command = "ffffffffffff";
   ProcessCommand(session, command);
   ASSERT_EQ(program().desktop.MessageTexts(),

@@ -27,7 +27,7 @@
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 namespace {
@@ -51,7 +51,7 @@ class ScreenSettings : public ::testing::Test {
   // Lets Qt delete the windows closed so far.
   static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  TerminalSurface& Surface() { return *session->statform->statdata; }
+  SurfaceRuns& Surface() { return *session->surface; }
 
   void PrintLines(int count) {
     for (int i = 1; i <= count; ++i) PrintToScreen(*session, "\nline " + std::to_string(i), kRecv);
@@ -60,7 +60,7 @@ class ScreenSettings : public ::testing::Test {
   // The fonts of every piece of text on the surface, which must all be one.
   SurfaceFont DrawnFont() {
     std::vector<SurfaceFont> fonts;
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (!run.lineBreak && !run.text.empty()) fonts.push_back(*run.font);
     }
     EXPECT_FALSE(fonts.empty()) << "nothing is drawn";
@@ -71,7 +71,7 @@ class ScreenSettings : public ::testing::Test {
   // The text of each row that shows any, top to bottom.
   std::vector<std::string> Rows() {
     std::vector<std::string> rows(1);
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (run.lineBreak) {
         rows.emplace_back();
       } else {
@@ -85,7 +85,7 @@ class ScreenSettings : public ::testing::Test {
   // The fore colours of the text drawn, one entry per piece of text.
   std::vector<Colour> TextColours() {
     std::vector<Colour> colours;
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (!run.lineBreak && !run.text.empty()) colours.push_back(run.fore);
     }
     return colours;

@@ -14,6 +14,7 @@
 #include "net/Connect.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
+#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Statform.h"
@@ -96,8 +97,8 @@ TEST(Connect, TheMenuOffersTheLastServer) {
   server.SetGreeting("hi\r\n");
   TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
   Session& session = program.Start();
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   program.desktop.inputAnswers = {"127.0.0.1", std::to_string(server.Port())};
   session.mdiForm1->MnuItemConnect->trigger();
 

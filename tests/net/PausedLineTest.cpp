@@ -16,6 +16,7 @@
 #include "automation/Targets.h"
 #include "net/Receive.h"
 #include "platform/Latin1.h"
+#include "terminal/Terminal.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/Surface.h"
@@ -51,13 +52,13 @@ class PausedLine : public ::testing::TestWithParam<Mode> {
   }
   // Every line the terminal holds after the greeting, as the player sees it.
   Lines Held() {
-    SearchedLines lines = session.statform->ShownLines();
+    SearchedLines lines = session.terminal->Lines();
     Lines held;
     for (std::uint64_t line = lines.first + 1; line < lines.end; ++line) held.emplace_back(lines.text(line));
     return held;
   }
   long RowsShowing(const std::string& text) {
-    Lines rows = test::DrawnRows(*session.statform->statdata);
+    Lines rows = test::DrawnRows(*session.surface);
     return std::count(rows.begin(), rows.end(), text);
   }
   std::string Log() { return connected.program.Read("log.txt"); }

@@ -12,6 +12,7 @@
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
 #include "files/Replay.h"
+#include "terminal/SurfaceRuns.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
@@ -182,7 +183,7 @@ TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {
   connected.server.Send("An orc is here.\r\nThe orc dies.\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
   ASSERT_TRUE(connected.WaitForLines(4));
-  std::string shown = session.statform->statdata->DrawnText();
+  std::string shown = session.surface->DrawnText();
   EXPECT_EQ(shown.substr(shown.find("hi\n")), "hi\nkill orc\nAn orc is here.\nkill orc\nThe orc dies.\n");
 }
 

@@ -10,10 +10,11 @@
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"
 #include "platform/Winsock.h"
+#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/Surface.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -137,8 +138,8 @@ TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
 TEST(Receive, NoCaptionEverShowsThePassword) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   connected.program.desktop.inputAnswers = {"hunter2"};
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(connected.WaitForServer("hunter2\r\n"));
@@ -269,7 +270,7 @@ namespace {
 TEST(Receive, GameColoursReachTheTerminal) {
   test::ConnectedProgram connected("plain \x1b[1;31mred\x1b[0;0m back\r\n");
   const auto& palette = connected.session->state.palette;
-  std::vector<test::ColouredText> runs = test::ColouredRuns(*connected.session->statform->statdata);
+  std::vector<test::ColouredText> runs = test::ColouredRuns(*connected.session->surface);
   ASSERT_GE(runs.size(), 3u);
   EXPECT_EQ(runs[0], (test::ColouredText{"plain ", palette[0]}));
   EXPECT_EQ(runs[1], (test::ColouredText{"red", palette[4]}));

@@ -9,6 +9,7 @@
 #include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "platform/Winsock.h"
+#include "support/RecordingView.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
@@ -62,8 +63,8 @@ TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
 TEST(Send, SecretTextIsNeitherShownNorEchoed) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   SendToMud(session, "pa55", true);
   ASSERT_TRUE(connected.WaitForServer("pa55\r\n"));
   EXPECT_EQ(captions, (std::vector<std::string>{"Sending ", "Send complete."}));
@@ -88,8 +89,8 @@ TEST(Send, AFailedSendTellsItsErrorAndClosesTheConnectionButNeverEndsTheProgram)
   session.state.connection.echoSends = false;
   // The socket is gone from under the connection, so every send is refused.
   session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   ASSERT_NO_THROW(SendToMud(session, "look"));
   EXPECT_EQ(connected.program.desktop.MessageTexts(),
             std::vector<std::string>{" 10038: Unable to continue socket may be closed "});

@@ -6,7 +6,7 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 namespace {
@@ -19,7 +19,7 @@ class Renderer : public ::testing::Test {
  protected:
   test::TestProgram program;
   Session& session = program.Start();
-  TerminalSurface& surface = *session.statform->statdata;
+  SurfaceRuns& surface = *session.surface;
   const std::array<Colour, 15>& palette = session.state.palette;
 
   Runs Render(std::string text, std::string_view kind = kRecv) {
@@ -128,7 +128,7 @@ TEST_F(Renderer, AProgramLineGetsItsTrailingCrOnce) {
 }
 
 TEST(Surface, LineBreaksComeFromCrLfAndPairs) {
-  TerminalSurface surface;
+  SurfaceRuns surface;
   surface.Draw("a\r\nb\rc\nd\n\re");
   EXPECT_EQ(surface.DrawnText(), "a\nb\nc\nd\n\ne");
   surface.DrawLine("f");

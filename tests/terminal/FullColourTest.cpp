@@ -20,7 +20,9 @@
 #include "terminal/Statform.h"
 #include "terminal/TerminalColours.h"
 #include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "terminal/FullColourTerminal.h"
+#include "terminal/Scrollback.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 namespace {
@@ -38,6 +40,8 @@ std::string FixedIni() {
   return IniWith("Display", "FontBold", "False", IniWith("Display", "FollowWindow", "0", ShippedIni()));
 }
 
+FullColourTerminal& Full(Session& session) { return dynamic_cast<FullColourTerminal&>(*session.terminal); }
+
 // What one run of the surface looks like.
 struct Look {
   std::string text;
@@ -51,8 +55,8 @@ void PrintTo(const Look& look, std::ostream* os) {
 }
 
 // The runs of the surface's last row.
-std::vector<Look> LastRow(const TerminalSurface& surface) {
-  std::vector<TerminalSurface::Run> runs = surface.Runs();
+std::vector<Look> LastRow(const SurfaceRuns& surface) {
+  std::vector<SurfaceRuns::Run> runs = surface.Runs();
   std::vector<Look> row;
   std::size_t end = runs.size();
   if (end > 0 && runs[end - 1].lineBreak) --end;
@@ -71,8 +75,9 @@ class FullColour : public ::testing::Test {
   TestProgram program;
   Session& session = program.Start();
   Statform& window = *session.statform;
-  TerminalSurface& surface = *window.statdata;
-  const LineRing& lines = window.view->Model().Lines();
+  SurfaceRuns& surface = *session.surface;
+  TerminalSurface& statdata = *window.statdata;
+  const LineRing& lines = Full(session).Model().Lines();
 
   void Print(const std::string& text, std::string_view kind = kRecv) { PrintToScreen(session, text, kind); }
   void PrintNumbered(int count) {
@@ -125,7 +130,7 @@ TEST_F(FullColour, WithAnsiOffTheSequencesAreShownAsText) {
 }
 
 TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
-  const int columns = surface.ColumnsThatFit();
+  const int columns = statdata.ColumnsThatFit();
   std::string words;
   while (static_cast<int>(words.size()) < 3 * columns) words += "lorem ipsum ";
   Print(words);
@@ -136,14 +141,14 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
 
   window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
   EXPECT_GT(DrawnRows(surface).size(), rows.size());
-  EXPECT_EQ(window.view->Model().TotalRows(), DrawnRows(surface).size());
+  EXPECT_EQ(Full(session).Model().TotalRows(), DrawnRows(surface).size());
 }
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   PrintNumbered(100);
   QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
   QScrollBar& bar = *window.VScroll1;
-  const int shown = static_cast<int>(window.view->Model().RowsShown());
+  const int shown = static_cast<int>(Full(session).Model().RowsShown());
   EXPECT_EQ(shown, session.state.display.linesPerScreen + 1);
   EXPECT_EQ(bar.maximum(), 100 - shown);
   EXPECT_EQ(bar.value(), bar.maximum());
@@ -168,25 +173,25 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
 
 TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
   PrintNumbered(60);
-  const std::uint64_t rows = window.view->Model().TotalRows();
+  const std::uint64_t rows = Full(session).Model().TotalRows();
   std::string words;
-  while (static_cast<int>(words.size()) + 11 <= surface.ColumnsThatFit()) words += "wide words ";
+  while (static_cast<int>(words.size()) + 11 <= statdata.ColumnsThatFit()) words += "wide words ";
   Print(words);
-  EXPECT_EQ(window.view->Model().TotalRows(), rows + 1);
+  EXPECT_EQ(Full(session).Model().TotalRows(), rows + 1);
   surface.SetFontSize(18);  // as the screen settings set it
-  EXPECT_EQ(window.view->Model().Look().columns, surface.ColumnsThatFit());
-  EXPECT_EQ(window.view->Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
+  EXPECT_EQ(Full(session).Model().Look().columns, statdata.ColumnsThatFit());
+  EXPECT_EQ(Full(session).Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
   session.state.display.linesPerScreen = 10;
   ScrollRedraw(session, window.VScroll1->value());
-  EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
-  EXPECT_EQ(DrawnRows(surface).size(), window.view->Model().RowsShown());
+  EXPECT_EQ(Full(session).Model().RowsShown(), std::min<std::size_t>(11, statdata.RowsThatFit()));
+  EXPECT_EQ(DrawnRows(surface).size(), Full(session).Model().RowsShown());
 }
 
 TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {
   TestProgram program(IniWith("Display", "Scrollback", "100", FixedIni()));
   Session& session = program.Start();
   for (int i = 0; i < 150; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
-  const LineRing& lines = session.statform->view->Model().Lines();
+  const LineRing& lines = Full(session).Model().Lines();
   EXPECT_EQ(lines.Size(), 100u);
   EXPECT_EQ(lines.At(lines.First()).text, "line 50");
   EXPECT_EQ(session.state.display.screenLast, 0) << "the classic slots stay unused";
@@ -219,7 +224,7 @@ TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
     EXPECT_EQ(window.SubWindow()->geometry(), QRect(0, 0, area.width() - history->width(), area.height()));
     EXPECT_EQ(history->x(), window.SubWindow()->width());
     EXPECT_EQ(window.sendtextbox->width(), window.width()) << "the command line follows the width";
-    EXPECT_EQ(window.view->Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
+    EXPECT_EQ(Full(session).Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
     EXPECT_EQ(window.statdata->height() + window.sendtextbox->height() + Twips(120) + 2, window.height());
   }
 }
@@ -253,11 +258,11 @@ TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWr
     Statform& window = *session.statform;
     if (!c.gameLine.empty()) {
       ProcessIncoming(session, {c.gameLine});
-      EXPECT_EQ(window.statdata->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
+      EXPECT_EQ(session.surface->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
     }
     window.sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9"));
     SubmitCommandLine(session);
-    const LineRing& lines = window.view->Model().Lines();
+    const LineRing& lines = Full(session).Model().Lines();
     EXPECT_EQ(lines.At(lines.End() - 1).text, "KELDA:-Not sent, there is no connection: " + c.sent)
         << c.encoding << " " << c.gameLine;
     EXPECT_EQ(session.state.commandLine.recallBuffer[1], c.sent);
@@ -270,7 +275,7 @@ TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
   TestProgram program;
   Session& session = program.Start();
   PrintToScreen(session, "d\xc3\xa9j\xc3\xa0", kRecv);
-  EXPECT_EQ(session.statform->statdata->Runs().front().coding, TextCoding::Latin1);
+  EXPECT_EQ(session.surface->Runs().front().coding, TextCoding::Latin1);
   session.statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
   SubmitCommandLine(session);
   EXPECT_EQ(session.state.commandLine.recallBuffer[1], "caf\xe9 ?");

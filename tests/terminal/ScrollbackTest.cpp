@@ -13,8 +13,10 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
+#include "terminal/ClassicTerminal.h"
+#include "terminal/FullColourTerminal.h"
+#include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
 
 namespace kelda {
 namespace {
@@ -23,12 +25,12 @@ using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
 
-class Terminal : public ::testing::Test {
+class Scrollback : public ::testing::Test {
  protected:
   TestProgram program;
   Session& session = program.Start();
   SharedState& state = session.state;
-  TerminalSurface& surface = *session.statform->statdata;
+  SurfaceRuns& surface = *session.surface;
 
   // Prints the next `count` lines, numbered on from the last.
   void PrintNumbered(int count) {
@@ -37,7 +39,7 @@ class Terminal : public ::testing::Test {
   int printed_ = 0;
 };
 
-TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
+TEST_F(Scrollback, TheFirstLineGoesIntoSlotOne) {
   PrintToScreen(session, "hello", kRecv);
   EXPECT_EQ(state.display.screenLast, 1);
   EXPECT_EQ(state.display.screenText[1], "hello");
@@ -46,7 +48,7 @@ TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
   EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
 }
 
-TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
+TEST_F(Scrollback, ProgramMessagesGetTheirPrefixAndLineEnd) {
   std::string message = "x";
   PrintToScreen(session, message, kKelda);
   EXPECT_EQ(message, "\rKELDA:-x") << "the caller's text holds the prefixed line";
@@ -58,7 +60,7 @@ TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
   EXPECT_EQ(state.display.screenText[3], "\rKELDA:-ends in lf\n");
 }
 
-TEST_F(Terminal, EachKindIsDrawnInItsColour) {
+TEST_F(Scrollback, EachKindIsDrawnInItsColour) {
   struct Case {
     std::string_view kind;
     int entry;
@@ -72,7 +74,7 @@ TEST_F(Terminal, EachKindIsDrawnInItsColour) {
   }
 }
 
-TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
+TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {
   PrintNumbered(23);
   EXPECT_EQ(state.display.linesSinceRedraw, 23);
   PrintNumbered(1);  // the 24th line
@@ -86,7 +88,7 @@ TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
   EXPECT_EQ(surface.DrawnText().substr(0, 7), "line24\n");
 }
 
-TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
+TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
   PrintNumbered(60);
   QScrollBar& bar = *session.statform->VScroll1;
   bar.setValue(0);
@@ -105,7 +107,7 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
 
 // The bar ends at the newest line: its thumb is at the bottom there, and no
 // position of it, dragged or paged to, shows the empty slots beyond.
-TEST_F(Terminal, TheScrollBarEndsAtTheNewestLine) {
+TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
   QScrollBar& bar = *session.statform->VScroll1;
   auto lastShown = [this] {
     const std::string text = surface.DrawnText();
@@ -146,7 +148,7 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
   auto scrollTo = [&](int position) {
     session.statform->VScroll1->setValue(11);
     session.statform->VScroll1->setValue(position);
-    return session.statform->statdata->DrawnText();
+    return session.surface->DrawnText();
   };
   for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
   for (int position : {10, 0, 5}) EXPECT_EQ(scrollTo(position), lines(1, 10)) << position;
@@ -157,7 +159,7 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
   for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
 }
 
-TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
+TEST_F(Scrollback, TheBufferEmptiesAfterSlot4900) {
   PrintNumbered(4899);
   EXPECT_EQ(state.display.screenLast, 4899);
   PrintToScreen(session, "line4900", kRecv);
@@ -174,7 +176,7 @@ TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
   EXPECT_EQ(state.display.screenText[1], "");
 }
 
-TEST_F(Terminal, CaptionTellsTheServerOnceALineIsDone) {
+TEST_F(Scrollback, CaptionTellsTheServerOnceALineIsDone) {
   state.connection.mudAddress = "10.0.0.1";
   state.connection.mudPort = "23";
   PrintToScreen(session, "x", kRecv);
@@ -208,7 +210,7 @@ TEST(TerminalLoad, AMissingFontWritesTheDesignedOne) {
   EXPECT_EQ(ReadSetting(session, key::kFontUnderline), "False");
   EXPECT_EQ(ReadSetting(session, key::kFontStrikethru), "False");
   EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), "23");
-  const SurfaceFont& font = session.statform->statdata->Font();
+  const SurfaceFont& font = session.surface->Font();
   EXPECT_EQ(font.name, "DejaVu Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 9.75);
   EXPECT_TRUE(font.bold);
@@ -222,7 +224,7 @@ TEST(TerminalLoad, AppliesTheStoredFont) {
   ini = IniWith("Display", "FontUnderline", "1", ini);
   ini = IniWith("Display", "FontStrikethru", nullptr, ini);
   TestProgram program(ini);
-  const SurfaceFont& font = program.Start().statform->statdata->Font();
+  const SurfaceFont& font = program.Start().surface->Font();
   EXPECT_EQ(font.name, "Noto Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 12.5);
   EXPECT_TRUE(font.italic);
@@ -273,8 +275,8 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   TestProgram afresh(GetParam().ini);
   Session& kept = keeping.Start();
   Session& fresh = afresh.Start();
-  fresh.statform->drawnLines.reuse = false;
-  if (fresh.statform->view) fresh.statform->view->reuse = false;
+  if (auto* classic = dynamic_cast<ClassicTerminal*>(fresh.terminal.get())) classic->drawnLines.reuse = false;
+  if (auto* full = dynamic_cast<FullColourTerminal*>(fresh.terminal.get())) full->reuse = false;
   for (Session* session : {&kept, &fresh}) session->statform->SubWindow()->resize(420, 500);
 
   const std::string esc = "\x1b";
@@ -291,8 +293,8 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     lines.emplace_back(text, i % 13 == 0 ? kKelda : (i % 7 == 0 ? kSend : kRecv));
   }
   auto expectSame = [&](const std::string& after) {
-    TerminalSurface& a = *kept.statform->statdata;
-    TerminalSurface& b = *fresh.statform->statdata;
+    SurfaceRuns& a = *kept.surface;
+    SurfaceRuns& b = *fresh.surface;
     ASSERT_EQ(a.DrawnText(), b.DrawnText()) << after;
     ASSERT_EQ(test::ColouredRuns(a), test::ColouredRuns(b)) << after;
     ASSERT_TRUE(a.Runs() == b.Runs()) << after;

@@ -20,6 +20,7 @@
 #include "support/TestProgram.h"
 #include "terminal/FindBar.h"
 #include "terminal/Statform.h"
+#include "terminal/Scrollback.h"
 #include "terminal/TerminalSurface.h"
 
 namespace kelda {
@@ -54,10 +55,10 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
     const int charWidth = surface.width() / surface.ColumnsThatFit();
     return {column * charWidth + 1, row * rowHeight + rowHeight / 2};
   }
-  std::vector<std::string> Rows() { return test::DrawnRows(surface); }
+  std::vector<std::string> Rows() { return test::DrawnRows(*session.surface); }
   // The text a highlight covers, in the rows shown.
   std::string Highlighted(const TerminalSurface::Highlight& highlight) {
-    const std::vector<TerminalSurface::RowTag>& tags = surface.RowTags();
+    const std::vector<SurfaceRuns::RowTag>& tags = session.surface->RowTags();
     std::vector<std::string> rows = Rows();
     for (std::size_t i = 0; i < rows.size() && i < tags.size(); ++i) {
       if (tags[i].line == highlight.from.line && highlight.from.line == highlight.to.line) {
@@ -117,14 +118,14 @@ TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
   QTest::keyClicks(window.findBar->findText, "orc");
   ASSERT_EQ(surface.Highlights().size(), 1u) << "case-insensitive by default; the newest match first";
   EXPECT_EQ(Highlighted(surface.Highlights()[0]), "Orc");
-  EXPECT_NE(surface.DrawnText().find("The Orc 65 snarls"), std::string::npos);
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 65 snarls"), std::string::npos);
 
   QTest::keyClick(window.findBar->findText, Qt::Key_Return);  // further back
   QTest::keyClick(window.findBar->findText, Qt::Key_Return);
-  EXPECT_NE(surface.DrawnText().find("The Orc 25 snarls"), std::string::npos) << "scrolled into view";
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 25 snarls"), std::string::npos) << "scrolled into view";
   EXPECT_EQ(Highlighted(surface.Highlights()[0]), "Orc");
   QTest::keyClick(window.findBar->findText, Qt::Key_Return, Qt::ShiftModifier);  // forward again
-  EXPECT_NE(surface.DrawnText().find("The Orc 45 snarls"), std::string::npos);
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 45 snarls"), std::string::npos);
 
   window.findBar->matchCase->setChecked(true);
   EXPECT_TRUE(surface.Highlights().empty());

@@ -14,7 +14,7 @@
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 namespace {
@@ -37,12 +37,12 @@ class WaitingLine : public ::testing::TestWithParam<Mode> {
 
   // Every line the terminal holds, as the player sees it.
   Lines Held() {
-    SearchedLines lines = window.ShownLines();
+    SearchedLines lines = session.terminal->Lines();
     Lines held;
     for (std::uint64_t line = lines.first; line < lines.end; ++line) held.emplace_back(lines.text(line));
     return held;
   }
-  Lines Rows() { return test::DrawnRows(*window.statdata); }
+  Lines Rows() { return test::DrawnRows(*session.surface); }
   static long Count(const Lines& lines, const std::string& text) {
     return std::count(lines.begin(), lines.end(), text);
   }
@@ -75,7 +75,7 @@ TEST_P(WaitingLine, TheLineThatCompletesItFillsItsRowOnce) {
   QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
   window.VScroll1->setValue(0);
   EXPECT_EQ(Count(Rows(), "the orc hits you hard"), 1);
-  window.ScrollToNewest();
+  ScrollToNewest(session);
   QCoreApplication::processEvents();
   EXPECT_EQ(Rows().back(), "line 59");
 }

@@ -1,31 +1,41 @@
-#include "terminal/TerminalView.h"
+#include "terminal/FullColourTerminal.h"
 
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "app/Session.h"
+#include "app/View.h"
 #include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
+#include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
 #include "terminal/TerminalOptions.h"
-#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
-TerminalView::TerminalView(TerminalSurface& surface, QScrollBar& bar, std::size_t capacity, bool wrap)
-    : surface_(surface), bar_(bar), barContext_(std::make_unique<QObject>()), model_(capacity), wrap_(wrap) {
+FullColourTerminal::FullColourTerminal(Session& session, const TerminalOptions& options)
+    : Terminal(session, options),
+      surface_(*session.surface),
+      barContext_(std::make_unique<QObject>()),
+      model_(options.scrollback),
+      wrap_(options.wrap) {
   surface_.SetBackColour(kDarkBackground);
   surface_.Clear();
   generation_ = surface_.Generation();
   UpdateScrollBar();
 }
 
-TerminalView::~TerminalView() = default;
+FullColourTerminal::~FullColourTerminal() = default;
 
-void TerminalView::Print(std::string_view text, std::string_view kind) {
+void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
+  // ANSI handling or the line count may have changed since the last line.
+  Fit();
+  PrintLines(text, kind);
+}
+
+void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
   std::optional<std::uint64_t> waiting;
   if (gameLine) waiting = std::exchange(waiting_, std::nullopt);
@@ -51,7 +61,8 @@ void TerminalView::Print(std::string_view text, std::string_view kind) {
   ScrollBarChanged();
 }
 
-void TerminalView::ShowWaiting(std::string_view text) {
+void FullColourTerminal::ShowWaiting(const std::string& text) {
+  Fit();
   if (waiting_) {
     waiting_ = FillWaiting(*waiting_, text, kRecv);
   } else {
@@ -61,7 +72,7 @@ void TerminalView::ShowWaiting(std::string_view text) {
   ScrollBarChanged();
 }
 
-std::uint64_t TerminalView::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
+std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
   if (!model_.Lines().Holds(line)) {
     line = model_.Push(text, kind, true);
     ShowNewest(line);
@@ -72,7 +83,7 @@ std::uint64_t TerminalView::FillWaiting(std::uint64_t line, std::string_view tex
   return line;
 }
 
-void TerminalView::ShowNewest(std::uint64_t line) {
+void FullColourTerminal::ShowNewest(std::uint64_t line) {
   if (!model_.Following()) {
     // The window stands; it moves only when its top line is let go.
     if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) Redraw();
@@ -97,7 +108,7 @@ void TerminalView::ShowNewest(std::uint64_t line) {
   generation_ = surface_.Generation();
 }
 
-void TerminalView::DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit) {
+void FullColourTerminal::DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit) {
   model_.StyleRows(line, rows_);
   surface_.SetCoding(model_.CodingOf(line));
   for (std::uint32_t row = firstRow; row < rows_.rows.size() && shown_.size() < limit; ++row) {
@@ -109,7 +120,7 @@ void TerminalView::DrawRows(std::uint64_t line, std::uint32_t firstRow, std::siz
   }
 }
 
-void TerminalView::Redraw() {
+void FullColourTerminal::Redraw() {
   surface_.Clear();
   shown_.clear();
   const LineRing& lines = model_.Lines();
@@ -123,7 +134,7 @@ void TerminalView::Redraw() {
   UpdateScrollBar();
 }
 
-void TerminalView::ScrollBarChanged() {
+void FullColourTerminal::ScrollBarChanged() {
   // Lines come in bursts; the bar is brought up to date once the burst is
   // done rather than line by line, which costs more than the line itself.
   if (barPending_) return;
@@ -131,40 +142,46 @@ void TerminalView::ScrollBarChanged() {
   QMetaObject::invokeMethod(barContext_.get(), [this] { UpdateScrollBar(); }, Qt::QueuedConnection);
 }
 
-void TerminalView::UpdateScrollBar() {
+void FullColourTerminal::UpdateScrollBar() {
   barPending_ = false;
   auto clamp = [](std::uint64_t value) { return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX)); };
-  QSignalBlocker quiet(bar_);
-  bar_.setRange(0, clamp(model_.MaxTopIndex()));
-  bar_.setPageStep(static_cast<int>(model_.RowsShown()));
-  bar_.setSingleStep(1);
-  bar_.setValue(clamp(model_.TopIndex()));
+  ScrollBarState& bar = session_.state.display.scrollBar;
+  bar.SetRange(0, clamp(model_.MaxTopIndex()));
+  bar.pageStep = static_cast<int>(model_.RowsShown());
+  bar.singleStep = 1;
+  bar.SetValue(clamp(model_.TopIndex()));
+  session_.view->ShowScrollBar(bar);
 }
 
-void TerminalView::ScrollTo(int position) {
+void FullColourTerminal::ScrollTo(int position) {
+  Fit();
   model_.ScrollTo(static_cast<std::uint64_t>(std::max(position, 0)));
   Redraw();
 }
 
-void TerminalView::ScrollToNewest() {
+void FullColourTerminal::ScrollToNewest() {
   model_.FollowNewest();
   Redraw();
 }
 
-void TerminalView::Reveal(std::uint64_t line, std::size_t column) {
-  model_.Reveal(line, column);
+void FullColourTerminal::Reveal(LinePlace place) {
+  model_.Reveal(place.line, place.column);
   Redraw();
 }
 
-void TerminalView::Fit(int linesPerScreen, bool fillHeight, bool interpretSequences, EncodingSetting encoding) {
+void FullColourTerminal::Fit() {
+  const int linesPerScreen = session_.state.display.linesPerScreen;
+  const bool fillHeight = options.followWindow;
+  const bool interpretSequences = session_.state.display.ansiHandling != 0;
+  const TerminalSize size = session_.view->TerminalFits();
   LineLook look;
-  look.columns = surface_.ColumnsThatFit();
+  look.columns = size.columns;
   look.wrap = wrap_;
   look.interpretSequences = interpretSequences;
-  look.encoding = encoding;
+  look.encoding = options.encoding;
   // The fixed layout shows the line count the settings ask for, as far as
   // the surface holds them; a window that follows its height shows all it holds.
-  std::size_t fit = static_cast<std::size_t>(surface_.RowsThatFit());
+  std::size_t fit = static_cast<std::size_t>(size.rows);
   std::size_t rows = fillHeight ? fit : std::min(fit, static_cast<std::size_t>(RowsOfLinesPerScreen(std::max(linesPerScreen, 0))));
   bool changed = model_.SetLook(look);
   if (rows != model_.RowsShown()) {
@@ -173,6 +190,14 @@ void TerminalView::Fit(int linesPerScreen, bool fillHeight, bool interpretSequen
   }
   surface_.SetShowControls(!interpretSequences);
   if (changed) Redraw();
+}
+
+SearchedLines FullColourTerminal::Lines() const { return LinesOf(model_.Lines()); }
+
+const std::string& FullColourTerminal::SeenText(const std::string& line, std::string& scratch) const {
+  if (session_.state.display.ansiHandling == 0) return line;
+  VisibleText(line, scratch);
+  return scratch;
 }
 
 }  // namespace kelda
