@@ -8,9 +8,18 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/MDIForm1.h"
+#include "app/Session.h"
 #include "platform/TextRules.h"
 
 namespace kelda::bench {
+
+std::unique_ptr<Windows> OpenWindows(QtDesktop& desktop, Session& session) {
+  auto windows = std::make_unique<Windows>(session);
+  session.view = windows.get();
+  desktop.SetParentWindow(windows->mdiForm1.get());
+  return windows;
+}
 
 namespace {
 

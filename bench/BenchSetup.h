@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Windows.h"
 #include "platform/QtDesktop.h"
 
 namespace kelda::bench {
@@ -31,6 +33,10 @@ class BenchDesktop : public QtDesktop {
     std::exit(2);
   }
 };
+
+// The windows of a session, made as main() makes them, before start-up. They
+// go before the session does.
+std::unique_ptr<Windows> OpenWindows(QtDesktop& desktop, Session& session);
 
 // The kelda.ini the benchmarks run with: triggers and ANSI on, a dozen watch
 // phrases, the health markers of the made-up prompt.

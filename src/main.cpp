@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "app/Windows.h"
 #include "platform/Latin1.h"
 #include "platform/QtDesktop.h"
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
   kelda::QtDesktop desktop;
   kelda::Session session(desktop, kelda::FromQt(QApplication::applicationDirPath()),
                          kelda::FromQt(arguments.join(' ')));
+  kelda::Windows windows(session);
+  session.view = &windows;
+  desktop.SetParentWindow(windows.mdiForm1.get());
   kelda::StartUp(session);
   return QApplication::exec();
 }

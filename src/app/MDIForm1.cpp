@@ -13,6 +13,7 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "app/Windows.h"
 #include "app/SwitchPictures.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
@@ -20,6 +21,7 @@
 #include "automation/Triggers.h"
 #include "dialogs/FuncDefine.h"
 #include "dialogs/GetaFont.h"
+#include "files/EdSelect.h"
 #include "files/Editor.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
@@ -83,8 +85,8 @@ void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on) {
   image->setPixmap(on ? window.Swon->pixmap() : window.Swoff->pixmap());
 }
 
-bool SwitchShowsOn(Session& session, const ImageButton* image) {
-  return image->pixmap().cacheKey() == session.mdiForm1->Swon->pixmap().cacheKey();
+bool SwitchShowsOn(const MDIForm1& window, const ImageButton* image) {
+  return image->pixmap().cacheKey() == window.Swon->pixmap().cacheKey();
 }
 
 Colour GaugeColour(const QLabel* gauge) { return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
@@ -100,7 +102,7 @@ void ImageButton::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
 }
 
-MDIForm1::MDIForm1(Session& session) : QMainWindow(nullptr), session_(session) {
+MDIForm1::MDIForm1(Windows& windows) : QMainWindow(nullptr), windows_(windows), session_(windows.session) {
   setObjectName("MDIForm1");
   setWindowTitle("KELDA Master for Windows 95");
   resize(1024, 720);
@@ -276,14 +278,15 @@ void MDIForm1::ShowStatusBar() {
 
 void MDIForm1::Wire() {
   Session& s = session_;
+  Windows& w = windows_;
   // A checkable item has already inverted its check mark when its handler runs.
   connect(MnuItemConnect, &QAction::triggered, this, [&s] { ConnectCommand(s); });
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { RefreshTriggersCommand(s); });
-  connect(mnuEditUDKs, &QAction::triggered, this, [&s] { EditFunctionKeysCommand(s); });
-  connect(mnuItemchgFont, &QAction::triggered, this, [&s] { ChangeScreenSettingsCommand(s); });
-  connect(mnuLoggingseted, &QAction::triggered, this, [&s] { SetDefaultEditorCommand(s); });
+  connect(mnuEditUDKs, &QAction::triggered, this, [&w] { EditFunctionKeysCommand(w); });
+  connect(mnuItemchgFont, &QAction::triggered, this, [&w] { ChangeScreenSettingsCommand(w); });
+  connect(mnuLoggingseted, &QAction::triggered, this, [&w] { SetDefaultEditorCommand(w); });
   connect(mnuLogchgfile, &QAction::triggered, this, [&s] { ChangeLogFileCommand(s); });
   connect(mnuSendStartup, &QAction::triggered, this, [&s] { PlayStartupSequence(s); });
   connect(MnuEditStartup, &QAction::triggered, this, [&s] { EditStartupSequenceCommand(s); });

@@ -19,6 +19,7 @@ namespace kelda {
 
 class MDIForm1;
 class Session;
+class Windows;
 
 // An image control that reports clicks, like the switch images.
 class ImageButton : public QLabel {
@@ -35,7 +36,7 @@ class ImageButton : public QLabel {
 // Shows the switch-on or switch-off picture in a switch image.
 void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on);
 // Whether a switch image shows the switch-on picture.
-bool SwitchShowsOn(Session& session, const ImageButton* image);
+bool SwitchShowsOn(const MDIForm1& window, const ImageButton* image);
 // The background colour a gauge shows.
 Colour GaugeColour(const QLabel* gauge);
 // A target option's caption is the target itself, shown exactly as written
@@ -47,7 +48,7 @@ class MDIForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MDIForm1(Session& session);
+  explicit MDIForm1(Windows& windows);
   ~MDIForm1() override;
 
  protected:
@@ -115,6 +116,7 @@ class MDIForm1 : public QMainWindow {
   void ShowStatusBar();
   void Wire();
 
+  Windows& windows_;
   Session& session_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "app/MDIForm1.h"
 #include "app/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
@@ -37,9 +36,6 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
 }
 
-Session::~Session() {
-  // The windows go first: their handlers refer to the rest of the session.
-  mdiForm1.reset();
-}
+Session::~Session() = default;
 
 }  // namespace kelda

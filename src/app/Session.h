@@ -1,7 +1,8 @@
 #pragma once
-// The one session of the program: the shared state, the windows and the
-// platform services, built in main() (or by a test) and passed by reference
-// to every procedure. Nothing reaches it through a global.
+// The one session of the program: the shared state, the parts of the
+// connection, the terminal and the platform services, built in main() (or
+// by a test) and passed by reference to every procedure. Nothing reaches it
+// through a global. It holds no widget: what it shows goes through its view.
 
 #include <memory>
 #include <string>
@@ -14,12 +15,6 @@ namespace kelda {
 
 class Desktop;
 class View;
-class MDIForm1;
-class Statform;
-class History;
-class EdSelect;
-class GetaFont;
-class FuncDefine;
 class Winsock;
 class TelnetFilter;
 class LineAssembler;
@@ -44,9 +39,9 @@ class Session {
 
   SharedState state;
   Desktop& desktop;
-  // What shows the session: the windows, or a recording view in tests.
+  // What shows the session: the windows, or a recording view in tests. Set
+  // by whoever makes the session, before start-up.
   View* view = nullptr;
-  std::unique_ptr<View> windowsView;
   const std::string programFolder;
   const std::string commandLine;
 
@@ -55,14 +50,6 @@ class Session {
   std::string iniPath;
   // The profile functions that read and write it, with its parse.
   std::unique_ptr<profile::ProfileFiles> profileFiles;
-
-  // Windows. The main window is owned here; its children belong to it.
-  std::unique_ptr<MDIForm1> mdiForm1;
-  Statform* statform = nullptr;
-  History* history = nullptr;
-  EdSelect* edSelect = nullptr;
-  GetaFont* getaFont = nullptr;
-  FuncDefine* funcDefine = nullptr;
 
   // What the terminal has drawn, which the surface widget paints, and the
   // terminal itself, made once the settings say which.

@@ -1,16 +1,12 @@
 #include "app/Startup.h"
 
-#include <QMdiArea>
 #include <QThread>
-#include <QMdiSubWindow>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
-#include "app/QtView.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
-#include "dialogs/HistoryWindow.h"
 #include "files/Editor.h"
 #include "files/RegularFiles.h"
 #include "net/Connect.h"
@@ -20,7 +16,6 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {
@@ -40,10 +35,6 @@ void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)
 
 void StartUp(Session& session) {
   SharedState& state = session.state;
-  session.mdiForm1 = std::make_unique<MDIForm1>(session);
-  session.windowsView = std::make_unique<QtView>(session);
-  session.view = session.windowsView.get();
-  session.desktop.SetParentWindow(session.mdiForm1.get());
 
   std::string iniName = FindSettingsFile(session.programFolder);
   session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
@@ -93,13 +84,8 @@ void StartUp(Session& session) {
   const std::string triggerNotice = LoadTriggers(session);
   LoadHealthSettings(session);
 
-  auto* terminal = new Statform(session, session.mdiForm1->mdiArea);
-  session.statform = terminal;
   LoadTerminal(session);
-  terminal->Loaded();
-  LoadHistoryWindow(session);
-  session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
-  terminal->sendtextbox->setFocus();
+  session.view->TerminalLoaded();
   // Said now that the terminal is there to show it.
   if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
 
@@ -112,8 +98,7 @@ void StartUp(Session& session) {
 
   // The window is on screen before a connection starts, so that the player
   // sees its progress and its questions over the client.
-  session.mdiForm1->showMaximized();
-  terminal->sendtextbox->setFocus();
+  session.view->ShowMainWindow();
 
   state.connection.autoConnect = !session.commandLine.empty();
   if (state.connection.autoConnect) ConnectCommand(session);

@@ -65,6 +65,12 @@ class View {
   virtual TerminalSize TerminalFits() = 0;
   // The lines the selection and the find match stood on are gone.
   virtual void ForgetMarks() = 0;
+
+  // Start-up: the terminal has loaded, and its window takes its place with
+  // the history window beside it; typing goes to the command line.
+  virtual void TerminalLoaded() = 0;
+  // Start-up is done: the main window shows, before any connection starts.
+  virtual void ShowMainWindow() = 0;
 };
 
 }  // namespace kelda

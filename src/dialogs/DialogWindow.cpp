@@ -9,6 +9,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "terminal/Statform.h"
 
 namespace kelda {
@@ -29,13 +30,13 @@ void UsePanelLook(QWidget* window, const Session& session) {
   window->setFont(DialogFont());
 }
 
-void ShowInWorkspace(Session& session, QMdiSubWindow* window, bool besideTerminal) {
-  QMdiArea* area = session.mdiForm1->mdiArea;
+void ShowInWorkspace(Windows& windows, QMdiSubWindow* window, bool besideTerminal) {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   const QSize workspace = area->viewport()->size();
   QSize free = workspace - window->size();
   QPoint place(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
-  if (besideTerminal && session.statform != nullptr) {
-    const QRect terminal = session.statform->SubWindow()->frameGeometry();
+  if (besideTerminal && windows.statform != nullptr) {
+    const QRect terminal = windows.statform->SubWindow()->frameGeometry();
     if (terminal.right() + 1 + window->width() <= workspace.width()) {
       place = QPoint(terminal.right() + 1, std::max(0, terminal.top()));
     }
@@ -45,16 +46,17 @@ void ShowInWorkspace(Session& session, QMdiSubWindow* window, bool besideTermina
   area->setActiveSubWindow(window);
 }
 
-void BackToCommandLine(Session& session) {
-  Statform* terminal = session.statform;
+void BackToCommandLine(Windows& windows) {
+  Statform* terminal = windows.statform;
   if (terminal == nullptr) return;
-  session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
+  windows.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
   terminal->sendtextbox->setFocus();
 }
 
-DialogWindow::DialogWindow(Session& session, const char* name) : QWidget(nullptr), session_(session) {
+DialogWindow::DialogWindow(Windows& windows, const char* name)
+    : QWidget(nullptr), windows_(windows), session_(windows.session) {
   setObjectName(name);
-  UsePanelLook(this, session);
+  UsePanelLook(this, session_);
 }
 
 void DialogWindow::MakeSubWindow(QMdiArea* area, const QString& caption, bool closeBox) {
@@ -93,7 +95,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
 void DialogWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   Forget();
-  BackToCommandLine(session_);
+  BackToCommandLine(windows_);
 }
 
 }  // namespace kelda

@@ -11,6 +11,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "dialogs/DialogWindow.h"
 #include "dialogs/StoredText.h"
 #include "platform/Desktop.h"
@@ -28,7 +29,8 @@ std::string KeyName(int number) { return "F" + Decimal(number); }
 
 }  // namespace
 
-FuncDefine::FuncDefine(Session& session, QMdiArea* area) : DialogWindow(session, "FuncDefine") {
+FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(4);
@@ -77,7 +79,7 @@ FuncDefine::FuncDefine(Session& session, QMdiArea* area) : DialogWindow(session,
 }
 
 FuncDefine::~FuncDefine() {
-  if (session_.funcDefine == this) session_.funcDefine = nullptr;
+  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
 }
 
 void FuncDefine::Load() {
@@ -100,20 +102,20 @@ void FuncDefine::DoneFuncsClick() {
 }
 
 void FuncDefine::Forget() {
-  if (session_.funcDefine == this) session_.funcDefine = nullptr;
+  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
 }
 
-void EditFunctionKeysCommand(Session& session) {
-  if (session.funcDefine != nullptr) {
-    session.mdiForm1->mdiArea->setActiveSubWindow(session.funcDefine->SubWindow());
+void EditFunctionKeysCommand(Windows& windows) {
+  if (windows.funcDefine != nullptr) {
+    windows.mdiForm1->mdiArea->setActiveSubWindow(windows.funcDefine->SubWindow());
     return;
   }
-  session.funcDefine = new FuncDefine(session, session.mdiForm1->mdiArea);
-  session.funcDefine->Load();
-  ShowInWorkspace(session, session.funcDefine->SubWindow());
+  windows.funcDefine = new FuncDefine(windows);
+  windows.funcDefine->Load();
+  ShowInWorkspace(windows, windows.funcDefine->SubWindow());
   // The player can type F1's new definition at once.
-  session.funcDefine->F(1)->setFocus();
-  session.funcDefine->F(1)->selectAll();
+  windows.funcDefine->F(1)->setFocus();
+  windows.funcDefine->F(1)->selectAll();
 }
 
 }  // namespace kelda

@@ -12,7 +12,7 @@ class QMdiArea;
 
 namespace kelda {
 
-class Session;
+class Windows;
 
 inline constexpr int kFunctionKeyCount = 16;
 
@@ -20,7 +20,7 @@ class FuncDefine : public DialogWindow {
   Q_OBJECT
 
  public:
-  FuncDefine(Session& session, QMdiArea* area);
+  explicit FuncDefine(Windows& windows);
   ~FuncDefine() override;
 
   // The window's own Load: every box shows its key's stored definition.
@@ -42,6 +42,6 @@ class FuncDefine : public DialogWindow {
 
 // "Edit &Function keys": opens the editor with the stored definitions, or
 // brings an open one to the front with its edits as they are.
-void EditFunctionKeysCommand(Session& session);
+void EditFunctionKeysCommand(Windows& windows);
 
 }  // namespace kelda

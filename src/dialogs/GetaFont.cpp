@@ -19,6 +19,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "dialogs/DialogWindow.h"
 #include "dialogs/StoredText.h"
 #include "platform/Desktop.h"
@@ -88,7 +89,8 @@ std::vector<double> ListedFontSizes() {
   return sizes;
 }
 
-GetaFont::GetaFont(Session& session, QMdiArea* area) : DialogWindow(session, "GetaFont") {
+GetaFont::GetaFont(Windows& windows) : DialogWindow(windows, "GetaFont") {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   Fontbox = new QListWidget(this);
   Fontbox->setObjectName("Fontbox");
   Fontbox->setMinimumWidth(230);
@@ -209,7 +211,7 @@ GetaFont::GetaFont(Session& session, QMdiArea* area) : DialogWindow(session, "Ge
 }
 
 GetaFont::~GetaFont() {
-  if (session_.getaFont == this) session_.getaFont = nullptr;
+  if (windows_.getaFont == this) windows_.getaFont = nullptr;
 }
 
 void GetaFont::Load(const QStringList& screenFonts) {
@@ -344,22 +346,22 @@ void GetaFont::Command1Click() {
 }
 
 void GetaFont::Forget() {
-  if (session_.getaFont == this) session_.getaFont = nullptr;
+  if (windows_.getaFont == this) windows_.getaFont = nullptr;
 }
 
-void ChangeScreenSettingsCommand(Session& session) {
-  if (session.getaFont != nullptr) {
-    session.mdiForm1->mdiArea->setActiveSubWindow(session.getaFont->SubWindow());
+void ChangeScreenSettingsCommand(Windows& windows) {
+  if (windows.getaFont != nullptr) {
+    windows.mdiForm1->mdiArea->setActiveSubWindow(windows.getaFont->SubWindow());
     return;
   }
-  session.getaFont = new GetaFont(session, session.mdiForm1->mdiArea);
+  windows.getaFont = new GetaFont(windows);
   QStringList screenFonts;
   for (const QString& family : QFontDatabase::families()) {
     if (!QFontDatabase::isPrivateFamily(family)) screenFonts << family;
   }
-  session.getaFont->Load(screenFonts);
-  ShowInWorkspace(session, session.getaFont->SubWindow(), true);
-  session.getaFont->Fontbox->setFocus();
+  windows.getaFont->Load(screenFonts);
+  ShowInWorkspace(windows, windows.getaFont->SubWindow(), true);
+  windows.getaFont->Fontbox->setFocus();
 }
 
 }  // namespace kelda

@@ -19,14 +19,14 @@ class QMdiArea;
 
 namespace kelda {
 
-class Session;
+class Windows;
 struct SurfaceFont;
 
 class GetaFont : public DialogWindow {
   Q_OBJECT
 
  public:
-  GetaFont(Session& session, QMdiArea* area);
+  explicit GetaFont(Windows& windows);
   ~GetaFont() override;
 
   // The window's own Load: the boxes and lists show the terminal's settings,
@@ -77,6 +77,6 @@ std::vector<double> ListedFontSizes();
 
 // "Change &Screen Settings": opens the window, or brings it to the front
 // as it is when it is already open.
-void ChangeScreenSettingsCommand(Session& session);
+void ChangeScreenSettingsCommand(Windows& windows);
 
 }  // namespace kelda

@@ -9,6 +9,7 @@
 
 #include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "command/CommandLine.h"
 #include "dialogs/DialogWindow.h"
 #include "files/RegularFiles.h"
@@ -26,9 +27,10 @@ constexpr int kMaxHistoryLimit = 1000;
 
 }  // namespace
 
-History::History(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
+History::History(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   setObjectName("History");
-  UsePanelLook(this, session);
+  UsePanelLook(this, session_);
 
   ChgHistoryValue = new QPushButton("&Change amount of History", this);
   ChgHistoryValue->setObjectName("ChgHistoryValue");
@@ -76,7 +78,7 @@ void History::Append(const std::string& line, int limit) {
 
 void History::PlaceOnCommandLine(int row) {
   if (row < 0) return;
-  session_.statform->sendtextbox->setText(HistoryBox->item(row)->text());
+  windows_.statform->sendtextbox->setText(HistoryBox->item(row)->text());
 }
 
 void History::ChangeAmount() {
@@ -118,12 +120,12 @@ void History::AppendToFile() {
                      session_.state.appTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
-void LoadHistoryWindow(Session& session) {
-  auto* window = new History(session, session.mdiForm1->mdiArea);
-  session.history = window;
+void LoadHistoryWindow(Windows& windows) {
+  auto* window = new History(windows);
+  windows.history = window;
   // Beside the terminal window, at the same height, so neither hides the other.
   int left = 0;
-  if (session.statform != nullptr) left = session.statform->SubWindow()->frameGeometry().right() + 1;
+  if (windows.statform != nullptr) left = windows.statform->SubWindow()->frameGeometry().right() + 1;
   window->SubWindow()->move(left, 0);
   window->SubWindow()->show();
 }

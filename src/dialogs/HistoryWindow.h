@@ -15,12 +15,13 @@ class QPushButton;
 namespace kelda {
 
 class Session;
+class Windows;
 
 class History : public QWidget {
   Q_OBJECT
 
  public:
-  History(Session& session, QMdiArea* area);
+  explicit History(Windows& windows);
 
   // Adds a submitted line as the last entry and selects it, first dropping
   // the oldest entry when more than `limit` are held (so the list settles at
@@ -40,12 +41,13 @@ class History : public QWidget {
   void ChangeAmount();
   void AppendToFile();
 
+  Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
 };
 
 // Loads and shows the window `History` as a child of the main window, beside
 // the terminal window.
-void LoadHistoryWindow(Session& session);
+void LoadHistoryWindow(Windows& windows);
 
 }  // namespace kelda

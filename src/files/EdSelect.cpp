@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "settings/Settings.h"
 #include "terminal/Statform.h"
@@ -40,7 +42,8 @@ std::string RootOf(const std::string& path) {
 
 }  // namespace
 
-EdSelect::EdSelect(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
+EdSelect::EdSelect(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   setObjectName("EdSelect");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
@@ -81,7 +84,7 @@ EdSelect::EdSelect(Session& session, QMdiArea* area) : QWidget(nullptr), session
 }
 
 EdSelect::~EdSelect() {
-  if (session_.edSelect == this) session_.edSelect = nullptr;
+  if (windows_.edSelect == this) windows_.edSelect = nullptr;
 }
 
 void EdSelect::Load() {
@@ -180,7 +183,21 @@ void EdSelect::EdNameClick() {
   session_.state.editor.editorPath = FullName();
   WriteSetting(session_, key::kEditorPath, session_.state.editor.editorPath);
   subWindow_->close();
-  session_.statform->FocusCommandLine();
+  windows_.statform->FocusCommandLine();
+}
+
+void SetDefaultEditorCommand(Windows& windows) {
+  if (windows.edSelect == nullptr) {
+    QMdiArea* area = windows.mdiForm1->mdiArea;
+    windows.edSelect = new EdSelect(windows);
+    windows.edSelect->Load();
+    // Centred in the workspace, so the picker is never cut off at its edge.
+    QMdiSubWindow* window = windows.edSelect->SubWindow();
+    QSize free = area->viewport()->size() - window->size();
+    window->move(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
+  }
+  windows.edSelect->SubWindow()->show();
+  windows.mdiForm1->mdiArea->setActiveSubWindow(windows.edSelect->SubWindow());
 }
 
 }  // namespace kelda

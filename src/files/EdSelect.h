@@ -16,12 +16,13 @@ class QPushButton;
 namespace kelda {
 
 class Session;
+class Windows;
 
 class EdSelect : public QWidget {
   Q_OBJECT
 
  public:
-  EdSelect(Session& session, QMdiArea* area);
+  explicit EdSelect(Windows& windows);
   ~EdSelect() override;
 
   // The window's own Load: the lists open at the current editor's root,
@@ -53,9 +54,13 @@ class EdSelect : public QWidget {
   void File1Click();
   void EdNameClick();
 
+  Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
   std::string dirPath_;
 };
+
+// "Se&t Default Editor": opens the editor picker.
+void SetDefaultEditorCommand(Windows& windows);
 
 }  // namespace kelda

@@ -3,14 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <cstdlib>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "app/View.h"
-#include "files/EdSelect.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
@@ -80,20 +76,6 @@ void EditFile(Session& session, const std::string& path) {
   session.desktop.MessageBox("Problem calling Editor : " + Decimal(StartFailureCode(program)) +
                                  ". Check you have selected an Editor to use.",
                              session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
-}
-
-void SetDefaultEditorCommand(Session& session) {
-  if (session.edSelect == nullptr) {
-    QMdiArea* area = session.mdiForm1->mdiArea;
-    session.edSelect = new EdSelect(session, area);
-    session.edSelect->Load();
-    // Centred in the workspace, so the picker is never cut off at its edge.
-    QMdiSubWindow* window = session.edSelect->SubWindow();
-    QSize free = area->viewport()->size() - window->size();
-    window->move(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
-  }
-  session.edSelect->SubWindow()->show();
-  session.mdiForm1->mdiArea->setActiveSubWindow(session.edSelect->SubWindow());
 }
 
 }  // namespace kelda

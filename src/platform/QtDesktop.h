@@ -4,6 +4,8 @@
 
 #include "platform/Desktop.h"
 
+class QWidget;
+
 namespace kelda {
 
 class QtDesktop : public Desktop {
@@ -21,7 +23,11 @@ class QtDesktop : public Desktop {
   bool FileExists(const std::string& path) override;
   [[noreturn]] void EndProgram(int exitCode) override;
 
+  // The window that boxes are shown over; set once the main window exists.
+  void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
  private:
+  QWidget* parent_ = nullptr;
   bool hourglass_ = false;
 };
 

@@ -10,7 +10,9 @@
 
 #include <QSignalBlocker>
 
+#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "command/CommandLine.h"
 #include "platform/Latin1.h"
 #include "terminal/FindBar.h"
@@ -42,7 +44,9 @@ void CommandLineBox::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session_(session) {
+Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+  Session& session = session_;
+  QMdiArea* area = windows.mdiForm1->mdiArea;
   setObjectName("Statform");
   setAutoFillBackground(true);
   QPalette grey = palette();

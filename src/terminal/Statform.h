@@ -26,6 +26,7 @@ namespace kelda {
 class FindBar;
 class Session;
 class TerminalSurface;
+class Windows;
 
 // The command line: keys go to the command-line handler before ordinary
 // editing, and Enter never reaches the text.
@@ -44,7 +45,9 @@ class Statform : public QWidget {
   Q_OBJECT
 
  public:
-  Statform(Session& session, QMdiArea* area);
+  // Made hidden in the main window's workspace; it shows once the terminal
+  // has loaded.
+  explicit Statform(Windows& windows);
   ~Statform() override;
 
   // The window caption serves as a status line and changes many times within
@@ -94,6 +97,7 @@ class Statform : public QWidget {
   void Reveal(LinePlace place);
   void ShowContextMenu(QPoint at);
 
+  Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
   QWidget* workspace_ = nullptr;  // the main window's area for child windows

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "dialogs/HistoryWindow.h"
 #include "terminal/FindBar.h"
 #include "terminal/Statform.h"
@@ -167,7 +168,7 @@ void Statform::FillWorkspace() {
   const QSize area = workspace_->size();
   int width = area.width();
   // The history window keeps its place beside the terminal, at the right.
-  QMdiSubWindow* history = session_.history != nullptr ? session_.history->SubWindow() : nullptr;
+  QMdiSubWindow* history = windows_.history != nullptr ? windows_.history->SubWindow() : nullptr;
   if (history != nullptr && history->isVisible() && !history->isMinimized() && !history->isMaximized()) {
     width = std::max(area.width() - history->width(), area.width() / 2);
     history->move(width, 0);

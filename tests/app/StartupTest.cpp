@@ -25,6 +25,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
@@ -36,7 +38,7 @@ TEST(Startup, RefusesToRunWithoutSettings) {
   EXPECT_EQ(program.desktop.messages[0].text,
             "Unable to continue - File " + program.folder + "/kelda.ini not found");
   EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master for Win95");
-  EXPECT_FALSE(program.session->mdiForm1->isVisible());
+  EXPECT_FALSE(WindowsOf(*program.session).mdiForm1->isVisible());
 }
 
 TEST(Startup, RefusesASettingsFileThatIsNoRegularFileOrTooLarge) {
@@ -140,7 +142,7 @@ TEST(Startup, StoredSwitchesAreOnWhenTheirNumberIsNotZero) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.value, DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.triggers.triggersEnabled, c.on) << (c.value ? c.value : "(missing)");
-    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.on);
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.on);
   }
 }
 
@@ -187,14 +189,14 @@ TEST(Startup, GarbageSettingsStillStart) {
 TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   // The trigger load leaves its outcome in the caption.
   EXPECT_EQ(window.Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isMaximized());
-  ASSERT_NE(session.statform, nullptr);
-  EXPECT_TRUE(session.statform->SubWindow()->isVisible());
-  EXPECT_EQ(session.statform->SubWindow()->windowTitle(), "Status");
+  ASSERT_NE(WindowsOf(session).statform, nullptr);
+  EXPECT_TRUE(WindowsOf(session).statform->SubWindow()->isVisible());
+  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "Status");
   EXPECT_TRUE(window.Picture1->isVisible());
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
@@ -204,16 +206,16 @@ TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   EXPECT_TRUE(window.Swon->isHidden());
   EXPECT_TRUE(window.Swoff->isHidden());
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchAway));
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchTimer));
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchCritical));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchAway));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchTimer));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchCritical));
 }
 
 TEST(Startup, QuitAsksBeforeEndingTheProgram) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.messageAnswers = {MessageAnswer::No};
-  session.mdiForm1->MnuItemExit->trigger();
+  WindowsOf(session).mdiForm1->MnuItemExit->trigger();
   ASSERT_EQ(program.desktop.messages.size(), 1u);
   EXPECT_EQ(program.desktop.messages[0].text, "Are you sure you want to leave?");
   EXPECT_EQ(program.desktop.messages[0].title, "Disconnect from Mud and Quit");

@@ -17,6 +17,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -41,7 +43,7 @@ std::vector<Shown> ShownFrom(const Session& session, int from) {
 
 void LoadTriggerFile(ConnectedProgram& connected, const std::string& file) {
   connected.program.Write("trigger.txt", file);
-  connected.session->mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*connected.session).mdiForm1->mnuItemRefTrigs->trigger();
 }
 
 TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
@@ -111,7 +113,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
   ConnectedProgram connected("Welcome\r\n", ini);
   Session& session = *connected.session;
   connected.program.desktop.inputAnswers = {"5"};
-  session.mdiForm1->mnutimeaction->trigger();
+  WindowsOf(session).mdiForm1->mnutimeaction->trigger();
   ASSERT_TRUE(session.state.timedAction.timerEnabled);
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // as the minute timer does
@@ -122,7 +124,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
 TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsNothing) {
   ConnectedProgram connected("Welcome\r\n", IniWith("FunctionKeys", "Timer", nullptr, DefaultIni()));
   Session& session = *connected.session;
-  emit session.mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // key F0, which no one defines
   EXPECT_EQ(connected.ReceivedBeforeMarker(), "");

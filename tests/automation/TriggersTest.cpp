@@ -19,6 +19,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::TestProgram;
 
 struct Trigger {
@@ -55,7 +57,7 @@ TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
     program.Write("trigger.txt", c.file);
     Session& session = program.Start();
     EXPECT_EQ(Table(session), c.table) << c.file;
-    EXPECT_EQ(session.mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
+    EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
   }
 }
 
@@ -71,13 +73,13 @@ TEST(LoadTriggers, AQuoteThatNeverClosesIsReportedWithItsLine) {
   EXPECT_EQ(test::Messages(session), told);
 
   program.Write("Trigger.txt", "a,1\r\nb,2\r\n\"c,3\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(test::Messages(session).back(), "Trigger.txt: line 3 opens a quote that never closes; 2 triggers read.");
-  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
 
   program.Write("Trigger.txt", "a,1\r\nb,\"2, 3\"\r\n");
   const std::size_t before = test::Messages(session).size();
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(test::Messages(session).size(), before) << "a sound file is not talked about";
 }
 
@@ -89,7 +91,7 @@ TEST(LoadTriggers, KeepsTheFirst255Records) {
   Session& session = program.Start();
   EXPECT_EQ(session.state.triggers.triggerCount, 255);
   EXPECT_EQ(session.state.triggers.triggerPatterns[255], "p255");
-  EXPECT_EQ(session.mdiForm1->Caption(), "255 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "255 Triggers defined");
 }
 
 TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
@@ -98,10 +100,10 @@ TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
   Session& session = program.Start();
   ASSERT_EQ(session.state.triggers.triggerCount, 1);
   std::remove(program.Path("trigger.txt").c_str());
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(session.state.triggers.triggerCount, 0);
   EXPECT_EQ(session.state.triggers.triggerPatterns[1], "");
-  EXPECT_EQ(session.mdiForm1->Caption(), "No Trigger.txt file in current directory");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
@@ -111,9 +113,9 @@ TEST(LoadTriggers, RefreshPicksUpTheEditedFileInAnyLetterCase) {
   Session& session = program.Start();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"orc", "kill orc"}}));
   program.Write("Trigger.txt", "elf,greet elf\r\ndwarf,greet dwarf\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"elf", "greet elf"}, {"dwarf", "greet dwarf"}}));
-  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
 }
 
 TEST(LoadTriggers, AFileThatCannotBeOpenedEndsTheProgram) {
@@ -138,7 +140,7 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
   ASSERT_EQ(::truncate(program.Path("trigger.txt").c_str(), (64 << 20) + 1), 0);
   Session& session = program.Start();
   EXPECT_EQ(session.state.triggers.triggerCount, 0);
-  EXPECT_EQ(session.mdiForm1->Caption(), "0 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "0 Triggers defined");
 }
 
 TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
@@ -159,7 +161,7 @@ TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
   CheckTriggers(noTriggers, "A bell rings }s}ding");
-  EXPECT_EQ(noTriggers.statform->Caption(), "Sound Not supported in this release, sorry :(..");
+  EXPECT_EQ(WindowsOf(noTriggers).statform->Caption(), "Sound Not supported in this release, sorry :(..");
   EXPECT_FALSE(noTriggers.state.triggers.highlightLine);
 }
 
@@ -167,7 +169,7 @@ TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   TestProgram program;
   program.Write("trigger.txt", "orc,kill orc\r\n");
   Session& session = program.Start();
-  session.mdiForm1->mnuItemEdtrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemEdtrigs->trigger();
   ASSERT_EQ(program.desktop.started.size(), 1u);
   EXPECT_EQ(program.desktop.started[0].arguments,
             (std::vector<std::string>{session.state.editor.editorPath, "trigger.txt"}));

@@ -16,13 +16,15 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::TestProgram;
 
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     session = &program.Start();
-    box = session->statform->sendtextbox;
+    box = WindowsOf(*session).statform->sendtextbox;
   }
 
   void Type(const std::string& text) { QTest::keyClicks(box, QString::fromLatin1(text.c_str())); }
@@ -79,30 +81,30 @@ TEST_F(CommandLine, TheRecallBufferKeepsTwentyLinesAndSlotZeroEmpty) {
 
 TEST_F(CommandLine, SubmittingClearsTheLineUnlessAWindowIsMinimized) {
   Type("look");
-  session->history->HistoryBox->setFocus();
-  ASSERT_NE(session->mdiForm1->focusWidget(), box);
-  session->statform->HitEnter->click();
+  WindowsOf(*session).history->HistoryBox->setFocus();
+  ASSERT_NE(WindowsOf(*session).mdiForm1->focusWidget(), box);
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "");
-  EXPECT_EQ(session->mdiForm1->focusWidget(), box);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), box);
 
-  session->statform->SubWindow()->showMinimized();
+  WindowsOf(*session).statform->SubWindow()->showMinimized();
   Type("kept");
-  session->statform->HitEnter->click();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "kept");
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kept") << "the line still ran";
-  session->statform->SubWindow()->showNormal();
+  WindowsOf(*session).statform->SubWindow()->showNormal();
 
-  session->mdiForm1->showMinimized();
-  session->statform->HitEnter->click();
+  WindowsOf(*session).mdiForm1->showMinimized();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "kept");
-  session->mdiForm1->showMaximized();
-  session->statform->HitEnter->click();
+  WindowsOf(*session).mdiForm1->showMaximized();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "");
 }
 
 TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
   Type("look");
-  QTest::keyClick(session->statform->statdata, Qt::Key_Return);
+  QTest::keyClick(WindowsOf(*session).statform->statdata, Qt::Key_Return);
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look");
   EXPECT_EQ(session->state.commandLine.recallBuffer[2], "");
   EXPECT_EQ(Shown(), "");
@@ -116,14 +118,14 @@ TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
 
 TEST_F(CommandLine, ATrailingCrIsTakenOffTheCommandButKeptInTheHistory) {
   box->setText("look\r");
-  session->statform->HitEnter->click();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look\r");
 }
 
 TEST_F(CommandLine, ALongLineIsRecordedWhole) {
   const std::string line(10000, 'x');
   box->setText(QString::fromStdString(line));
-  session->statform->HitEnter->click();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], line);
 }
 

@@ -23,6 +23,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -53,7 +55,7 @@ class Dispatch : public ::testing::Test {
     session.state.connection.echoSends = false;
   }
 
-  CommandLineBox* Box() { return session.statform->sendtextbox; }
+  CommandLineBox* Box() { return WindowsOf(session).statform->sendtextbox; }
   test::TestProgram& program() { return connected.program; }
 
   void Type(const std::string& line) { connected.Type(line); }

@@ -31,6 +31,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -49,7 +51,7 @@ std::string FileText(const std::string& name) {
 Colour Background(const QWidget* widget) { return widget->palette().color(widget->backgroundRole()).rgb() & 0xFFFFFF; }
 
 bool TargetPanelIs(Session& session, Colour colour) {
-  const MDIForm1& window = *session.mdiForm1;
+  const MDIForm1& window = *WindowsOf(session).mdiForm1;
   return Background(window.AutoTarget) == colour && Background(window.ManualTarget) == colour &&
          Background(window.TargetFrame) == colour;
 }
@@ -93,11 +95,11 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.commandLine.awayMode && SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchAway); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.commandLine.awayMode && !SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchAway); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
       {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
@@ -112,13 +114,13 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.log.loggingEnabled && SwitchShowsOn(s, s.mdiForm1->SwitchLog) &&
+         return s.state.log.loggingEnabled && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchLog) &&
                 ReadSetting(s, key::kLoggingSwitch) == "0";
        }},
       {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
       {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.log.loggingEnabled && !SwitchShowsOn(s, s.mdiForm1->SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchLog); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
@@ -133,22 +135,22 @@ const std::vector<Row>& EveryKeyword() {
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggers.triggersEnabled && SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->Switchtrig); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
-         return s.state.health.rescueArmed && s.mdiForm1->mnuactcritical->isChecked() &&
-                SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
+         return s.state.health.rescueArmed && WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
+                SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchCritical);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
-         return !s.state.health.rescueArmed && !s.mdiForm1->mnuactcritical->isChecked() &&
-                !SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
+         return !s.state.health.rescueArmed && !WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
+                !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchCritical);
        }},
       {"timeron", {}, "",
        [](Session& s) {
          return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
-                s.mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(s, s.mdiForm1->SwitchTimer);
+                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchTimer);
        }},
       {"timeroff", {}, "",
        [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
@@ -163,12 +165,12 @@ const std::vector<Row>& EveryKeyword() {
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
        [](Session& s) { return !s.state.replay.filePlaying; }},
-      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return s.mdiForm1->AutoTarget->isChecked(); }},
+      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
-       [](Session& s) { return !s.mdiForm1->AutoTarget->isChecked() && !s.mdiForm1->ManualTarget->isChecked(); }},
+       [](Session& s) { return !WindowsOf(s).mdiForm1->AutoTarget->isChecked() && !WindowsOf(s).mdiForm1->ManualTarget->isChecked(); }},
       {"target troll", {"Targetting Locked to : troll"}, "",
        [](Session& s) {
-         return s.mdiForm1->AutoTarget->isChecked() && s.mdiForm1->AutoTarget->text() == "troll";
+         return WindowsOf(s).mdiForm1->AutoTarget->isChecked() && WindowsOf(s).mdiForm1->AutoTarget->text() == "troll";
        }},
       {"magenta", {}, "", [](Session& s) { return TargetPanelIs(s, 0xFF00FF); }},
       {"cyan", {}, "", [](Session& s) { return TargetPanelIs(s, 0x00FFFF); }},
@@ -186,7 +188,7 @@ const std::vector<Row>& EveryKeyword() {
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggers.triggersEnabled && !SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->Switchtrig); }},
   };
   return rows;
 }
@@ -219,7 +221,7 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
     triggers += std::string(cue) + ",\"#" + EveryKeyword()[i].command + "\"\r\n";
   }
   program().Write("trigger.txt", triggers);
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   session.receiveTimers->Reader.setInterval(20);  // fifty cues in good time
 
   for (std::size_t i = 0; i < EveryKeyword().size(); ++i) {
@@ -414,8 +416,8 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
 TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
   desktop().reallySleep = true;
   program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
-  CommandLineBox* box = session.statform->sendtextbox;
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTimer::singleShot(100, [box] {
     QTest::keyClicks(box, "say typed;#pause 0.2;say after typed");
     QTest::keyClick(box, Qt::Key_Return);
@@ -444,7 +446,7 @@ TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
   desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
   program().Write("trigger.txt", "storm,#read f.txt\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   QTimer::singleShot(100, [this] { connected.server.Send("A storm breaks\r\n"); });
   connected.server.ClearReceived();
   Type("#pause 0.6");
@@ -492,19 +494,19 @@ TEST_F(HashCommands, LinkDeadSaysSoAndEndsTheProgram) {
 
   ConnectedProgram fired;
   fired.program.Write("trigger.txt", "cue,#linkdead\r\n");
-  fired.session->mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*fired.session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_THROW(CheckTriggers(*fired.session, "cue"), test::ProgramEnded);
   EXPECT_EQ(Messages(*fired.session), Lines{"Going Linkdead as requested"});
 }
 
 TEST_F(HashCommands, GameTextNeverBecomesAClientCommand) {
   program().Write("trigger.txt", "shouts,@0 @1\r\nwhispers,%tg out.txt pwned\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   connected.server.Send("#shell xterm shouts\r\n#linkdead shouts\r\n");
   ASSERT_TRUE(connected.WaitForServer("#linkdead shouts\r\n"));
   // The target, picked from a game line, begins with the command character.
   connected.server.Send("#write is here.\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(session.mdiForm1->AutoTarget) == "#write"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mdiForm1->AutoTarget) == "#write"; }));
   SelectAutoTarget(session, true);
   connected.server.Send("someone whispers\r\n");
   ASSERT_TRUE(connected.WaitForServer("pwned\r\n"));

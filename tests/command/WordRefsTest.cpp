@@ -15,6 +15,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::DefaultIni;
 using test::IniWith;
 using test::Messages;
@@ -106,7 +108,7 @@ TEST(WordRefs, VariablesByName) {
 TEST(WordRefs, TargetVariableFollowsTheSelectedOption) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   session.state.targets.autoTarget = "Goblin";
   session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(LookupVariable(session, "TARGET"), "troll");

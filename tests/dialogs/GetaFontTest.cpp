@@ -32,6 +32,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
@@ -43,9 +45,9 @@ class ScreenSettings : public ::testing::Test {
   void SetUp() override { session = &program.Start(); }
 
   GetaFont& Open() {
-    session->mdiForm1->mnuItemchgFont->trigger();
-    EXPECT_NE(session->getaFont, nullptr);
-    return *session->getaFont;
+    WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
+    EXPECT_NE(WindowsOf(*session).getaFont, nullptr);
+    return *WindowsOf(*session).getaFont;
   }
 
   // Lets Qt delete the windows closed so far.
@@ -118,10 +120,10 @@ class ScreenSettings : public ::testing::Test {
 
 TEST_F(ScreenSettings, OpensOnceShowingTheTerminalsSettings) {
   GetaFont& window = Open();
-  session->mdiForm1->mnuItemchgFont->trigger();
-  EXPECT_EQ(session->getaFont, &window);
+  WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
+  EXPECT_EQ(WindowsOf(*session).getaFont, &window);
   int open = 0;
-  for (QMdiSubWindow* child : session->mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
     if (child->windowTitle() == "Select a Screen Font") ++open;
   }
   EXPECT_EQ(open, 1);
@@ -219,7 +221,7 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
   }
   program.Write("kelda.ini", ini);
   // The player had last clicked the scroll bar; the keys go back to the command line all the same.
-  session->statform->VScroll1->setFocus();
+  WindowsOf(*session).statform->VScroll1->setFocus();
   GetaFont& window = Open();
   Click(window.Fontbox, "DejaVu Sans");
   Click(window.sizefont, "12.5");
@@ -236,15 +238,15 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
             std::string::npos)
       << written.substr(section, 400);
   EXPECT_EQ(session->state.display.linesPerScreen, 30);
-  EXPECT_EQ(session->statform->VScroll1->pageStep(), 30);
+  EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), 30);
 
-  EXPECT_EQ(session->getaFont, nullptr);
+  EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
   FinishClosing();
-  for (QMdiSubWindow* child : session->mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
     EXPECT_NE(child->windowTitle(), "Select a Screen Font");
   }
-  EXPECT_EQ(session->mdiForm1->mdiArea->activeSubWindow(), session->statform->SubWindow());
-  EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->mdiArea->activeSubWindow(), WindowsOf(*session).statform->SubWindow());
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
 
   // The next opening is a fresh window with what was saved.
   GetaFont& again = Open();
@@ -278,9 +280,9 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     session->state.display.ansiHandling = 1;
     if (c.lines != 0) {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.typed;
-      EXPECT_EQ(session->getaFont, nullptr) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).getaFont, nullptr) << c.typed;
       EXPECT_EQ(session->state.display.linesPerScreen, c.lines) << c.typed;
-      EXPECT_EQ(session->statform->VScroll1->pageStep(), c.lines) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), c.lines) << c.typed;
       // The redraw shows the new number of lines, ending with the newest.
       std::vector<std::string> expected;
       for (int line = 60 - c.lines; line <= 60; ++line) expected.push_back("line " + std::to_string(line));
@@ -290,9 +292,9 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
       EXPECT_EQ(program.desktop.messages[0].text, "Lines per screen must be between 10 and 40");
       EXPECT_EQ(program.desktop.messages[0].title, session->state.appTitle);
       EXPECT_EQ(program.desktop.messages[0].buttons, MessageButtons::Ok);
-      EXPECT_EQ(session->getaFont, &window) << "a refused count leaves the window open";
+      EXPECT_EQ(WindowsOf(*session).getaFont, &window) << "a refused count leaves the window open";
       EXPECT_EQ(window.Screenlines->text(), "23");
-      EXPECT_EQ(session->mdiForm1->focusWidget(), window.Screenlines);
+      EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), window.Screenlines);
       EXPECT_EQ(session->state.display.linesPerScreen, 23);
       window.SubWindow()->close();
     }
@@ -314,7 +316,7 @@ TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
   EXPECT_EQ(session->state.display.ansiHandling, 0);
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   EXPECT_EQ(TextColours(), std::vector<Colour>{black});
-  ScrollRedraw(*session, session->statform->VScroll1->value());
+  ScrollRedraw(*session, WindowsOf(*session).statform->VScroll1->value());
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   PrintToScreen(*session, "\nmore\x1b[1;32m", kRecv);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"abc\x1b[1;31mdef", "more\x1b[1;32m"}));
@@ -332,12 +334,12 @@ TEST_F(ScreenSettings, TheCloseBoxAndEscapeKeepTheFontForTheRunAndWriteNothing) 
     } else {
       window.SubWindow()->close();
     }
-    EXPECT_EQ(session->getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
     FinishClosing();
     EXPECT_EQ(program.Ini(), before);
     EXPECT_EQ(Surface().Font().size, escape ? 14 : 11);
     EXPECT_EQ(DrawnFont().size, escape ? 14 : 11);
-    EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+    EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
   }
 }
 
@@ -347,7 +349,7 @@ TEST_F(ScreenSettings, EnterInAnyControlPressesOkay) {
     window.Screenlines->setText("25");
     QWidget* focused[] = {window.Screenlines, window.Fontbox, window.MakeItalic};
     QTest::keyClick(focused[control], Qt::Key_Return);
-    EXPECT_EQ(session->getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
     EXPECT_EQ(Display(key::kLinesPerScreen), "25");
     WriteSetting(*session, key::kLinesPerScreen, "23");
     FinishClosing();

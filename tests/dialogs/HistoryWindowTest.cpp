@@ -20,6 +20,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::TestProgram;
 
 class HistoryWindow : public ::testing::Test {
@@ -27,13 +29,13 @@ class HistoryWindow : public ::testing::Test {
   void SetUp() override {
     Session& started = program.Start();
     session = &started;
-    history = started.history;
+    history = WindowsOf(started).history;
     ASSERT_NE(history, nullptr);
   }
 
   // Types a line into the command line and presses Enter, as the player does.
   void Submit(const std::string& line) {
-    CommandLineBox* box = session->statform->sendtextbox;
+    CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
     box->clear();
     QTest::keyClicks(box, QString::fromLatin1(line.c_str()));
     QTest::keyClick(box, Qt::Key_Return);
@@ -56,11 +58,11 @@ TEST_F(HistoryWindow, ShowsItsControlsBesideTheTerminal) {
   QMdiSubWindow* frame = history->SubWindow();
   EXPECT_EQ(frame->windowTitle(), "Command History");
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->parentWidget()->parentWidget(), session->mdiForm1->mdiArea);
+  EXPECT_EQ(frame->parentWidget()->parentWidget(), WindowsOf(*session).mdiForm1->mdiArea);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-  EXPECT_FALSE(frame->geometry().intersects(session->statform->SubWindow()->geometry()));
+  EXPECT_FALSE(frame->geometry().intersects(WindowsOf(*session).statform->SubWindow()->geometry()));
 
   EXPECT_EQ(history->ChgHistoryValue->text(), "&Change amount of History");
   EXPECT_EQ(history->Label1->text(), "Double-Click on a line to place it on the command line");
@@ -102,12 +104,12 @@ TEST_F(HistoryWindow, DoubleClickPutsALineOnTheCommandLineAndDoSubmitsIt) {
   QRect place = box->visualItemRect(first);
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
   QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, place.center());
-  EXPECT_EQ(session->statform->sendtextbox->text(), "kill orc");
+  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "kill orc");
   EXPECT_EQ(box->count(), 2) << "a double-click submits nothing";
 
   QTest::mouseClick(history->DoHistory, Qt::LeftButton);
   EXPECT_EQ(Entries(), (QStringList{"kill orc", "look", "kill orc"}));
-  EXPECT_EQ(session->statform->sendtextbox->text(), "");
+  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "");
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kill orc");
 }
 

@@ -19,6 +19,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
@@ -40,7 +42,7 @@ TEST(EditFile, StartsTheEditorOnTheFileWithoutAShell) {
   Session& session = program.Start();
   program.Write("notes.txt", "x");
   EditFile(session, "notes.txt");
-  EXPECT_TRUE(session.mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
   ASSERT_EQ(program.desktop.started.size(), 1u);
   // Joined and cut at blanks: a path holding blanks becomes several arguments.
   EXPECT_EQ(program.desktop.started[0].arguments,
@@ -53,7 +55,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   TestProgram program;
   Session& session = program.Start();
   EditFile(session, "missing.txt");
-  EXPECT_TRUE(session.mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
   EXPECT_TRUE(program.desktop.started.empty());
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"File not found : missing.txt"});
 
@@ -113,8 +115,8 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   Programs bin(program);
   Session& session = program.Start();
   session.state.editor.editorPath = bin.folder + "/view";
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->SubWindow()->windowTitle(), "Select an Editor");
   EXPECT_TRUE(picker->SubWindow()->isVisible());
@@ -138,8 +140,8 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   // Opening a folder in the folder list shows its programs.
   QListWidgetItem* folder = nullptr;
@@ -166,8 +168,8 @@ TEST(EdSelect, TheRootNeedsNoSeparator) {
   TestProgram program;
   Session& session = program.Start();
   session.state.editor.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->DirPath(), program.folder);  // where the lists start
   ASSERT_TRUE(picker->SetDirPath("/"));

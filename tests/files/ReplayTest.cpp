@@ -31,6 +31,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -87,7 +89,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
       [this] { Type("#read f.txt"); },
       [this] {
         desktop().inputAnswers = {"f.txt"};
-        session.mdiForm1->mnuoptreplay->trigger();
+        WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
       },
   };
   for (const Case& c : cases) {
@@ -171,7 +173,7 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   program().Write("trigger.txt", "troll,flee\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   ArmRescue(session);  // at 30 hit points, rest
   desktop().inputAnswers = {"pw"};
   program().Write("f.txt", "look\r");
@@ -202,7 +204,7 @@ TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
   desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.5\rafter\r");
-  CommandLineBox* box = session.statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTimer::singleShot(100, [box] {
     // The line that started the pause has left the command line already.
     QTest::keyClicks(box, "typed");
@@ -220,8 +222,8 @@ TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(Messages(session), Lines{"File folder cannot be found."});
 
   desktop().inputAnswers = {"pipe", ""};
-  session.mdiForm1->mnuoptreplay->trigger();
-  session.mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
   ASSERT_EQ(desktop().inputs.size(), 2u);
   EXPECT_EQ(desktop().inputs[0].prompt, "Enter the name and path of the text file you wish to send");
   EXPECT_EQ(desktop().inputs[0].title, "Replay a Text file to Mud");
@@ -241,10 +243,10 @@ TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
   Type("#play big.txt;#read big.txt;#type big.txt");
   EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{refused, ""}));
   desktop().inputAnswers = {"big.txt"};
-  session.mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
   EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
   WriteSetting(session, key::kStartupSequenceFile, "big.txt");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
                                       "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
   EXPECT_EQ(ReceivedBeforeMarker(), "");
@@ -261,7 +263,7 @@ TEST_F(Replay, OneCharacterGoesOutByItsCode) {
   std::size_t refused = 0;
   for (const Case& c : cases) {
     desktop().inputAnswers = {c.answer};
-    session.mdiForm1->mnuautosend->trigger();
+    WindowsOf(session).mdiForm1->mnuautosend->trigger();
     EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.answer;
     if (c.sent.empty()) {
       ++refused;
@@ -312,22 +314,22 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
   Session& session = Start("0");
   test::PumpFor(100);
   EXPECT_EQ(server.Received(), "");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_TRUE(ServerHas("north\r\neast\r\nsay a, b\r\n"));
   EXPECT_EQ(program->desktop.Pointer(), MousePointer::Default);
 
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   WriteSetting(session, key::kStartupSequenceFile, "pipe");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   WriteSetting(session, key::kStartupSequenceFile, "gone.txt");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));
 }
 
 TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
   Session& session = Start("0");
-  session.mdiForm1->MnuEditStartup->trigger();
+  WindowsOf(session).mdiForm1->MnuEditStartup->trigger();
   ASSERT_EQ(program->desktop.started.size(), 1u);
   EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editor.editorPath, "startup.txt"}));
 }

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "net/ReceiveTimers.h"
 #include "net/Connect.h"

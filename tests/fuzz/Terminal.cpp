@@ -44,6 +44,7 @@ namespace {
 // of the full-colour terminal, one keeping drawn lines and one not.
 struct ClassicPair {
   kelda::test::ScriptedDesktop desktops[2];
+  kelda::test::RecordingView views[2];
   std::unique_ptr<kelda::Session> kept;
   std::unique_ptr<kelda::Session> fresh;
 };
@@ -70,6 +71,9 @@ ClassicPair& Pair(kelda::fuzz::FuzzProgram& program) {
   ini.close();
   pair->kept = std::make_unique<kelda::Session>(pair->desktops[0], folder, "");
   pair->fresh = std::make_unique<kelda::Session>(pair->desktops[1], folder, "");
+  for (int i = 0; i < 2; ++i) pair->views[i].record = false;
+  pair->kept->view = &pair->views[0];
+  pair->fresh->view = &pair->views[1];
   kelda::StartUp(*pair->kept);
   kelda::StartUp(*pair->fresh);
   Classic(*pair->fresh).drawnLines.reuse = false;

@@ -22,6 +22,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -50,7 +52,7 @@ TEST(Connect, FromTheCommandLineWithoutPrompts) {
   EXPECT_TRUE(session.state.connection.connected);
   EXPECT_TRUE(session.state.connection.autoConnect);
   std::string port = std::to_string(connected.server.Port());
-  EXPECT_EQ(session.mdiForm1->Caption(), "127.0.0.1:" + port);
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "127.0.0.1:" + port);
   EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
   EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
   EXPECT_EQ(session.receiveTimers->Reader.interval(), 300);
@@ -100,7 +102,7 @@ TEST(Connect, TheMenuOffersTheLastServer) {
   test::RecordingView recorder(session);
   std::vector<std::string>& captions = recorder.captions;
   program.desktop.inputAnswers = {"127.0.0.1", std::to_string(server.Port())};
-  session.mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
 
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   EXPECT_EQ(program.desktop.inputs[0].prompt,
@@ -161,7 +163,7 @@ TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
            {ScriptedDesktop::kCancel}, {"127.0.0.1", ScriptedDesktop::kCancel}, {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
     program.desktop.inputAnswers = answers;
     const std::string ini = program.Ini();
-    ASSERT_NO_THROW(session.mdiForm1->MnuItemConnect->trigger());
+    ASSERT_NO_THROW(WindowsOf(session).mdiForm1->MnuItemConnect->trigger());
     EXPECT_FALSE(session.state.connection.connected);
     EXPECT_FALSE(session.state.connection.connecting);
     EXPECT_EQ(session.state.connection.mudAddress, "");
@@ -183,7 +185,7 @@ TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
   connected.program.desktop.inputAnswers = {ScriptedDesktop::kCancel};
   connected.session->state.connection.autoConnect = false;
-  connected.session->mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(*connected.session).mdiForm1->MnuItemConnect->trigger();
   EXPECT_TRUE(connected.session->state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 1);
   connected.Type("look");

@@ -15,10 +15,12 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
   test::ConnectedProgram connected("hi\r\n");
   ASSERT_TRUE(connected.server.Connected());
-  EXPECT_THROW(emit connected.session->mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
 }

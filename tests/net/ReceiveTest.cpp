@@ -20,6 +20,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 using test::DefaultIni;
 using test::IniWith;
@@ -114,7 +116,7 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
     EXPECT_EQ(session.state.display.screenText[slot].find("s3cret"), std::string::npos);
   }
   EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
-  EXPECT_EQ(session.statform->Caption(), "End Receive.");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "End Receive.");
 }
 
 TEST(Receive, OnlyALineEndingInPasswordColonAsks) {

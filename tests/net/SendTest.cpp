@@ -17,6 +17,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::ConnectedProgram;
 
 // The client's own send buffer kept small, as a slow network keeps it, so
@@ -45,7 +47,7 @@ TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
   EXPECT_EQ(connected.server.Received(), "look\r\n\r\n");
   EXPECT_EQ(session.state.display.screenText[2], "look\r\n");
   EXPECT_EQ(session.state.display.screenKind[2], "SEND");
-  EXPECT_EQ(session.statform->Caption(), "Send complete.");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Send complete.");
 }
 
 TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {

@@ -28,7 +28,7 @@ bool ConnectedProgram::WaitForServer(const std::string& text) {
 }
 
 void ConnectedProgram::Type(const std::string& line) {
-  CommandLineBox* box = session->statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
   // Key clicks know only ASCII: the line is put in as a paste would put it,
   // and Enter is a real key press.
   box->setText(QString::fromLatin1(line.c_str()));

@@ -51,7 +51,7 @@ void RecordingView::ShowMainCaption(std::string_view caption) {
 }
 
 void RecordingView::ShowTerminalCaption(std::string_view caption) {
-  captions.emplace_back(caption);
+  if (record) captions.emplace_back(caption);
   if (forward_) forward_->ShowTerminalCaption(caption);
 }
 
@@ -107,7 +107,7 @@ void RecordingView::MinimiseMainWindow() {
 }
 
 void RecordingView::AddToHistory(const std::string& line, int limit) {
-  history.push_back(line);
+  if (record) history.push_back(line);
   if (forward_) forward_->AddToHistory(line, limit);
 }
 
@@ -120,6 +120,16 @@ void RecordingView::ShowScrollBar(const ScrollBarState& bar) {
 }
 
 TerminalSize RecordingView::TerminalFits() { return forward_ ? forward_->TerminalFits() : fits; }
+
+void RecordingView::TerminalLoaded() {
+  Note("terminal loaded");
+  if (forward_) forward_->TerminalLoaded();
+}
+
+void RecordingView::ShowMainWindow() {
+  Note("main window shown");
+  if (forward_) forward_->ShowMainWindow();
+}
 
 void RecordingView::ForgetMarks() {
   Note("marks forgotten");

@@ -39,6 +39,8 @@ class RecordingView : public View {
   void ShowScrollBar(const ScrollBarState& bar) override;
   TerminalSize TerminalFits() override;
   void ForgetMarks() override;
+  void TerminalLoaded() override;
+  void ShowMainWindow() override;
 
   // Every terminal caption, in order.
   std::vector<std::string> captions;
@@ -46,6 +48,8 @@ class RecordingView : public View {
   // ("switch Triggers on", "gauge HP 45 00c000", ...); captions, scroll
   // bar moves and refreshes are left out, being many.
   std::vector<std::string> shown;
+  // Off: nothing is recorded (a fuzz target runs millions of inputs).
+  bool record = true;
   // What a view of its own shows and answers.
   std::string mainCaption;
   std::string commandLine;
@@ -54,7 +58,9 @@ class RecordingView : public View {
   std::vector<std::string> history;
 
  private:
-  void Note(std::string line) { shown.push_back(std::move(line)); }
+  void Note(std::string line) {
+    if (record) shown.push_back(std::move(line));
+  }
 
   Session* session_ = nullptr;
   View* forward_ = nullptr;

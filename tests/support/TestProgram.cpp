@@ -7,12 +7,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/Startup.h"
 #include "support/Ini.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda::test {
+
+namespace {
+
+// The windows of every session a test program has started, by session.
+std::map<const Session*, Windows*>& Started() {
+  static std::map<const Session*, Windows*> started;
+  return started;
+}
+
+}  // namespace
+
+Windows& WindowsOf(const Session& session) { return *Started().at(&session); }
 
 std::string ShippedIni() {
   std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/config/kelda.ini", std::ios::binary);
@@ -36,6 +49,9 @@ TestProgram::TestProgram(const std::string& iniText, bool withIni) {
 }
 
 TestProgram::~TestProgram() {
+  // The windows go first: their handlers refer to the session.
+  if (session) Started().erase(session.get());
+  windows.reset();
   session.reset();
   std::error_code error;
   std::filesystem::current_path(previousFolder_, error);
@@ -44,6 +60,7 @@ TestProgram::~TestProgram() {
 
 Session& TestProgram::Start(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
+  OpenWindows();
   if (beforeStartUp) beforeStartUp(*session);
   try {
     StartUp(*session);
@@ -55,6 +72,7 @@ Session& TestProgram::Start(const std::string& commandLine) {
 
 int TestProgram::StartExpectingEnd(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
+  OpenWindows();
   if (beforeStartUp) beforeStartUp(*session);
   try {
     StartUp(*session);
@@ -63,6 +81,12 @@ int TestProgram::StartExpectingEnd(const std::string& commandLine) {
   }
   ADD_FAILURE() << "start-up did not end the program";
   return -1;
+}
+
+void TestProgram::OpenWindows() {
+  windows = std::make_unique<Windows>(*session);
+  session->view = windows.get();
+  Started()[session.get()] = windows.get();
 }
 
 void TestProgram::Write(const std::string& name, const std::string& content) const {

@@ -1,12 +1,14 @@
 #pragma once
 // A throw-away program folder with its own kelda.ini, which is also the
-// current folder while the test runs, and a session started in it.
+// current folder while the test runs, and a session started in it with its
+// windows.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/Session.h"
+#include "app/Windows.h"
 #include "support/ScriptedDesktop.h"
 
 namespace kelda::test {
@@ -25,8 +27,8 @@ class TestProgram {
   TestProgram(const TestProgram&) = delete;
   TestProgram& operator=(const TestProgram&) = delete;
 
-  // Builds the session and runs start-up. Fails the test if start-up ended
-  // the program.
+  // Builds the session and its windows and runs start-up. Fails the test if
+  // start-up ended the program.
   Session& Start(const std::string& commandLine = "");
   // Builds the session and runs start-up, expecting it to end the program.
   // Returns the exit code.
@@ -42,9 +44,15 @@ class TestProgram {
   // Runs on the new session just before start-up (to shorten limits, say).
   std::function<void(Session&)> beforeStartUp;
   std::unique_ptr<Session> session;
+  std::unique_ptr<Windows> windows;
 
  private:
+  void OpenWindows();
+
   std::string previousFolder_;
 };
+
+// The windows of a session that a TestProgram started.
+Windows& WindowsOf(const Session& session);
 
 }  // namespace kelda::test

@@ -27,6 +27,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::DrawnRows;
 using test::IniWith;
 using test::ShippedIni;
@@ -74,7 +76,7 @@ class FullColour : public ::testing::Test {
   explicit FullColour(const std::string& ini = FixedIni()) : program(ini) {}
   TestProgram program;
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
   SurfaceRuns& surface = *session.surface;
   TerminalSurface& statdata = *window.statdata;
   const LineRing& lines = Full(session).Model().Lines();
@@ -213,14 +215,14 @@ TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
 TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
   TestProgram program(ShippedIni());
   Session& session = program.Start();
-  Statform& window = *session.statform;
-  MDIForm1& main = *session.mdiForm1;
+  Statform& window = *WindowsOf(session).statform;
+  MDIForm1& main = *WindowsOf(session).mdiForm1;
   for (QSize size : {QSize(1000, 700), QSize(1400, 900)}) {
     main.showNormal();
     main.resize(size);
     QCoreApplication::processEvents();
     const QSize area = main.mdiArea->viewport()->size();
-    QMdiSubWindow* history = session.history->SubWindow();
+    QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
     EXPECT_EQ(window.SubWindow()->geometry(), QRect(0, 0, area.width() - history->width(), area.height()));
     EXPECT_EQ(history->x(), window.SubWindow()->width());
     EXPECT_EQ(window.sendtextbox->width(), window.width()) << "the command line follows the width";
@@ -232,7 +234,7 @@ TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
 TEST(FullColourWindow, TheClassicTerminalsLineCountFollowsTheHeightToo) {
   TestProgram program(IniWith("Display", "FollowWindow", "1", test::DefaultIni()));
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
   window.SubWindow()->resize(800, 600);
   EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
   window.SubWindow()->resize(800, 300);
@@ -255,7 +257,7 @@ TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWr
   for (const Case& c : cases) {
     TestProgram program(IniWith("Display", "Encoding", c.encoding, FixedIni()));
     Session& session = program.Start();
-    Statform& window = *session.statform;
+    Statform& window = *WindowsOf(session).statform;
     if (!c.gameLine.empty()) {
       ProcessIncoming(session, {c.gameLine});
       EXPECT_EQ(session.surface->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
@@ -276,7 +278,7 @@ TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
   Session& session = program.Start();
   PrintToScreen(session, "d\xc3\xa9j\xc3\xa0", kRecv);
   EXPECT_EQ(session.surface->Runs().front().coding, TextCoding::Latin1);
-  session.statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+  WindowsOf(session).statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
   SubmitCommandLine(session);
   EXPECT_EQ(session.state.commandLine.recallBuffer[1], "caf\xe9 ?");
 }

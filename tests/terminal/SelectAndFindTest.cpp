@@ -26,6 +26,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::IniWith;
 using test::TestProgram;
 
@@ -43,7 +45,7 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
  protected:
   TestProgram program{IniOf(GetParam())};
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
   TerminalSurface& surface = *window.statdata;
 
   void Print(const std::string& text) { PrintToScreen(session, text, kRecv); }

@@ -19,6 +19,8 @@
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::IniWith;
 using test::TestProgram;
 using Lines = std::vector<std::string>;
@@ -33,7 +35,7 @@ class WaitingLine : public ::testing::TestWithParam<Mode> {
   TestProgram program{IniWith("Display", "FollowWindow", "0",
                               GetParam().fullColour ? test::ShippedIni() : test::DefaultIni())};
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
 
   // Every line the terminal holds, as the player sees it.
   Lines Held() {

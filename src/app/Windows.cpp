@@ -1,7 +1,8 @@
-#include "app/QtView.h"
+#include "app/Windows.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 
@@ -29,16 +30,23 @@ void Uncheck(QRadioButton* option) {
 
 }  // namespace
 
-void QtView::ShowMainCaption(std::string_view caption) {
-  if (session_.mdiForm1) session_.mdiForm1->SetCaption(std::string(caption));
+Windows::Windows(Session& session) : session(session) {
+  mdiForm1 = std::make_unique<MDIForm1>(*this);
+  statform = new Statform(*this);
 }
 
-void QtView::ShowTerminalCaption(std::string_view caption) {
-  if (session_.statform != nullptr) session_.statform->SetCaption(caption);
+Windows::~Windows() {
+  // The windows' handlers refer to these pointers; the main window takes
+  // its children with it.
+  mdiForm1.reset();
 }
 
-void QtView::ShowSwitch(Switch which, bool on) {
-  MDIForm1& window = *session_.mdiForm1;
+void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(std::string(caption)); }
+
+void Windows::ShowTerminalCaption(std::string_view caption) { statform->SetCaption(caption); }
+
+void Windows::ShowSwitch(Switch which, bool on) {
+  MDIForm1& window = *mdiForm1;
   switch (which) {
     case Switch::Triggers: ShowSwitchPicture(window, window.Switchtrig, on); break;
     case Switch::Logging: ShowSwitchPicture(window, window.SwitchLog, on); break;
@@ -56,10 +64,10 @@ void QtView::ShowSwitch(Switch which, bool on) {
   }
 }
 
-void QtView::ShowGaugeMarkers(std::string_view caption) { session_.mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
+void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
 
-void QtView::ShowGauge(Gauge which, const GaugeState& gauge) {
-  MDIForm1& window = *session_.mdiForm1;
+void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
+  MDIForm1& window = *mdiForm1;
   QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
   label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
   if (GaugeColour(label) == gauge.colour) return;
@@ -68,8 +76,8 @@ void QtView::ShowGauge(Gauge which, const GaugeState& gauge) {
   label->setPalette(colours);
 }
 
-void QtView::ShowTargets(const TargetsState& targets) {
-  MDIForm1& window = *session_.mdiForm1;
+void Windows::ShowTargets(const TargetsState& targets) {
+  MDIForm1& window = *mdiForm1;
   SetTargetCaption(window.AutoTarget, targets.autoTarget);
   SetTargetCaption(window.ManualTarget, targets.manualTarget);
   switch (targets.selected) {
@@ -92,48 +100,61 @@ void QtView::ShowTargets(const TargetsState& targets) {
 
 // Typed text goes out in the coding the game writes in; with the single
 // bytes of old, each character is one Latin-1 byte.
-std::string QtView::CommandLine() {
-  const QString text = session_.statform->sendtextbox->text();
-  const GameEncoding& game = session_.terminal->gameEncoding;
+std::string Windows::CommandLine() {
+  const QString text = statform->sendtextbox->text();
+  const GameEncoding& game = session.terminal->gameEncoding;
   if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
   return FromQt(text, game.ForSending());
 }
 
-void QtView::SetCommandLine(const std::string& text) {
-  const GameEncoding& game = session_.terminal->gameEncoding;
-  session_.statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
+void Windows::SetCommandLine(const std::string& text) {
+  const GameEncoding& game = session.terminal->gameEncoding;
+  statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
                                               ? ToQt(text)
                                               : ToQt(text, game.ForSending()));
 }
 
-void QtView::ClearCommandLine() {
-  CommandLineBox* box = session_.statform->sendtextbox;
+void Windows::ClearCommandLine() {
+  CommandLineBox* box = statform->sendtextbox;
   box->setFocus();
   box->clear();
   box->setFocus();
 }
 
-void QtView::FocusCommandLine() { session_.statform->FocusCommandLine(); }
+void Windows::FocusCommandLine() { statform->FocusCommandLine(); }
 
-bool QtView::Minimised() {
-  return IsMinimized(session_.mdiForm1.get()) || IsMinimized(session_.statform->SubWindow());
+bool Windows::Minimised() {
+  return IsMinimized(mdiForm1.get()) || IsMinimized(statform->SubWindow());
 }
 
-void QtView::MinimiseMainWindow() { session_.mdiForm1->showMinimized(); }
+void Windows::MinimiseMainWindow() { mdiForm1->showMinimized(); }
 
-void QtView::AddToHistory(const std::string& line, int limit) {
-  if (session_.history != nullptr) session_.history->Append(line, limit);
+void Windows::AddToHistory(const std::string& line, int limit) {
+  if (history != nullptr) history->Append(line, limit);
 }
 
-void QtView::RefreshTerminal() { session_.statform->statdata->Refresh(); }
+void Windows::RefreshTerminal() { statform->statdata->Refresh(); }
 
-void QtView::ShowScrollBar(const ScrollBarState& bar) { session_.statform->ShowScrollBar(bar); }
+void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
 
-TerminalSize QtView::TerminalFits() {
-  const TerminalSurface& surface = *session_.statform->statdata;
+TerminalSize Windows::TerminalFits() {
+  const TerminalSurface& surface = *statform->statdata;
   return {surface.RowsThatFit(), surface.ColumnsThatFit()};
 }
 
-void QtView::ForgetMarks() { session_.statform->ForgetMarks(); }
+void Windows::ForgetMarks() { statform->ForgetMarks(); }
+
+void Windows::TerminalLoaded() {
+  statform->Loaded();
+  LoadHistoryWindow(*this);
+  statform->FocusCommandLine();
+}
+
+void Windows::ShowMainWindow() {
+  // On screen before a connection starts, so that the player sees its
+  // progress and its questions over the client.
+  mdiForm1->showMaximized();
+  statform->sendtextbox->setFocus();
+}
 
 }  // namespace kelda
