@@ -8,9 +8,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "platform/TextRules.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda::bench {
 

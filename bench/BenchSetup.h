@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Windows.h"
-#include "platform/QtDesktop.h"
+#include "ui/QtDesktop.h"
+#include "ui/Windows.h"
 
 namespace kelda::bench {
 

@@ -38,9 +38,9 @@
 #include "command/Dispatch.h"
 #include "platform/TextRules.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Statform.h"
 #include "terminal/SurfaceRuns.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda::bench {
 

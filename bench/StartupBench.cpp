@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchSetup.h"
 #include "app/Session.h"
 #include "app/Startup.h"
-#include "BenchSetup.h"
-#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
+#include "ui/QtDesktop.h"
 
 namespace {
 

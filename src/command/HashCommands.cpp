@@ -7,7 +7,6 @@
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
 #include "command/Pauses.h"
-#include "dialogs/StoredText.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Send.h"
@@ -16,6 +15,7 @@
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "settings/StoredText.h"
 #include "terminal/Scrollback.h"
 
 namespace kelda {

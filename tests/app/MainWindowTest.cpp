@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

@@ -12,15 +12,15 @@
 #include <fstream>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
-#include "net/ReceiveTimers.h"
 #include "app/Startup.h"
+#include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -3,13 +3,13 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Health.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

@@ -5,7 +5,6 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
@@ -13,6 +12,7 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

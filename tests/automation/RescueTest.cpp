@@ -2,7 +2,6 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/Health.h"
@@ -10,6 +9,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

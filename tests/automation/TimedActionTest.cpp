@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QTimer>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/TimedAction.h"
 #include "settings/Settings.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

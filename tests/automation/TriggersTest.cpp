@@ -7,14 +7,14 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
 #include "command/Lines.h"
 #include "platform/TextRules.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/MDIForm1.h"
-#include "dialogs/HistoryWindow.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 namespace {

@@ -8,17 +8,17 @@
 #include <algorithm>
 
 #include "Lines.h"
-#include "net/Receive.h"
-#include "app/MDIForm1.h"
 #include "automation/Targets.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
+#include "net/Receive.h"
+#include "platform/Winsock.h"
 #include "settings/Settings.h"
-#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "platform/Winsock.h"
-#include "terminal/Statform.h"
+#include "support/RecordingView.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -15,18 +15,18 @@
 #include <fstream>
 
 #include "Lines.h"
-#include "app/MDIForm1.h"
-#include "net/ReceiveTimers.h"
 #include "app/MainWindowCommands.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "net/ReceiveTimers.h"
 #include "platform/FileNames.h"
-#include "platform/QtDesktop.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/QtDesktop.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

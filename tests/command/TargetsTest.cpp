@@ -7,10 +7,10 @@
 
 #include <QApplication>
 
-#include "app/MDIForm1.h"
-#include "terminal/Statform.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

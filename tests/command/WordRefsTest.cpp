@@ -5,12 +5,12 @@
 #include <QRadioButton>
 
 #include "Lines.h"
-#include "net/Receive.h"
-#include "app/MDIForm1.h"
 #include "automation/Targets.h"
+#include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

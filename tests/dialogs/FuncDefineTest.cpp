@@ -1,7 +1,7 @@
 // The function-key editor driven through its real widgets, checked by what
 // kelda.ini holds afterwards and by what the keys send to a loopback game.
 
-#include "dialogs/FuncDefine.h"
+#include "ui/dialogs/FuncDefine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/TimedAction.h"
 #include "platform/TextRules.h"
@@ -23,7 +22,8 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

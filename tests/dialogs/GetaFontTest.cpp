@@ -1,7 +1,7 @@
 // The screen settings window driven through its real widgets: what the
 // terminal surface shows while it is open, and what kelda.ini holds after.
 
-#include "dialogs/GetaFont.h"
+#include "ui/dialogs/GetaFont.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,16 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 #include "terminal/SurfaceRuns.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

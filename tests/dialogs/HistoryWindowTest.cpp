@@ -1,4 +1,4 @@
-#include "dialogs/HistoryWindow.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

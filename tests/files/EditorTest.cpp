@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "files/EdSelect.h"
 #include "files/Editor.h"
-#include "platform/Latin1.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/dialogs/EdSelect.h"
 
 namespace kelda {
 namespace {

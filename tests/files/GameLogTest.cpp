@@ -10,12 +10,12 @@
 #include <QAction>
 #include <filesystem>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "command/Lines.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

@@ -16,17 +16,17 @@
 #include <functional>
 #include <thread>
 
-#include "app/MDIForm1.h"
-#include "net/ReceiveTimers.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "command/Dispatch.h"
 #include "command/Lines.h"
 #include "files/Replay.h"
+#include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -8,16 +8,16 @@
 #include <QTimer>
 #include <deque>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "net/ReceiveTimers.h"
 #include "net/Connect.h"
+#include "net/ReceiveTimers.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
-#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "support/RecordingView.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

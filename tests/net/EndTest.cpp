@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <cstring>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "platform/Winsock.h"
 #include "support/Network.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {

@@ -10,17 +10,17 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"
-#include "platform/Latin1.h"
-#include "terminal/Terminal.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/Surface.h"
-#include "terminal/Statform.h"
+#include "terminal/Terminal.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -7,16 +7,16 @@
 #include <QAction>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
 #include "files/Replay.h"
-#include "terminal/SurfaceRuns.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -3,19 +3,19 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"
 #include "platform/Winsock.h"
-#include "support/RecordingView.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "support/RecordingView.h"
 #include "support/Surface.h"
 #include "terminal/SurfaceRuns.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -9,10 +9,10 @@
 #include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "platform/Winsock.h"
-#include "support/RecordingView.h"
 #include "support/Network.h"
+#include "support/RecordingView.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/Session.h"
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 namespace kelda::test {
 

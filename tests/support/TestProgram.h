@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Session.h"
-#include "app/Windows.h"
 #include "support/ScriptedDesktop.h"
+#include "ui/Windows.h"
 
 namespace kelda::test {
 

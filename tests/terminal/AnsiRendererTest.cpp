@@ -5,8 +5,8 @@
 #include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 #include "terminal/SurfaceRuns.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

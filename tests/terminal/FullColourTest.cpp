@@ -8,21 +8,21 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
-#include "dialogs/HistoryWindow.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalColours.h"
-#include "terminal/TerminalSurface.h"
 #include "terminal/FullColourTerminal.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
+#include "terminal/TerminalColours.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 namespace {

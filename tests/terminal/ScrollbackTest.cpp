@@ -11,12 +11,12 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
-#include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 #include "terminal/ClassicTerminal.h"
 #include "terminal/FullColourTerminal.h"
+#include "terminal/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {

@@ -18,10 +18,10 @@
 #include "support/Ini.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/FindBar.h"
-#include "terminal/Statform.h"
 #include "terminal/Scrollback.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/FindBar.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {

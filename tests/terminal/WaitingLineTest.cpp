@@ -13,8 +13,8 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 #include "terminal/Terminal.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "app/Startup.h"
-#include "app/Windows.h"
-#include "platform/Latin1.h"
-#include "platform/QtDesktop.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/QtDesktop.h"
+#include "ui/Windows.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

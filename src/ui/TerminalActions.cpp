@@ -12,12 +12,12 @@
 #include <algorithm>
 
 #include "app/Session.h"
-#include "app/Windows.h"
-#include "dialogs/HistoryWindow.h"
-#include "terminal/FindBar.h"
-#include "terminal/Statform.h"
 #include "terminal/Terminal.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/FindBar.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 

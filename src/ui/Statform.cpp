@@ -1,4 +1,4 @@
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -10,14 +10,14 @@
 
 #include <QSignalBlocker>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
 #include "command/CommandLine.h"
-#include "platform/Latin1.h"
-#include "terminal/FindBar.h"
 #include "terminal/Terminal.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/FindBar.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/TerminalSurface.h"
+#include "ui/Windows.h"
 
 namespace kelda {
 

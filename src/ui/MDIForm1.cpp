@@ -1,4 +1,4 @@
-#include "app/MDIForm1.h"
+#include "ui/MDIForm1.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -13,21 +13,21 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
-#include "app/Windows.h"
-#include "app/SwitchPictures.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
-#include "dialogs/FuncDefine.h"
-#include "dialogs/GetaFont.h"
-#include "files/EdSelect.h"
 #include "files/Editor.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Connect.h"
-#include "platform/Latin1.h"
-#include "terminal/Statform.h"
+#include "ui/Latin1.h"
+#include "ui/Statform.h"
+#include "ui/SwitchPictures.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/EdSelect.h"
+#include "ui/dialogs/FuncDefine.h"
+#include "ui/dialogs/GetaFont.h"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "terminal/TerminalSurface.h"
+#include "ui/TerminalSurface.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
+#include "ui/Latin1.h"
 
 namespace kelda {
 

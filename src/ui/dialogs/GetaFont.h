@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/DialogWindow.h"
+#include "ui/dialogs/DialogWindow.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "dialogs/GetaFont.h"
+#include "ui/dialogs/GetaFont.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -17,18 +17,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
-#include "dialogs/DialogWindow.h"
-#include "dialogs/StoredText.h"
 #include "platform/Desktop.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "settings/StoredText.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/DialogWindow.h"
+#include "ui/dialogs/SettingsTextValidator.h"
 
 namespace kelda {
 

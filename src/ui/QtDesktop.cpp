@@ -1,6 +1,4 @@
-#include "platform/QtDesktop.h"
-
-#include <sys/stat.h>
+#include "ui/QtDesktop.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,14 +11,10 @@
 #include <QUrl>
 #include <cstdlib>
 
-#include "platform/Latin1.h"
+#include "platform/FileNames.h"
+#include "ui/Latin1.h"
 
 namespace kelda {
-
-bool RegularFileExists(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
 
 MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& title,
                                     MessageButtons buttons, MessageIcon icon) {

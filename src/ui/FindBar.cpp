@@ -1,4 +1,4 @@
-#include "terminal/FindBar.h"
+#include "ui/FindBar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

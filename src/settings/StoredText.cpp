@@ -1,4 +1,4 @@
-#include "dialogs/StoredText.h"
+#include "settings/StoredText.h"
 
 namespace kelda {
 
@@ -26,10 +26,6 @@ std::string StoredForm(std::string_view text) {
   stored.append(text);
   stored += '"';
   return stored;
-}
-
-QValidator::State SettingsTextValidator::validate(QString& input, int&) const {
-  return FitsTheSettings(input) ? Acceptable : Invalid;
 }
 
 }  // namespace kelda

@@ -1,4 +1,4 @@
-#include "dialogs/HistoryWindow.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -7,16 +7,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
 #include "command/CommandLine.h"
-#include "dialogs/DialogWindow.h"
 #include "files/RegularFiles.h"
 #include "platform/Desktop.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
-#include "terminal/Statform.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/DialogWindow.h"
 
 namespace kelda {
 

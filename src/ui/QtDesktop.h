@@ -31,8 +31,4 @@ class QtDesktop : public Desktop {
   bool hourglass_ = false;
 };
 
-// Whether a file (not a folder) of that name exists. Shared by the real and
-// the scripted desktop.
-bool RegularFileExists(const std::string& path);
-
 }  // namespace kelda

@@ -1,4 +1,4 @@
-#include "dialogs/DialogWindow.h"
+#include "ui/dialogs/DialogWindow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/Windows.h"
 
 namespace kelda {
 

@@ -1,4 +1,4 @@
-#include "files/EdSelect.h"
+#include "ui/dialogs/EdSelect.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
 #include "platform/Desktop.h"
 #include "settings/Settings.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/Windows.h"
 
 namespace kelda {
 

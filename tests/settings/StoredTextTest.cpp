@@ -1,7 +1,7 @@
 // What the settings windows write must read back from kelda.ini exactly as
 // it was typed, whatever the store trims or unquotes.
 
-#include "dialogs/StoredText.h"
+#include "settings/StoredText.h"
 
 #include <gtest/gtest.h>
 

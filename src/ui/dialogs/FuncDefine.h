@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "dialogs/DialogWindow.h"
+#include "ui/dialogs/DialogWindow.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "app/Windows.h"
+#include "ui/Windows.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -6,14 +6,14 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "dialogs/HistoryWindow.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
-#include "terminal/Statform.h"
 #include "terminal/Terminal.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 

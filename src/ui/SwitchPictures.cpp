@@ -1,11 +1,11 @@
-#include "app/SwitchPictures.h"
+#include "ui/SwitchPictures.h"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 

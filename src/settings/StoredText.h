@@ -1,11 +1,11 @@
 #pragma once
-// What a text typed into a settings window must be for kelda.ini to give it
-// back exactly as typed. The file keeps at most 254 characters of a value,
+// What a text must be for kelda.ini to give it back exactly as typed (in a
+// settings window, or as a variable's value). The file keeps at most 254 characters of a value,
 // gives a value back without the blanks and tabs at its ends and without one
 // pair of quotes around the whole of it, and turns CR, LF and NUL into
 // blanks; and the program's texts are single bytes (Latin-1).
 
-#include <QValidator>
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -23,13 +23,5 @@ bool FitsTheSettings(const QString& text);
 // itself, or the text in double quotes when the reader would otherwise trim
 // its ends or take away quotes of its own.
 std::string StoredForm(std::string_view text);
-
-// Refuses any edit that would leave a text kelda.ini cannot hold, so that a
-// box never holds more than what is saved.
-class SettingsTextValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& position) const override;
-};
 
 }  // namespace kelda

@@ -1,4 +1,4 @@
-#include "dialogs/FuncDefine.h"
+#include "ui/dialogs/FuncDefine.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,15 +9,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "app/Windows.h"
-#include "dialogs/DialogWindow.h"
-#include "dialogs/StoredText.h"
 #include "platform/Desktop.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "settings/StoredText.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/DialogWindow.h"
+#include "ui/dialogs/SettingsTextValidator.h"
 
 namespace kelda {
 
