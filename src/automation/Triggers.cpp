@@ -1,4 +1,3 @@
-#include "app/View.h"
 #include "automation/Triggers.h"
 
 #include <fcntl.h>
@@ -7,6 +6,7 @@
 #include <cerrno>
 
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Dispatch.h"
 #include "files/Editor.h"

@@ -1,10 +1,10 @@
-#include "app/View.h"
 #include "net/Connect.h"
 
-#include <QTimer>
+#include <QObject>
 #include <optional>
 
 #include "app/Session.h"
+#include "app/View.h"
 #include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/LineAssembler.h"

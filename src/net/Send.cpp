@@ -1,10 +1,9 @@
-#include "app/View.h"
 #include "net/Send.h"
 
-#include <QTimer>
 #include <cstdlib>
 
 #include "app/Session.h"
+#include "app/View.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
