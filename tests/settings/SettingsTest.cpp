@@ -4,8 +4,8 @@
 #include "app/Session.h"
 #include "platform/ProfileFile.h"
 #include "settings/Settings.h"
+#include "support/CoreProgram.h"
 #include "support/Ini.h"
-#include "support/TestProgram.h"
 
 namespace kelda {
 namespace {
@@ -16,7 +16,7 @@ class SettingsTest : public ::testing::Test {
     program.Write("kelda.ini", "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
     session.iniPath = program.Path("kelda.ini");
   }
-  test::TestProgram program{"", false};
+  test::CoreProgram program{"", false};
   Session session{program.desktop, program.folder, ""};
 };
 
@@ -80,7 +80,7 @@ namespace {
 
 TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
   // Every key start-up reads is there, so it writes nothing back.
-  test::TestProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
+  test::CoreProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
   test::AgeFile(program.Path("kelda.ini"));
   Session& session = program.Start();
   EXPECT_EQ(session.profileFiles->FileReads(), 1u);

@@ -7,13 +7,13 @@
 
 #include "app/Session.h"
 #include "settings/Settings.h"
-#include "support/TestProgram.h"
+#include "support/CoreProgram.h"
 
 namespace kelda {
 namespace {
 
 TEST(StoredText, EveryTextReadsBackAsTyped) {
-  test::TestProgram program;
+  test::CoreProgram program;
   Session& session = program.Start();
   const std::string texts[] = {
       "", "look", " look", "look ", "\tlook", "  ", "\"", "'", "\"\"", "''", "\"look\"", "'look'",

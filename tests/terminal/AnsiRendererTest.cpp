@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Session.h"
+#include "support/CoreProgram.h"
 #include "support/Surface.h"
-#include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
@@ -17,7 +16,7 @@ using Runs = std::vector<ColouredText>;
 
 class Renderer : public ::testing::Test {
  protected:
-  test::TestProgram program;
+  test::CoreProgram program;
   Session& session = program.Start();
   SurfaceRuns& surface = *session.surface;
   const std::array<Colour, 15>& palette = session.state.palette;
