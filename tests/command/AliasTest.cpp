@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Lines.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 
 namespace kelda {
 namespace {

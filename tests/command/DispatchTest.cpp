@@ -7,7 +7,6 @@
 #include <QTest>
 #include <algorithm>
 
-#include "Lines.h"
 #include "automation/Targets.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
@@ -15,6 +14,7 @@
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
 #include "ui/MDIForm1.h"

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Lines.h"
 #include "app/MainWindowCommands.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
@@ -23,6 +22,7 @@
 #include "platform/FileNames.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
 #include "ui/MDIForm1.h"
 #include "ui/QtDesktop.h"

@@ -4,11 +4,11 @@
 
 #include <QRadioButton>
 
-#include "Lines.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/TestProgram.h"
 #include "ui/MDIForm1.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "app/MainWindowCommands.h"
-#include "command/Lines.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
 #include "ui/MDIForm1.h"
 
