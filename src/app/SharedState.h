@@ -132,7 +132,6 @@ struct CommandLineState {
 
 // File replays and the startup sequence.
 struct ReplayState {
-  bool filePlaying = false;
   std::int16_t replayDepth = 0;  // file replays running inside one another
   // The files and bytes that the replay under way has played, with every
   // replay inside it, and whether its bound has stopped it.

@@ -53,7 +53,6 @@ void StartUp(Session& session) {
   }
   state.connection.linkDeadRequested = false;
   state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
-  state.replay.filePlaying = false;
   state.connection.lineEnd = "\r\n";
   state.commandLine.historyLimit = 50;
   state.triggers.triggerCount = 0;

@@ -4,7 +4,6 @@
 #include "app/View.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
-#include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -37,7 +36,6 @@ void RescueStep(Session& session, std::int16_t hitPoints) {
   SharedState& state = session.state;
   if (!state.health.rescueArmed || hitPoints > state.health.criticalLevel) return;
   CommandRun run(session);
-  ReplayPaused ownLineEnd(session);
   // The action goes out as one command, ";" and all, and the notice shows it
   // as the dispatcher left it.
   ProcessCommand(session, state.health.criticalAction);

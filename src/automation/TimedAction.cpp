@@ -5,7 +5,6 @@
 #include "app/Session.h"
 #include "app/View.h"
 #include "command/CommandLine.h"
-#include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -26,7 +25,6 @@ void SetTimedAction(Session& session, bool on) {
 }
 
 void MinuteTimerTick(Session& session) {
-  ReplayPaused ownLineEnds(session);
   // Read afresh at every tick, so an edited key counts from the next one.
   std::string commands = FunctionKeyDefinition(session, session.state.timedAction.timedActionKey);
   RunCommandList(session, commands);

@@ -7,7 +7,6 @@
 #include "command/HashCommands.h"
 #include "command/Pauses.h"
 #include "command/WordRefs.h"
-#include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -21,9 +20,9 @@ namespace {
 
 // The dispatcher's own send: like SendToMud's, but the game's answer is
 // read at once.
-void SendCommand(Session& session, std::string& command) {
+void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SharedState& state = session.state;
-  if (!state.replay.filePlaying) command += state.connection.lineEnd;
+  if (lineEnd == LineEnd::Add) command += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, command, Left(command, 10));
   if (sent != SendResult::Sent) {
@@ -42,16 +41,16 @@ void SendCommand(Session& session, std::string& command) {
 
 }  // namespace
 
-void ProcessCommand(Session& session, std::string& command) {
+void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   // Kept for later, behind a pause that waits for another one.
-  if (session.pauses->Held(command)) return;
+  if (session.pauses->Held(command, lineEnd)) return;
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
   if (TrimView(command).empty()) {
-    SendToMud(session, command);
+    SendToMud(session, command, lineEnd);
     // The caller's text ends as the send leaves it: with its line end when it went out.
-    if (state.connection.connected && !state.replay.filePlaying) command += state.connection.lineEnd;
+    if (state.connection.connected && lineEnd == LineEnd::Add) command += state.connection.lineEnd;
     ShowServerCaption(session);
     return;
   }
@@ -69,7 +68,7 @@ void ProcessCommand(Session& session, std::string& command) {
   if (BeginsWith(command, state.commandLine.speedwalkChar)) {
     // Every character after the first is a command of its own; nothing else
     // is expanded, and digits are no counts.
-    for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1));
+    for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1), lineEnd);
     ShowServerCaption(session);
     return;
   }
@@ -96,12 +95,11 @@ void ProcessCommand(Session& session, std::string& command) {
     SetCaption(session, "Sending data...");
     return;
   }
-  SendCommand(session, command);
+  SendCommand(session, command, lineEnd);
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {
   CommandRun run(session);
-  ReplayPaused ownLineEnds(session);
   for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
 }
 

@@ -174,8 +174,6 @@ std::string LogOff(Session& session, const HashCall&) {
 }
 
 std::string Notify(Session& session, const HashCall& call) {
-  // The box lets events run; what they send is no part of a playing file.
-  ReplayPaused meanwhile(session);
   session.desktop.MessageBox("From KELDA:" + call.argument, session.state.appTitle, MessageButtons::Ok,
                              MessageIcon::None);
   return kHandled;

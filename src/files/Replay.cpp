@@ -38,19 +38,19 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
   return "File " + path + " has been played.";
 }
 
-// One replay in progress: filePlaying on, and one level deeper, until it
-// ends, when an inner replay hands back to the outer one as it found it.
+// One replay in progress, one level deeper, until it ends, when an inner
+// replay hands back to the outer one as it found it. Its own commands go out
+// without a line end; whatever else sends meanwhile (a trigger action, the
+// rescue, the timed action, the password, what the player does while a
+// PAUSE waits) sends its own, with its own line end.
 class ReplayLevel {
  public:
-  explicit ReplayLevel(SharedState& state)
-      : state_(state), was_(state.replay.filePlaying), outerLine_(state.replay.sentLine) {
+  explicit ReplayLevel(SharedState& state) : state_(state), outerLine_(state.replay.sentLine) {
     ++state_.replay.replayDepth;
-    state_.replay.filePlaying = true;
     state_.replay.sentLine = SentLine::Nothing;
   }
   ~ReplayLevel() {
     --state_.replay.replayDepth;
-    state_.replay.filePlaying = was_;
     // A file that sent nothing leaves the outer one's line as it was.
     if (state_.replay.sentLine == SentLine::Nothing) state_.replay.sentLine = outerLine_;
   }
@@ -59,7 +59,6 @@ class ReplayLevel {
 
  private:
   SharedState& state_;
-  const bool was_;
   const SentLine outerLine_;
 };
 
@@ -104,7 +103,8 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
 }
 
 ReplayOutcome SendRaw(Session& session, const std::string& path) {
-  return ReplayFile(session, path, [&session](std::string& command) { SendToMud(session, std::move(command)); });
+  return ReplayFile(session, path,
+                    [&session](std::string& command) { SendToMud(session, std::move(command), LineEnd::None); });
 }
 
 // The answer as a byte value: a whole number from 0 to 255, blanks around it
@@ -134,7 +134,7 @@ std::string SendFile(Session& session, const std::string& path) {
 
 std::string PlayFile(Session& session, const std::string& path) {
   ReplayOutcome outcome =
-      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command); });
+      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command, LineEnd::None); });
   if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
   return {};
 }
@@ -153,7 +153,6 @@ void PlayStartupSequence(Session& session) {
     return;
   }
   // Each command gets its line end, as if typed.
-  ReplayPaused typed(session);
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   for (std::string& command : ReadFields(*text)) ProcessCommand(session, command);
   session.desktop.SetMousePointer(MousePointer::Default);
@@ -182,12 +181,5 @@ void SendOneCharacterCommand(Session& session) {
   }
   SendToMud(session, std::string(1, static_cast<char>(*code)));
 }
-
-ReplayPaused::ReplayPaused(Session& session)
-    : filePlaying_(session.state.replay.filePlaying), was_(session.state.replay.filePlaying) {
-  filePlaying_ = false;
-}
-
-ReplayPaused::~ReplayPaused() { filePlaying_ = was_; }
 
 }  // namespace kelda

@@ -29,11 +29,10 @@ constexpr int kReceiveBufferSize = 1024;
 constexpr int kIdleTicksBeforeReceive = 5;
 
 void AnswerPasswordPrompt(Session& session) {
-  ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
-  SendToMud(session, password, true);
+  SendToMud(session, password, LineEnd::Add, true);
   SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }

@@ -144,14 +144,14 @@ void SendWaiting(Session& session) {
   EndUnlessDone(session, SendQueued(session));
 }
 
-void SendToMud(Session& session, std::string text, bool secret) {
+void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret) {
   SharedState& state = session.state;
   if (!state.connection.connected) {
     if (!secret) SayNotSent(session, text);
     return;
   }
   SetCaption(session, {"Sending ", secret ? std::string_view() : std::string_view(text)});
-  if (!state.replay.filePlaying) text += state.connection.lineEnd;
+  if (lineEnd == LineEnd::Add) text += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
   if (sent != SendResult::Sent) {

@@ -254,11 +254,9 @@ TEST_F(Dispatch, TheCallersCommandIsLeftAsEachPathLeavesIt) {
     ProcessCommand(session, command);
     EXPECT_EQ(command, c.after) << "'" << c.command << "'";
   }
-  session.state.replay.filePlaying = true;
   std::string raw = "look";
-  ProcessCommand(session, raw);
+  ProcessCommand(session, raw, LineEnd::None);
   EXPECT_EQ(raw, "look");
-  session.state.replay.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(),
             "look\r\nlook \r\n   \r\ncast fireball at orc\r\nn\r\nn\r\nw\r\nkill man\r\nlook");
 }

@@ -164,7 +164,7 @@ const std::vector<Row>& EveryKeyword() {
       {"play cmds.txt", {}, "say a\nsay b\r\n",
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
-       [](Session& s) { return !s.state.replay.filePlaying; }},
+       [](Session& s) { return s.state.replay.replayDepth == 0; }},
       {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
        [](Session& s) { return !WindowsOf(s).mdiForm1->AutoTarget->isChecked() && !WindowsOf(s).mdiForm1->ManualTarget->isChecked(); }},

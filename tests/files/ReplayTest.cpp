@@ -97,7 +97,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
     for (const auto& replay : ways) {
       replay();
       EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
-      EXPECT_FALSE(session.state.replay.filePlaying);
+      EXPECT_EQ(session.state.replay.replayDepth, 0);
     }
   }
   EXPECT_TRUE(desktop().messages.empty());
@@ -154,7 +154,6 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
   EXPECT_EQ(std::count(said.begin(), said.end(), stopped), 1);
   EXPECT_EQ(said.back(), stopped);
   EXPECT_EQ(session.state.replay.replayDepth, 0);
-  EXPECT_FALSE(session.state.replay.filePlaying);
 
   // Bytes count too: a file may read a big one only so often. The next
   // replay starts a count of its own, and the program goes on.
@@ -186,10 +185,7 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   ProcessCommand(session, command);
   EXPECT_EQ(ReceivedBeforeMarker(), "lookrest\r\nflee\r\npw\r\n");
 
-  session.state.replay.filePlaying = true;  // as if the minute came while a file plays
   MinuteTimerTick(session);
-  EXPECT_TRUE(session.state.replay.filePlaying);
-  session.state.replay.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(), "look\r\n");
 }
 

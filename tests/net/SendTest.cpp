@@ -53,10 +53,8 @@ TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
 TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.replay.filePlaying = true;
   session.state.connection.echoSends = false;
-  SendToMud(session, "look");
-  session.state.replay.filePlaying = false;
+  SendToMud(session, "look", LineEnd::None);
   SendToMud(session, "!");
   ASSERT_TRUE(connected.WaitForServer("look!\r\n"));
   EXPECT_EQ(session.state.display.screenLast, 1) << "nothing echoed";
@@ -67,7 +65,7 @@ TEST(Send, SecretTextIsNeitherShownNorEchoed) {
   Session& session = *connected.session;
   test::RecordingView recorder(session);
   std::vector<std::string>& captions = recorder.captions;
-  SendToMud(session, "pa55", true);
+  SendToMud(session, "pa55", LineEnd::Add, true);
   ASSERT_TRUE(connected.WaitForServer("pa55\r\n"));
   EXPECT_EQ(captions, (std::vector<std::string>{"Sending ", "Send complete."}));
   EXPECT_EQ(session.state.display.screenLast, 1);
