@@ -202,15 +202,6 @@ void ConnectionOverflowed(Session& session) {
 
 }  // namespace
 
-void ShowServerCaption(Session& session) {
-  const SharedState& state = session.state;
-  if (state.connection.connectionMade && !state.connection.connected) {
-    SetCaption(session, "Connection closed.");
-  } else {
-    SetCaption(session, {state.connection.mudAddress, ":", state.connection.mudPort});
-  }
-}
-
 void CloseConnection(Session& session) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;

@@ -54,10 +54,6 @@ void ConnectionFailed(Session& session);
 // The game has stopped reading (nothing taken for the stall limit, or more
 // waiting than the output queue holds): taken for gone, as a close is.
 void ConnectionStalled(Session& session);
-// Puts the terminal's caption back to what it shows between progress texts:
-// the server's address and port, or "Connection closed." from the end of a
-// connection until the next one is made.
-void ShowServerCaption(Session& session);
 // The player chose to connect again: the current connection is closed
 // cleanly first.
 void CloseConnection(Session& session);

@@ -19,4 +19,13 @@ void SetCaption(Session& session, std::initializer_list<std::string_view> pieces
 
 const std::string& Caption(const Session& session) { return session.state.display.caption; }
 
+void ShowServerCaption(Session& session) {
+  const ConnectionState& connection = session.state.connection;
+  if (connection.connectionMade && !connection.connected) {
+    SetCaption(session, "Connection closed.");
+  } else {
+    SetCaption(session, {connection.mudAddress, ":", connection.mudPort});
+  }
+}
+
 }  // namespace kelda

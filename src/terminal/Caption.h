@@ -16,4 +16,9 @@ void SetCaption(Session& session, std::string_view caption);
 void SetCaption(Session& session, std::initializer_list<std::string_view> pieces);
 const std::string& Caption(const Session& session);
 
+// Puts the caption back to what it shows between progress texts: the
+// server's address and port, or "Connection closed." from the end of a
+// connection until the next one is made.
+void ShowServerCaption(Session& session);
+
 }  // namespace kelda

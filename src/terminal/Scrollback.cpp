@@ -1,7 +1,6 @@
 #include "terminal/Scrollback.h"
 
 #include "app/Session.h"
-#include "net/Send.h"
 #include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 
