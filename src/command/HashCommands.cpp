@@ -215,8 +215,8 @@ std::string TrigOn(Session& session, const HashCall&) {
 std::string RescueOn(Session& session, const HashCall&) {
   ArmRescue(session);
   const SharedState& state = session.state;
-  return Say(session, "Rescue Enabled. At " + Decimal(state.health.criticalLevel) + " " + state.health.healthLeftTrigger + "," +
-                          state.health.criticalAction);
+  return Say(session, "Rescue Enabled. At " + Decimal(state.health.criticalLevel) + " " +
+                          state.health.healthLeftTrigger + "," + state.health.criticalAction);
 }
 
 std::string RescueOff(Session& session, const HashCall&) {

@@ -35,17 +35,20 @@ void AppendToLog(Session& session, std::string_view text) {
   if (state.log.unwritableLog && *state.log.unwritableLog != state.log.logFileName) state.log.unwritableLog.reset();
   // The log shows where its gap is, in the one write of the record after it.
   const std::string resumed =
-      state.log.unwritableLog ? "KELDA:- Logging resumed: " + Records(state.log.recordsNotLogged) + " not written.\r\n" : "";
-  const int error = WriteRegularFile(state.log.logFileName, {resumed, text, "\r\n"}, WriteMode::Append, session.iniPath);
+      state.log.unwritableLog ? "KELDA:- Logging resumed: " + Records(state.log.recordsNotLogged) + " not written.\r\n"
+                              : "";
+  const int error =
+      WriteRegularFile(state.log.logFileName, {resumed, text, "\r\n"}, WriteMode::Append, session.iniPath);
   if (error != 0) {
     if (!state.log.unwritableLog) SayCannotWrite(session, error);
     ++state.log.recordsNotLogged;
     return;
   }
   if (state.log.unwritableLog) {
-    PrintToScreen(session,
-                  "Logging to " + state.log.logFileName + " resumed: " + Records(state.log.recordsNotLogged) + " not written.",
-                  kKelda);
+    PrintToScreen(
+        session,
+        "Logging to " + state.log.logFileName + " resumed: " + Records(state.log.recordsNotLogged) + " not written.",
+        kKelda);
     state.log.unwritableLog.reset();
   }
 }

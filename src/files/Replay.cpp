@@ -72,7 +72,9 @@ bool FitsTheReplay(SharedState& state, std::size_t size) {
   }
   state.replay.replayFiles += 1;
   state.replay.replayBytes += static_cast<long long>(size);
-  if (state.replay.replayFiles > kMostReplayFiles || state.replay.replayBytes > kMostReplayBytes) state.replay.replayStopped = true;
+  if (state.replay.replayFiles > kMostReplayFiles || state.replay.replayBytes > kMostReplayBytes) {
+    state.replay.replayStopped = true;
+  }
   return !state.replay.replayStopped;
 }
 

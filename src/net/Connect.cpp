@@ -250,7 +250,8 @@ void ConnectCommand(Session& session) {
     // the socket, and with it the notifier that is telling.
     QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
   };
-  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.connection.mudSocket), notified, kSocketMessage, kSocketEvents);
+  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.connection.mudSocket), notified, kSocketMessage,
+                         kSocketEvents);
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {

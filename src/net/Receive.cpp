@@ -80,9 +80,12 @@ void ReceiveWhileWaiting(Session& session) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
     ReceiveData(session);
-  } while (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
+  } while (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0 &&
+           Clock::now() < deadline);
   // More is waiting: let the window handle its events, then go on at once.
-  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) session.receiveTimers->ReadNow.start();
+  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) {
+    session.receiveTimers->ReadNow.start();
+  }
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ void CloseConnection(Session& session) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, "Connection to " + state.connection.mudAddress + ":" + state.connection.mudPort + " closed.", kKelda);
+  PrintToScreen(session, "Connection to " + state.connection.mudAddress + ":" + state.connection.mudPort + " closed.",
+                kKelda);
 }
 
 void Disconnect(Session& session) {

@@ -182,7 +182,8 @@ void FullColourTerminal::Fit() {
   // The fixed layout shows the line count the settings ask for, as far as
   // the surface holds them; a window that follows its height shows all it holds.
   std::size_t fit = static_cast<std::size_t>(size.rows);
-  std::size_t rows = fillHeight ? fit : std::min(fit, static_cast<std::size_t>(RowsOfLinesPerScreen(std::max(linesPerScreen, 0))));
+  std::size_t rows =
+      fillHeight ? fit : std::min(fit, static_cast<std::size_t>(RowsOfLinesPerScreen(std::max(linesPerScreen, 0))));
   bool changed = model_.SetLook(look);
   if (rows != model_.RowsShown()) {
     model_.SetRowsShown(rows);

@@ -57,7 +57,8 @@ TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
     program.Write("trigger.txt", c.file);
     Session& session = program.Start();
     EXPECT_EQ(Table(session), c.table) << c.file;
-    EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
+    EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(),
+              Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
   }
 }
 

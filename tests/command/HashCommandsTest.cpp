@@ -50,6 +50,12 @@ std::string FileText(const std::string& name) {
 
 Colour Background(const QWidget* widget) { return widget->palette().color(widget->backgroundRole()).rgb() & 0xFFFFFF; }
 
+// Whether the switch picture shows on.
+bool ShowsOn(Session& session, ImageButton* MDIForm1::*image) {
+  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+  return SwitchShowsOn(window, window.*image);
+}
+
 bool TargetPanelIs(Session& session, Colour colour) {
   const MDIForm1& window = *WindowsOf(session).mdiForm1;
   return Background(window.AutoTarget) == colour && Background(window.ManualTarget) == colour &&
@@ -95,11 +101,11 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.commandLine.awayMode && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MDIForm1::SwitchAway); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.commandLine.awayMode && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MDIForm1::SwitchAway); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
       {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
@@ -114,13 +120,13 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.log.loggingEnabled && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchLog) &&
+         return s.state.log.loggingEnabled && ShowsOn(s, &MDIForm1::SwitchLog) &&
                 ReadSetting(s, key::kLoggingSwitch) == "0";
        }},
       {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
       {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.log.loggingEnabled && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MDIForm1::SwitchLog); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
@@ -135,22 +141,22 @@ const std::vector<Row>& EveryKeyword() {
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggers.triggersEnabled && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MDIForm1::Switchtrig); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
          return s.state.health.rescueArmed && WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchCritical);
+                ShowsOn(s, &MDIForm1::SwitchCritical);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
          return !s.state.health.rescueArmed && !WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchCritical);
+                !ShowsOn(s, &MDIForm1::SwitchCritical);
        }},
       {"timeron", {}, "",
        [](Session& s) {
          return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
-                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->SwitchTimer);
+                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && ShowsOn(s, &MDIForm1::SwitchTimer);
        }},
       {"timeroff", {}, "",
        [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
@@ -167,7 +173,10 @@ const std::vector<Row>& EveryKeyword() {
        [](Session& s) { return s.state.replay.replayDepth == 0; }},
       {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
-       [](Session& s) { return !WindowsOf(s).mdiForm1->AutoTarget->isChecked() && !WindowsOf(s).mdiForm1->ManualTarget->isChecked(); }},
+       [](Session& s) {
+         const MDIForm1& window = *WindowsOf(s).mdiForm1;
+         return !window.AutoTarget->isChecked() && !window.ManualTarget->isChecked();
+       }},
       {"target troll", {"Targetting Locked to : troll"}, "",
        [](Session& s) {
          return WindowsOf(s).mdiForm1->AutoTarget->isChecked() && WindowsOf(s).mdiForm1->AutoTarget->text() == "troll";
@@ -188,7 +197,7 @@ const std::vector<Row>& EveryKeyword() {
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggers.triggersEnabled && !SwitchShowsOn(*WindowsOf(s).mdiForm1, WindowsOf(s).mdiForm1->Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MDIForm1::Switchtrig); }},
   };
   return rows;
 }

@@ -159,8 +159,10 @@ TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
 TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
   TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
   Session& session = program.Start();
-  for (std::deque<std::string> answers : std::vector<std::deque<std::string>>{
-           {ScriptedDesktop::kCancel}, {"127.0.0.1", ScriptedDesktop::kCancel}, {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
+  for (std::deque<std::string> answers :
+       std::vector<std::deque<std::string>>{{ScriptedDesktop::kCancel},
+                                            {"127.0.0.1", ScriptedDesktop::kCancel},
+                                            {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
     program.desktop.inputAnswers = answers;
     const std::string ini = program.Ini();
     ASSERT_NO_THROW(WindowsOf(session).mdiForm1->MnuItemConnect->trigger());

@@ -80,8 +80,9 @@ TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
   EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 1) << "a blocking receive waits for the data";
 
   int notified = 0;
-  ASSERT_EQ(sockets.WSAAsyncSelect(static_cast<std::int16_t>(socket), [&](int message, long) { notified = message; }, 22,
-                                   wsa::kFD_READ | wsa::kFD_CLOSE),
+  ASSERT_EQ(sockets.WSAAsyncSelect(
+                static_cast<std::int16_t>(socket), [&](int message, long) { notified = message; }, 22,
+                wsa::kFD_READ | wsa::kFD_CLOSE),
             0);
   unsigned long blocking = 0;
   EXPECT_EQ(sockets.ioctlsocket(static_cast<std::int16_t>(socket), wsa::kFIONBIO, &blocking), wsa::kSOCKET_ERROR);

@@ -173,7 +173,8 @@ void Drain(Session& session) {
   unsigned long waiting = 0;
   for (int i = 0; i < 1000; ++i) {
     test::PumpFor(5);
-    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
+    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
+                                 &waiting);
     if (waiting == 0) return;
     ReceiveData(session);
   }

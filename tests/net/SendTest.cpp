@@ -157,7 +157,8 @@ TEST(Send, WhatTheSocketCannotTakeWaitsInOrderUntilTheGameReads) {
   std::string offers;
   for (int i = 0; i < 500; ++i) offers += "\xff\xfd\x18\xff\xfe\x18";
   connected.server.Send(offers + "offers done\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return session.state.display.screenText[session.state.display.screenLast] == "offers done"; }));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return session.state.display.screenText[session.state.display.screenLast] == "offers done"; }));
   connected.Type("look");
   ASSERT_TRUE(session.state.connection.connected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
@@ -200,7 +201,8 @@ TEST(Send, AGameThatFloodsOffersAndNeverReadsIsTakenForGoneAndTheWindowNeverStop
   ASSERT_NO_THROW(test::PumpUntil(
       [&] {
         connected.Type("#echo alive " + std::to_string(++echoes));
-        EXPECT_EQ(session.state.display.screenText[session.state.display.screenLast], "\rKELDA:-alive " + std::to_string(echoes) + "\r");
+        EXPECT_EQ(session.state.display.screenText[session.state.display.screenLast],
+                  "\rKELDA:-alive " + std::to_string(echoes) + "\r");
         EXPECT_LE(session.output->Size(), waiting + 3) << "one waiting answer at most";
         return !session.state.connection.connected;
       },

@@ -16,7 +16,8 @@ ConnectedProgram::ConnectedProgram(const std::string& greeting, const std::strin
 
 std::vector<std::string> ConnectedProgram::Lines() const {
   const SharedState& state = session->state;
-  return std::vector<std::string>(state.display.screenText.begin() + 1, state.display.screenText.begin() + 1 + state.display.screenLast);
+  return std::vector<std::string>(state.display.screenText.begin() + 1,
+                                  state.display.screenText.begin() + 1 + state.display.screenLast);
 }
 
 bool ConnectedProgram::WaitForLines(int count) {

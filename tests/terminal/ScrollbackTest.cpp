@@ -347,7 +347,8 @@ std::string FullColourIni(const char* wrap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTerminal, TerminalRedraw,
-                         ::testing::Values(RedrawMode{"Classic", DefaultIni()}, RedrawMode{"FullColour", FullColourIni("1")},
+                         ::testing::Values(RedrawMode{"Classic", DefaultIni()},
+                                           RedrawMode{"FullColour", FullColourIni("1")},
                                            RedrawMode{"FullColourUnwrapped", FullColourIni("0")}),
                          [](const ::testing::TestParamInfo<RedrawMode>& info) { return std::string(info.param.name); });
 

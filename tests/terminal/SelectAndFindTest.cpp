@@ -114,7 +114,8 @@ TEST_P(EveryTerminal, TheContextMenuCopiesAndFinds) {
 }
 
 TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
-  for (int i = 0; i < 80; ++i) Print(i % 20 == 5 ? "The Orc " + std::to_string(i) + " snarls" : "line " + std::to_string(i));
+  for (int i = 0; i < 80; ++i)
+    Print(i % 20 == 5 ? "The Orc " + std::to_string(i) + " snarls" : "line " + std::to_string(i));
   QTest::keyClick(window.sendtextbox, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(window.findBar->isVisible());
   QTest::keyClicks(window.findBar->findText, "orc");
