@@ -12,6 +12,7 @@
 
 #include "app/Session.h"
 #include "command/CommandLine.h"
+#include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
 #include "ui/Latin1.h"
@@ -118,7 +119,6 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   subWindow_->installEventFilter(this);
   workspace_ = area->viewport();
   workspace_->installEventFilter(this);
-  caption_ = "Status";
 }
 
 Statform::~Statform() = default;
@@ -130,10 +130,7 @@ void Statform::resizeEvent(QResizeEvent* event) {
   if (FollowsWindow()) LayOut();
 }
 
-void Statform::SetCaption(std::string_view caption) {
-  caption_.assign(caption);
-  CaptionChanged();
-}
+const std::string& Statform::Caption() const { return kelda::Caption(session_); }
 
 void Statform::CaptionChanged() {
   if (captionFlushPending_) return;
@@ -143,7 +140,7 @@ void Statform::CaptionChanged() {
 
 void Statform::FlushCaption() {
   captionFlushPending_ = false;
-  subWindow_->setWindowTitle(ToQt(caption_));
+  subWindow_->setWindowTitle(ToQt(Caption()));
 }
 
 void Statform::Loaded() {

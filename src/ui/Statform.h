@@ -50,10 +50,10 @@ class Statform : public QWidget {
   explicit Statform(Windows& windows);
   ~Statform() override;
 
-  // The window caption serves as a status line and changes many times within
+  // The window caption, the session's status line, changes many times within
   // one event; the title bar is brought up to date once the event is done.
-  void SetCaption(std::string_view caption);
-  const std::string& Caption() const { return caption_; }
+  void CaptionChanged();
+  const std::string& Caption() const;
 
   // The session's terminal is loaded: the window takes its size and its
   // place, and shows.
@@ -88,7 +88,6 @@ class Statform : public QWidget {
   bool FollowsWindow() const;
   void LayOut();
   void FillWorkspace();
-  void CaptionChanged();
   void FlushCaption();
   bool TerminalKey(QKeyEvent* event);
   void Select(LinePlace place, bool extend);
@@ -101,7 +100,6 @@ class Statform : public QWidget {
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
   QWidget* workspace_ = nullptr;  // the main window's area for child windows
-  std::string caption_;
   bool captionFlushPending_ = false;
   // The selection runs from its anchor (where the mouse went down) to its caret.
   std::optional<LinePlace> selectionAnchor_;

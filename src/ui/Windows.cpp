@@ -43,7 +43,7 @@ Windows::~Windows() {
 
 void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(std::string(caption)); }
 
-void Windows::ShowTerminalCaption(std::string_view caption) { statform->SetCaption(caption); }
+void Windows::ShowTerminalCaption(std::string_view) { statform->CaptionChanged(); }
 
 void Windows::ShowSwitch(Switch which, bool on) {
   MDIForm1& window = *mdiForm1;
@@ -66,20 +66,28 @@ void Windows::ShowSwitch(Switch which, bool on) {
 
 void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
 
+// Every prompt shows the gauges again: only what changed is painted.
 void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
   MDIForm1& window = *mdiForm1;
   QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
-  label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
-  if (GaugeColour(label) == gauge.colour) return;
-  QPalette colours = label->palette();
-  colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(gauge.colour)));
-  label->setPalette(colours);
+  std::optional<GaugeState>& shown = shownGauges_[static_cast<std::size_t>(which)];
+  if (!shown || shown->value != gauge.value) label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
+  if (!shown || shown->colour != gauge.colour) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(gauge.colour)));
+    label->setPalette(colours);
+  }
+  shown = gauge;
 }
 
 void Windows::ShowTargets(const TargetsState& targets) {
   MDIForm1& window = *mdiForm1;
-  SetTargetCaption(window.AutoTarget, targets.autoTarget);
-  SetTargetCaption(window.ManualTarget, targets.manualTarget);
+  // Game lines bring the automatic target again and again: only what changed
+  // is painted.
+  if (targets.autoTarget != shownTargets_.autoTarget) SetTargetCaption(window.AutoTarget, targets.autoTarget);
+  if (targets.manualTarget != shownTargets_.manualTarget) SetTargetCaption(window.ManualTarget, targets.manualTarget);
+  shownTargets_.autoTarget = targets.autoTarget;
+  shownTargets_.manualTarget = targets.manualTarget;
   switch (targets.selected) {
     case TargetOption::Auto: window.AutoTarget->setChecked(true); break;
     case TargetOption::Manual: window.ManualTarget->setChecked(true); break;
@@ -88,7 +96,8 @@ void Windows::ShowTargets(const TargetsState& targets) {
       Uncheck(window.ManualTarget);
       break;
   }
-  if (!targets.colour) return;
+  if (!targets.colour || targets.colour == shownTargets_.colour) return;
+  shownTargets_.colour = targets.colour;
   const QColor colour(static_cast<QRgb>(*targets.colour));
   for (QWidget* part : std::initializer_list<QWidget*>{window.AutoTarget, window.ManualTarget, window.TargetFrame}) {
     if (part->palette().color(part->backgroundRole()) == colour) continue;

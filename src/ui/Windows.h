@@ -4,7 +4,10 @@
 // session's view: each call paints the widgets that show what changed, from
 // the session's state.
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/View.h"
 
@@ -55,6 +58,16 @@ class Windows : public View {
   void ForgetMarks() override;
   void TerminalLoaded() override;
   void ShowMainWindow() override;
+
+ private:
+  // What the gauges and the target options show now.
+  struct ShownTargets {
+    std::string autoTarget = "Auto";
+    std::string manualTarget = "Man";
+    std::optional<Colour> colour;
+  };
+  std::array<std::optional<GaugeState>, 3> shownGauges_;
+  ShownTargets shownTargets_;
 };
 
 }  // namespace kelda
