@@ -14,11 +14,10 @@ std::string CouldNotConnect(const ServerAddress& server, const std::string& why)
 Dialer::Dialer(DialOptions options)
     : options_(std::move(options)),
       resolver_(options_.lookup),
-      connector_(options_.connectTimeoutMs),
-      context_(std::make_unique<QObject>()) {
+      connector_(options_.connectTimeoutMs) {
   handshakeDeadline_.setSingleShot(true);
-  QObject::connect(&handshakeDeadline_, &QTimer::timeout, context_.get(),
-                   [this] { Later(&Dialer::HandshakeTimedOut); });
+  QObject::connect(&handshakeDeadline_, &QTimer::timeout, later_.Context(),
+                   [this] { later_.Post([this] { HandshakeTimedOut(); }); });
 }
 
 Dialer::~Dialer() = default;
@@ -34,7 +33,7 @@ void Dialer::Start(const ServerAddress& server, std::function<void(DialResult)> 
 }
 
 void Dialer::Cancel() {
-  ++current_;
+  later_.DropAll();
   resolver_.Cancel();
   connector_.Cancel();
   handshakeDeadline_.stop();
@@ -43,16 +42,6 @@ void Dialer::Cancel() {
   writable_.reset();
   tls_.reset();
   done_ = nullptr;
-}
-
-void Dialer::Later(void (Dialer::*step)()) {
-  const std::uint64_t dial = current_;
-  QMetaObject::invokeMethod(
-      context_.get(),
-      [this, dial, step] {
-        if (dial == current_ && done_) (this->*step)();
-      },
-      Qt::QueuedConnection);
 }
 
 void Dialer::Tell(DialStage stage) {
@@ -81,10 +70,10 @@ void Dialer::Connected(Connection connection) {
   for (QSocketNotifier* notifier : {readable_.get(), writable_.get()}) {
     // From the event loop, not from inside the notice: the next step may
     // drop the notifier that is telling.
-    QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [this] {
+    QObject::connect(notifier, &QSocketNotifier::activated, later_.Context(), [this] {
       readable_->setEnabled(false);
       writable_->setEnabled(false);
-      Later(&Dialer::Encrypt);
+      later_.Post([this] { Encrypt(); });
     });
   }
   handshakeDeadline_.start(options_.handshakeTimeoutMs);

@@ -6,7 +6,6 @@
 // "Could not connect to mud.example.org:4000: the connection was refused."
 
 #include <QTimer>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,10 +14,10 @@
 #include "net/ServerAddress.h"
 #include "platform/ByteStream.h"
 #include "platform/Connector.h"
+#include "platform/LaterSteps.h"
 #include "platform/NameResolver.h"
 #include "platform/TlsStream.h"
 
-class QObject;
 class QSocketNotifier;
 
 namespace kelda {
@@ -67,7 +66,6 @@ class Dialer {
   bool Busy() const { return static_cast<bool>(done_); }
 
  private:
-  void Later(void (Dialer::*step)());
   void Tell(DialStage stage);
   void Resolved(Resolution resolution);
   void Connected(Connection connection);
@@ -79,13 +77,12 @@ class Dialer {
   DialOptions options_;
   NameResolver resolver_;
   Connector connector_;
-  std::unique_ptr<QObject> context_;
+  LaterSteps later_;
   QTimer handshakeDeadline_;
   ServerAddress server_;
   std::unique_ptr<TlsStream> tls_;
   std::unique_ptr<QSocketNotifier> readable_;
   std::unique_ptr<QSocketNotifier> writable_;
-  std::uint64_t current_ = 0;
   std::function<void(DialResult)> done_;
   std::function<void(DialStage)> stage_;
 };

@@ -37,11 +37,11 @@ std::string ConnectFailure(int error, int timeoutMs) {
 
 std::string TimedOutAfter(int milliseconds) { return "timed out after " + Decimal(milliseconds / 1000) + " s"; }
 
-Connector::Connector(int timeoutMs) : timeoutMs_(timeoutMs), context_(std::make_unique<QObject>()) {
+Connector::Connector(int timeoutMs) : timeoutMs_(timeoutMs) {
   deadline_.setSingleShot(true);
-  // Every step that may end the connect runs from the event loop, never from
-  // inside a timer's or a notifier's own signal: `done` may destroy them.
-  QObject::connect(&deadline_, &QTimer::timeout, context_.get(), [this] { Later(&Connector::TimeOut); });
+  // Each step that may end the connect runs later from the event loop: the
+  // caller's `done` may destroy the timer or the notifier that told.
+  QObject::connect(&deadline_, &QTimer::timeout, later_.Context(), [this] { later_.Post([this] { TimeOut(); }); });
 }
 
 Connector::~Connector() = default;
@@ -53,25 +53,15 @@ void Connector::Start(std::vector<NetworkAddress> addresses, std::function<void(
   lastFailure_ = "no such host";
   done_ = std::move(done);
   deadline_.start(timeoutMs_);
-  Later(&Connector::TryNext);
+  later_.Post([this] { TryNext(); });
 }
 
 void Connector::Cancel() {
-  ++current_;
+  later_.DropAll();
   deadline_.stop();
   settled_.reset();
   attempt_.Reset();
   done_ = nullptr;
-}
-
-void Connector::Later(void (Connector::*step)()) {
-  const std::uint64_t connect = current_;
-  QMetaObject::invokeMethod(
-      context_.get(),
-      [this, connect, step] {
-        if (connect == current_ && done_) (this->*step)();
-      },
-      Qt::QueuedConnection);
 }
 
 void Connector::TryNext() {
@@ -91,9 +81,9 @@ void Connector::TryNext() {
     if (errno == EINPROGRESS) {
       // Writable once the connect has settled, either way.
       settled_ = std::make_unique<QSocketNotifier>(attempt_.Get(), QSocketNotifier::Write);
-      QObject::connect(settled_.get(), &QSocketNotifier::activated, context_.get(), [this] {
+      QObject::connect(settled_.get(), &QSocketNotifier::activated, later_.Context(), [this] {
         settled_->setEnabled(false);
-        Later(&Connector::Settle);
+        later_.Post([this] { Settle(); });
       });
       return;
     }

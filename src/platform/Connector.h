@@ -6,16 +6,15 @@
 // same limit. Cancelling closes the socket at once.
 
 #include <QTimer>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/LaterSteps.h"
 #include "platform/NameResolver.h"
 #include "platform/UniqueFd.h"
 
-class QObject;
 class QSocketNotifier;
 
 namespace kelda {
@@ -54,9 +53,6 @@ class Connector {
   int TimeoutMs() const { return timeoutMs_; }
 
  private:
-  // Runs `step` from the event loop, unless the connect has been cancelled
-  // or started afresh meanwhile.
-  void Later(void (Connector::*step)());
   void TryNext();
   void Settle();
   void TimeOut();
@@ -64,14 +60,13 @@ class Connector {
   void Finish(Connection connection);
 
   int timeoutMs_;
-  std::unique_ptr<QObject> context_;
+  LaterSteps later_;
   QTimer deadline_;
   std::vector<NetworkAddress> addresses_;
   std::size_t next_ = 0;
   UniqueFd attempt_;
   std::unique_ptr<QSocketNotifier> settled_;
   std::string lastFailure_;
-  std::uint64_t current_ = 0;
   std::function<void(Connection)> done_;
 };
 
