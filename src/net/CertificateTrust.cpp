@@ -15,11 +15,7 @@ std::string Problems(const CertificateCheck& check) {
 
 }  // namespace
 
-std::string PinKey(const ServerAddress& server) {
-  ServerAddress key = server;
-  key.host = ToLower(key.host);
-  return key.HostPort();
-}
+std::string PinKey(const ServerAddress& server) { return ToLower(server.host) + ":" + Decimal(server.port); }
 
 TrustDecision DecideTrust(const ServerAddress& server, const CertificateCheck& check, const CertificatePins& pins) {
   if (check.passed) return {};

@@ -25,7 +25,10 @@ class CertificatePins {
 };
 
 // The server a pin is kept for: "mud.example.org:4000", the host in lower
-// case, since host names are the same in any case.
+// case, since host names are the same in any case. An IPv6 address stands
+// without its brackets ("::1:4000"), so that the key can be a settings key
+// (which may hold no bracket); the port after the last ':' is still read
+// one way only, as a port never begins with 0.
 std::string PinKey(const ServerAddress& server);
 
 enum class TrustVerdict {

@@ -67,7 +67,7 @@ TEST(CertificateTrust, ThePlayerIsAskedInWordsAndWarnedOfAChange) {
 
 TEST(CertificateTrust, APinIsKeptForTheHostInAnyCaseAndItsPort) {
   EXPECT_EQ(PinKey(Server("tls://MUD.Example.org:4000")), "mud.example.org:4000");
-  EXPECT_EQ(PinKey(Server("tls://[::1]:4000")), "[::1]:4000");
+  EXPECT_EQ(PinKey(Server("tls://[2001:DB8::7]:4000")), "2001:db8::7:4000");
   MemoryPins pins;
   AcceptCertificate(Server("tls://MUD.example.org:4000"), Check(false, "AA:AA"), pins);
   EXPECT_EQ(DecideTrust(Server("tls://mud.example.org:4000"), Check(false, "AA:AA"), pins).verdict,
