@@ -12,6 +12,8 @@
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
 #include "command/Lines.h"
+#include "net/Receive.h"
+#include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
 #include "support/TestProgram.h"
 #include "terminal/Statform.h"
@@ -172,6 +174,27 @@ TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   EXPECT_EQ(program.desktop.started[0].arguments,
             (std::vector<std::string>{session.state.editorPath, "trigger.txt"}));
   EXPECT_EQ(session.state.triggerCount, 1);  // nothing is reloaded
+}
+
+// A trigger that sets a variable on every line of a burst: kelda.ini is
+// written once for the burst, holds the last value at its end, and every
+// action in between reads the value just set.
+TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
+  TestProgram program;
+  Session& session = program.Start();
+  program.Write("trigger.txt", "hp,#var last @1\r\nhp 7,#echo @last\r\ncue,#var seen yes;#linkdead\r\n");
+  session.mdiForm1->mnuItemRefTrigs->trigger();
+  std::string burst;
+  for (int i = 1; i <= 50; ++i) burst += "hp " + std::to_string(i) + "\r\n";
+  const std::size_t writes = session.profileFiles->FileWrites();
+  HandleReceived(session, burst, false);
+  EXPECT_EQ(session.profileFiles->FileWrites(), writes + 1);
+  EXPECT_NE(program.Ini().find("\nlast=50\n"), std::string::npos) << program.Ini();
+  EXPECT_EQ(test::Messages(session), std::vector<std::string>{"7"});
+
+  // The program ends in the middle of a batch: what it set is written all the same.
+  EXPECT_THROW(HandleReceived(session, "hp 51\r\ncue\r\nhp 52\r\n", false), test::ProgramEnded);
+  EXPECT_NE(program.Ini().find("\nlast=51\nseen=yes\n"), std::string::npos) << program.Ini();
 }
 
 // The compiled matcher against the plain rule: the upper-cased line holds the
