@@ -45,6 +45,7 @@
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ int main(int argc, char** argv) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc) << workload.triggerFile;
       LoadTriggers(*session);
       for (auto _ : state) {
+        // The receives of one pass make one batch, as the receive path takes
+        // them while data waits: what its triggers set is written once.
+        HeldSettings batch(*session);
         for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
           HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
         }
