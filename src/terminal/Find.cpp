@@ -62,7 +62,7 @@ std::u32string ShownCharacters(std::string_view line, bool interpretSequences, E
 }
 
 SearchedLines LinesOf(const LineRing& ring) {
-  return {ring.First(), ring.End(), [&ring](std::uint64_t number) -> std::string_view { return ring.At(number).text; }};
+  return {ring.First(), ring.End(), [&ring](std::uint64_t number) { return ring.TextOf(number); }};
 }
 
 std::optional<FoundText> FindNext(const SearchedLines& lines, std::string_view needle, LinePlace from,
