@@ -1,6 +1,7 @@
 #include "terminal/LineRing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/TextRules.h"
@@ -25,10 +26,10 @@ std::size_t ScrollbackLines(std::string_view setting) {
 
 LineRing::LineRing(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)),
-      blockSlots_(capacity_ / kBlockLines + 2),
+      blockSlots_(std::bit_ceil(capacity_ / kBlockLines + 2)),
       // About a sixteenth of what a full ring of short lines holds, within
       // bounds: a small scrollback takes little, a large one few chunks.
-      chunkSize_(std::clamp<std::size_t>(capacity_ * 4, 4096, 1 << 20)) {
+      chunkSize_(std::bit_ceil(std::clamp<std::size_t>(capacity_ * 4, 4096, 1 << 20))) {
   blockBases_.Reach(blockSlots_);
   kinds_.emplace_back();  // kind 0, the empty kind
 }
@@ -153,8 +154,14 @@ void LineRing::Replace(std::uint64_t number, std::string_view text, std::string_
   Place(number, record, text);
 }
 
-std::string_view LineRing::TextOf(std::uint64_t number) const {
+std::string_view LineRing::TextOf(std::uint64_t number) const { return TextOf(number, Record(number)); }
+
+LineRing::Bytes LineRing::BytesOf(std::uint64_t number) const {
   const LineRecord& record = Record(number);
+  return {TextOf(number, record), (record.flags & kShownAsStored) != 0, (record.flags & kAscii) != 0};
+}
+
+std::string_view LineRing::TextOf(std::uint64_t number, const LineRecord& record) const {
   if ((record.flags & kApart) != 0) return apart_.at(number);
   if (record.length == 0) return {};
   const std::uint64_t at = BlockBase(number) + record.offset;

@@ -95,6 +95,13 @@ class LineRing {
   // out), so that it shows exactly as stored; whether every byte is ASCII.
   bool ShownAsStored(std::uint64_t number) const { return (Record(number).flags & kShownAsStored) != 0; }
   bool AllAscii(std::uint64_t number) const { return (Record(number).flags & kAscii) != 0; }
+  // All three at once, for a search that looks at every line.
+  struct Bytes {
+    std::string_view text;
+    bool shownAsStored = false;
+    bool allAscii = false;
+  };
+  Bytes BytesOf(std::uint64_t number) const;
 
  private:
   enum Flag : std::uint8_t {
@@ -120,8 +127,9 @@ class LineRing {
 
   LineRecord& Record(std::uint64_t number) { return records_[number % capacity_]; }
   const LineRecord& Record(std::uint64_t number) const { return records_[number % capacity_]; }
-  std::uint64_t& BlockBase(std::uint64_t number) { return blockBases_[(number / kBlockLines) % blockSlots_]; }
-  std::uint64_t BlockBase(std::uint64_t number) const { return blockBases_[(number / kBlockLines) % blockSlots_]; }
+  std::uint64_t& BlockBase(std::uint64_t number) { return blockBases_[(number / kBlockLines) & (blockSlots_ - 1)]; }
+  std::uint64_t BlockBase(std::uint64_t number) const { return blockBases_[(number / kBlockLines) & (blockSlots_ - 1)]; }
+  std::string_view TextOf(std::uint64_t number, const LineRecord& record) const;
 
   std::uint8_t KindIndex(std::string_view kind);
   // Gives `number` the text: in the chunks, or apart when it is too long or
@@ -133,11 +141,12 @@ class LineRing {
   std::size_t capacity_;
   std::uint64_t end_ = 0;
   PagedSlots<LineRecord> records_;
-  std::size_t blockSlots_;
+  std::size_t blockSlots_;  // a power of two
   PagedSlots<std::uint64_t> blockBases_;
 
   // The text of every line one after the other, in chunks that start at
-  // multiples of chunkSize_ in this run of bytes; a text never spans two.
+  // multiples of chunkSize_ (a power of two) in this run of bytes; a text
+  // never spans two.
   std::size_t chunkSize_;
   std::deque<Chunk> chunks_;
   std::uint64_t firstChunk_ = 0;  // the number of chunks_.front()
