@@ -74,7 +74,8 @@ double ResidentMb() {
 
 // Whether the window still has find or layout work queued for later.
 bool WorkQueued(const Session& session) {
-  return session.statform->view && !session.statform->view->Model().RowsSettled();
+  return session.statform->Finding() ||
+         (session.statform->view && !session.statform->view->Model().RowsSettled());
 }
 
 // Lets the window handle what is queued; the longest single turn of the
