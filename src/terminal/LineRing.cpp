@@ -10,9 +10,34 @@ namespace kelda {
 
 namespace {
 
-// What the terminal leaves out of a line: escape sequences and the other
-// control characters, TAB kept.
+// Whether the text holds a byte the terminal leaves out (escape sequences
+// and the other control characters, TAB kept), and whether one above 127.
+// Eight bytes at a time: a word with no byte below 32 and none of 127 needs
+// no closer look.
 bool IsControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+std::uint8_t ByteFlags(std::string_view text, std::uint8_t shownAsStored, std::uint8_t ascii) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  auto hasByteBelow = [](std::uint64_t word, std::uint64_t n) { return ((word - kOnes * n) & ~word & kHighs) != 0; };
+  bool control = false;
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    any |= word;
+    if (hasByteBelow(word, 0x20) || hasByteBelow(word ^ (kOnes * 0x7F), 1)) {
+      for (std::size_t i = at; i < at + 8; ++i) control = control || IsControlByte(static_cast<unsigned char>(text[i]));
+    }
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    any |= byte;
+    control = control || IsControlByte(byte);
+  }
+  return static_cast<std::uint8_t>((control ? 0 : shownAsStored) | ((any & kHighs) == 0 ? ascii : 0));
+}
 
 }  // namespace
 
@@ -107,15 +132,7 @@ std::uint64_t LineRing::Push(std::string_view text, std::string_view kind, const
   LineRecord& record = Record(number);
   record = {};
   record.kind = KindIndex(kind);
-  bool shownAsStored = true;
-  unsigned char any = 0;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    shownAsStored = shownAsStored && !IsControlByte(byte);
-    any |= byte;
-  }
-  if (shownAsStored) record.flags |= kShownAsStored;
-  if (any < 0x80) record.flags |= kAscii;
+  record.flags = ByteFlags(text, kShownAsStored, kAscii);
   if (!(start == TextAttributes{})) {
     record.flags |= kOwnStart;
     if (starts_.empty() || !(starts_.back().second == start)) starts_.emplace_back(number, start);
@@ -128,16 +145,7 @@ std::uint64_t LineRing::Push(std::string_view text, std::string_view kind, const
 void LineRing::Replace(std::uint64_t number, std::string_view text, std::string_view kind) {
   LineRecord& record = Record(number);
   record.kind = KindIndex(kind);
-  bool shownAsStored = true;
-  unsigned char any = 0;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    shownAsStored = shownAsStored && !IsControlByte(byte);
-    any |= byte;
-  }
-  record.flags &= static_cast<std::uint8_t>(kOwnStart | kApart);
-  if (shownAsStored) record.flags |= kShownAsStored;
-  if (any < 0x80) record.flags |= kAscii;
+  record.flags = static_cast<std::uint8_t>((record.flags & (kOwnStart | kApart)) | ByteFlags(text, kShownAsStored, kAscii));
   // A text no longer than the old one takes its place; the waiting line a
   // prompt grows in mostly does.
   if ((record.flags & kApart) == 0 && record.length > 0 && text.size() <= record.length) {
