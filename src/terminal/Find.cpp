@@ -127,6 +127,7 @@ class LineMatcher {
     const std::string_view raw = bytes.text;
     // What is shown of a line is some of its bytes: without the rarest byte
     // the line holds no match (unless a letter beyond ASCII may stand for it).
+    if (raw.size() < bytes_.size()) return std::string_view::npos;
     if ((bytes.allAscii || !foldsFromWide_) && std::memchr(raw.data(), rare_, raw.size()) == nullptr &&
         (rareOtherCase_ == rare_ || std::memchr(raw.data(), rareOtherCase_, raw.size()) == nullptr)) {
       return std::string_view::npos;

@@ -150,7 +150,9 @@ void LineRing::Replace(std::uint64_t number, std::string_view text, std::string_
   // prompt grows in mostly does.
   if ((record.flags & kApart) == 0 && record.length > 0 && text.size() <= record.length) {
     const std::uint64_t at = BlockBase(number) + record.offset;
-    std::memcpy(chunks_[at / chunkSize_ - firstChunk_].bytes.get() + at % chunkSize_, text.data(), text.size());
+    if (!text.empty()) {
+      std::memcpy(chunks_[at / chunkSize_ - firstChunk_].bytes.get() + at % chunkSize_, text.data(), text.size());
+    }
     record.length = static_cast<std::uint16_t>(text.size());
     return;
   }
