@@ -110,7 +110,7 @@ class Statform : public QWidget {
   // Whether the find bar's search is still under way, and how long each of
   // its slices may hold the window.
   bool Finding() const { return search_ != nullptr; }
-  std::chrono::nanoseconds findSlice = std::chrono::milliseconds(6);
+  std::chrono::nanoseconds findSlice = std::chrono::milliseconds(4);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
