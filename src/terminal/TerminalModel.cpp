@@ -155,7 +155,7 @@ void TerminalModel::Measure(std::uint64_t line) {
   } else {
     columns = CharCount(text, coding);
   }
-  SetWidth(line, columns, 1);
+  SetWidth(line, columns, 1);  // the width first: cutting reads it
   SetWidth(line, columns, CutRows(line));
 }
 
