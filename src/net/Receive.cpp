@@ -18,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "settings/Settings.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Statform.h"
 #include "terminal/TerminalSurface.h"
@@ -78,6 +79,7 @@ void ReceiveWhileWaiting(Session& session) {
     return;
   }
   TerminalSurface::BatchedPaint batch(*session.statform->statdata);
+  HeldSettings settings(session);  // written once for the batch
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
@@ -208,6 +210,7 @@ void ClearLineWords(SharedState& state) {
 
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
+  HeldSettings settings(session);  // what the lines' triggers write, once
   ClearLineWords(state);
 
   std::string scratch;

@@ -112,6 +112,7 @@ Statform::Statform(Session& session, QMdiArea* area) : QWidget(nullptr), session
   connect(findBar, &FindBar::find, this, [this](bool older) { Find(older, true); });
   connect(findBar, &FindBar::changed, this, [this] { Find(true, false); });
   connect(findBar, &FindBar::closed, this, [this] {
+    search_.reset();
     match_.reset();
     ShowMarks();
     sendtextbox->setFocus();

@@ -2,7 +2,9 @@
 
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -172,6 +174,19 @@ void TerminalView::Fit(int linesPerScreen, bool fillHeight, bool interpretSequen
   }
   surface_.SetShowControls(!interpretSequences);
   if (changed) Redraw();
+  SettleLater();
+}
+
+void TerminalView::SettleLater() {
+  if (settlePending_ || model_.RowsSettled()) return;
+  settlePending_ = true;
+  QTimer::singleShot(0, barContext_.get(), [this] {
+    settlePending_ = false;
+    // A slice short enough that keys and paints wait for it no longer than a frame.
+    model_.SettleRows(std::chrono::milliseconds(4));
+    UpdateScrollBar();
+    SettleLater();
+  });
 }
 
 }  // namespace kelda

@@ -60,6 +60,9 @@ class TerminalView {
   // when the scrollback has let that one go; returns the line it is in.
   std::uint64_t FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind);
   void ScrollBarChanged();
+  // Cuts the rows a change of width left uncut, a little at a time while the
+  // window is idle, and brings the scroll bar up to date as they come.
+  void SettleLater();
 
   struct ShownRow {
     RowPlace place;
@@ -71,6 +74,7 @@ class TerminalView {
   // Posts the scroll bar's update; going, it takes a posted update with it.
   std::unique_ptr<QObject> barContext_;
   bool barPending_ = false;
+  bool settlePending_ = false;
   TerminalModel model_;
   bool wrap_;
   std::deque<ShownRow> shown_;

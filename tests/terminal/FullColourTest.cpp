@@ -15,6 +15,7 @@
 #include "dialogs/HistoryWindow.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
+#include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Statform.h"
@@ -137,6 +138,31 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
   window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
   EXPECT_GT(DrawnRows(surface).size(), rows.size());
   EXPECT_EQ(window.view->Model().TotalRows(), DrawnRows(surface).size());
+}
+
+TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
+  std::string words;
+  while (static_cast<int>(words.size()) < surface.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
+  for (int i = 0; i < 300; ++i) Print(std::to_string(i) + " " + words);
+  window.SubWindow()->resize(window.SubWindow()->width() * 2 / 3, window.SubWindow()->height());
+  TerminalModel& model = window.view->Model();
+  EXPECT_FALSE(model.RowsSettled()) << "only the rows on screen are cut at once";
+  WrappedLine newest;
+  model.StyleRows(lines.End() - 1, newest);
+  std::string lastRow;
+  for (const StyledRun& piece : newest.PiecesOf(newest.rows.back())) lastRow += piece.text;
+  EXPECT_EQ(DrawnRows(surface).back(), lastRow) << "the window ends at the newest line's last row";
+  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), surface.ColumnsThatFit());
+  ASSERT_TRUE(test::PumpUntil([&] { return model.RowsSettled(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.VScroll1->maximum(), static_cast<int>(model.MaxTopIndex()));
+  std::uint64_t rows = 0;
+  WrappedLine cut;
+  for (std::uint64_t line = lines.First(); line < lines.End(); ++line) {
+    model.StyleRows(line, cut);
+    rows += cut.rows.size();
+  }
+  EXPECT_EQ(model.TotalRows(), rows);
 }
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
