@@ -253,7 +253,9 @@ TEST_F(Find, ASearchInStepsFindsWhatItFoundInOneGo) {
     auto [found, wrapped, steps] = stepped(typed, TextSearch::Way::FromNewest, std::nullopt);
     EXPECT_EQ(found, ReferencePrevious(searched, typed, newest, options)) << typed;
     EXPECT_FALSE(wrapped);
-    if (!found) EXPECT_GT(steps, 3) << "a long search takes several steps";
+    if (!found) {
+      EXPECT_GT(steps, 3) << "a long search takes several steps";
+    }
   }
   // Every match in turn, older and newer, round past the ends.
   std::optional<FoundText> match = ReferencePrevious(searched, "orc", newest, options);

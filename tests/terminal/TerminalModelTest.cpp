@@ -191,7 +191,9 @@ TEST(TerminalModel, ANewWidthGivesTheRowsLayingOutAfreshGives) {
     const std::string name = std::to_string(c.from) + " to " + std::to_string(c.to) + (c.stand ? " standing" : "");
     const RowPlace top = model.Top();
     // A window that follows ends at the newest row, as laid out afresh.
-    if (!c.stand) EXPECT_EQ(top, fresh.Top()) << name;
+    if (!c.stand) {
+      EXPECT_EQ(top, fresh.Top()) << name;
+    }
     EXPECT_EQ(RowsFrom(model, top, 12), RowsFrom(fresh, top, 12)) << name;
     std::uint64_t onScreen = 0;
     for (std::uint64_t line = top.line; line < model.Lines().End() && onScreen < 12; ++line) {
