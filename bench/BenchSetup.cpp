@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -149,6 +150,39 @@ std::string MakeTriggers(int count) {
             Decimal(i) + ",say seen " + Decimal(i) + "\r\n";
   }
   return file;
+}
+
+std::string MakeTriggersSettingAVariable(int count) {
+  std::string file = MakeTriggers(count);
+  // An empty pattern is held by every line.
+  const std::string everyLine = ",#var last @1\r\n";
+  std::size_t firstEnd = file.find("\r\n");
+  return firstEnd == std::string::npos ? everyLine : everyLine + file.substr(firstEnd + 2);
+}
+
+std::string WithWatchList(std::string settings, int count) {
+  const std::string first = "Watch1=";
+  std::size_t begin = settings.find(first);
+  std::size_t end = settings.find("[Health]");
+  std::vector<std::string> own;
+  for (std::size_t at = begin; at < end;) {
+    std::size_t eol = settings.find('\n', at);
+    std::string line = settings.substr(at, eol - at);
+    own.push_back(line.substr(line.find('=') + 1));
+    at = eol + 1;
+  }
+  const std::vector<std::string> words = {"ember", "quartz", "hollow", "marble", "velvet", "copper",
+                                          "lantern", "meadow", "harbour", "cinder", "willow", "falcon"};
+  std::mt19937 random(11);
+  std::vector<std::string> phrases;
+  const int made = std::max(count - static_cast<int>(own.size()), 0);
+  for (int i = 0; i < made; ++i) {
+    phrases.push_back("drifts past the " + words[random() % words.size()] + " " + Decimal(i));
+  }
+  for (int i = 0; i < count - made; ++i) phrases.push_back(own[static_cast<std::size_t>(i)]);
+  std::string list;
+  for (std::size_t i = 0; i < phrases.size(); ++i) list += "Watch" + Decimal(static_cast<long long>(i + 1)) + "=" + phrases[i] + "\n";
+  return settings.replace(begin, end - begin, list);
 }
 
 std::string SettingsWith(bool fullColour) {

@@ -47,6 +47,10 @@ extern const char* const kSettings;
 std::string SettingsWith(bool fullColour);
 // Takes "--full" out of the arguments; true when it was there.
 bool TakeFullColourFlag(int& argc, char** argv);
+// `settings` with a watch list of `count` phrases (1 to 255, or none): the
+// dozen of the made-up text last, phrases it never holds before them, so
+// that a line that matches none is tested against every one.
+std::string WithWatchList(std::string settings, int count);
 
 // About a third of the lines coloured, a prompt every ten lines, a creature
 // entering in a watched phrase now and then; lines end in CR LF.
@@ -54,6 +58,9 @@ std::string MakeCorpus(std::size_t lines);
 // A trigger.txt of `count` substring triggers of which a few match the
 // made-up text.
 std::string MakeTriggers(int count);
+// The same with its first trigger replaced by one that fires on every line
+// and sets a variable to a word of it.
+std::string MakeTriggersSettingAVariable(int count);
 std::string ReadFile(const std::string& path);
 
 // A fresh folder holding `settings` as kelda.ini, made the current folder

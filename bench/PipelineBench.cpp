@@ -13,6 +13,9 @@
 //                                      the real program end to end: see BurstMeasure.cpp
 //   --full (with any of them)          the full-colour terminal as it ships
 //                                      (ColourMode=Full, Wrap=1, Scrollback, Encoding)
+//   --watch N                          N watch phrases instead of the dozen (0 to 255)
+//   --var                              the first trigger replaced by one that sets a
+//                                      variable on every line
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -37,10 +40,12 @@
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "automation/Health.h"
+#include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -102,17 +107,30 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--burst") == 0) return RunBurst(argc, argv, fullColour);
   std::string corpusFile;
   std::string triggersFile;
+  int watchPhrases = -1;  // the settings' own dozen
+  bool settingAVariable = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if ((argument == "--corpus" || argument == "--triggers") && i + 1 < argc) {
       (argument == "--corpus" ? corpusFile : triggersFile) = argv[++i];
+    } else if (argument == "--watch" && i + 1 < argc) {
+      auto count = WholeNumberFrom(argv[++i], 0, kTableSlots);
+      if (!count) {
+        std::fprintf(stderr, "pipeline-bench: --watch takes 0 to %d phrases\n", kTableSlots);
+        return 1;
+      }
+      watchPhrases = static_cast<int>(*count);
+    } else if (argument == "--var") {
+      settingAVariable = true;
     } else {
       rest.push_back(argv[i]);
     }
   }
   if (corpusFile.empty() != triggersFile.empty()) {
-    std::fprintf(stderr, "usage: pipeline-bench [--full] [--corpus FILE --triggers FILE] [benchmark options]\n");
+    std::fprintf(stderr,
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--corpus FILE --triggers FILE] "
+                 "[benchmark options]\n");
     return 1;
   }
 
@@ -121,11 +139,15 @@ int main(int argc, char** argv) {
     if (corpusFile.empty()) {
       std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
-        workloads.push_back({Decimal(count) + " triggers", MakeTriggers(count), corpus, Blocks(corpus)});
+        workloads.push_back({Decimal(count) + " triggers",
+                             settingAVariable ? MakeTriggersSettingAVariable(count) : MakeTriggers(count), corpus,
+                             Blocks(corpus)});
       }
     } else {
       std::string capture = ReadFile(corpusFile);
-      workloads.push_back({"capture", ReadFile(triggersFile), capture, Blocks(capture)});
+      std::string triggers = ReadFile(triggersFile);
+      if (settingAVariable) triggers = ",#var last @1\r\n" + triggers;
+      workloads.push_back({"capture", triggers, capture, Blocks(capture)});
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "pipeline-bench: %s\n", error.what());
@@ -139,7 +161,9 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
 
   // A throw-away program folder, also the current folder, as the program has.
-  ProgramFolder folder(SettingsWith(fullColour));
+  std::string settings = SettingsWith(fullColour);
+  if (watchPhrases >= 0) settings = WithWatchList(settings, watchPhrases);
+  ProgramFolder folder(settings);
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "");
   auto windows = OpenWindows(desktop, *session);
@@ -150,6 +174,9 @@ int main(int argc, char** argv) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc) << workload.triggerFile;
       LoadTriggers(*session);
       for (auto _ : state) {
+        // The receives of one pass make one batch, as the receive path takes
+        // them while data waits: what its triggers set is written once.
+        HeldSettings batch(*session);
         for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
           HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
         }
@@ -173,6 +200,7 @@ int main(int argc, char** argv) {
   };
   stage("stage CheckTriggers", CheckTriggers);
   stage("stage ParseHealth", ParseHealth);
+  stage("stage WatchForTargets", WatchForTargets);
 
   int benchArgc = static_cast<int>(rest.size());
   benchmark::Initialize(&benchArgc, rest.data());

@@ -20,6 +20,7 @@ class TelnetFilter;
 class LineAssembler;
 class OutputQueue;
 class TriggerMatcher;
+class WatchMatcher;
 class Pauses;
 class SurfaceRuns;
 class Terminal;
@@ -70,6 +71,8 @@ class Session {
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;
+  // The watch list compiled for matching, at its first use.
+  std::unique_ptr<WatchMatcher> watchMatcher;
 
   // The PAUSE under way and the pauses held until it is over.
   std::unique_ptr<Pauses> pauses;

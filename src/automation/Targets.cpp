@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "app/View.h"
+#include "automation/TriggerMatcher.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 
@@ -11,20 +12,16 @@ namespace {
 
 // The word that stands just before the first watched phrase in the line, or
 // the empty text.
-std::string Candidate(const SharedState& state, const std::string& line) {
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
-    const std::string& phrase = state.targets.watchList[static_cast<std::size_t>(slot)];
-    // The first missing Watch key ends the list.
-    if (EqualsNoCase(phrase, "no default")) return {};
-    std::size_t position = FindNoCase(line, phrase);
-    if (position == std::string::npos) continue;
-    std::string before = Trim(std::string_view(line).substr(0, position));
-    std::size_t lastBlank = before.rfind(' ');
-    if (lastBlank != std::string::npos) before.erase(0, lastBlank + 1);
-    if (!before.empty() && (before.front() == CR || before.front() == LF)) before.erase(0, 1);
-    return before;
-  }
-  return {};
+std::string Candidate(Session& session, const std::string& line) {
+  // The list is read once, at start-up: compiled at its first use.
+  if (!session.watchMatcher) session.watchMatcher = std::make_unique<WatchMatcher>(session.state.targets.watchList);
+  std::optional<WatchMatcher::Match> match = session.watchMatcher->First(line);
+  if (!match) return {};
+  std::string before = Trim(std::string_view(line).substr(0, match->position));
+  std::size_t lastBlank = before.rfind(' ');
+  if (lastBlank != std::string::npos) before.erase(0, lastBlank + 1);
+  if (!before.empty() && (before.front() == CR || before.front() == LF)) before.erase(0, 1);
+  return before;
 }
 
 void ShowTargets(Session& session) { session.view->ShowTargets(session.state.targets); }
@@ -32,7 +29,7 @@ void ShowTargets(Session& session) { session.view->ShowTargets(session.state.tar
 }  // namespace
 
 void WatchForTargets(Session& session, const std::string& line) {
-  const std::string candidate = Candidate(session.state, line);
+  const std::string candidate = Candidate(session, line);
   if (!TrimView(candidate).empty()) SetAutoTarget(session, candidate);
 }
 

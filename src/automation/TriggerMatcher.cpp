@@ -22,45 +22,39 @@ const std::array<unsigned char, 256>& UpperBytes() {
 
 }  // namespace
 
-TriggerMatcher::TriggerMatcher(const std::array<std::string, kTableSlots + 1>& patterns, int count)
-    : count_(count < 0 ? 0 : (count > kTableSlots ? kTableSlots : count)) {
+std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std::pair<int, std::string>> phrases) {
   std::vector<std::pair<int, std::string>> compiled;
+  std::vector<std::pair<int, std::string>> left;
   std::size_t budget = kMaxStates - 1;  // the root takes one
-  for (int slot = 1; slot <= count_; ++slot) {
-    const std::string& pattern = patterns[slot];
-    if (pattern.empty()) {
-      always_.set(slot);
-    } else if (pattern.size() <= budget) {
-      budget -= pattern.size();
-      compiled.emplace_back(slot, ToUpper(pattern));
+  for (auto& phrase : phrases) {
+    if (phrase.second.size() <= budget) {
+      budget -= phrase.second.size();
+      compiled.push_back(std::move(phrase));
     } else {
-      direct_.emplace_back(slot, ToUpper(pattern));
+      left.push_back(std::move(phrase));
     }
   }
-  Build(compiled);
-}
 
-void TriggerMatcher::Build(const std::vector<std::pair<int, std::string>>& compiled) {
-  // Byte classes: one per upper-case byte that occurs in a pattern, so the
+  // Byte classes: one per upper-case byte that occurs in a phrase, so the
   // table stays small; every other byte leads back to the start.
   const auto& upper = UpperBytes();
   std::array<std::uint8_t, 256> classOfUpper{};
-  for (const auto& [slot, pattern] : compiled) {
-    for (char c : pattern) {
+  for (const auto& [slot, phrase] : compiled) {
+    for (char c : phrase) {
       auto b = static_cast<unsigned char>(c);
       if (classOfUpper[b] == 0) classOfUpper[b] = static_cast<std::uint8_t>(classes_++);
     }
   }
   // Upper-casing folds the lower-case letters away, so fewer than 255 byte
-  // values can occur in patterns and every class fits in a byte.
+  // values can occur in phrases and every class fits in a byte.
   for (int b = 0; b < 256; ++b) byteClass_[b] = classOfUpper[upper[b]];
 
-  // The trie of the patterns; 0 is the root and, while building, "no child".
+  // The trie of the phrases; 0 is the root and, while building, "no child".
   next_.assign(classes_, 0);
   ends_.assign(1, {});
-  for (const auto& [slot, pattern] : compiled) {
+  for (const auto& [slot, phrase] : compiled) {
     State state = 0;
-    for (char c : pattern) {
+    for (char c : phrase) {
       std::size_t entry = state * classes_ + classOfUpper[static_cast<unsigned char>(c)];
       if (next_[entry] == 0) {
         next_[entry] = static_cast<State>(ends_.size());
@@ -73,7 +67,7 @@ void TriggerMatcher::Build(const std::vector<std::pair<int, std::string>>& compi
   }
 
   // Breadth first, complete every transition and link every state to the
-  // longest proper suffix that ends a pattern.
+  // longest proper suffix that ends a phrase.
   const std::size_t states = ends_.size();
   std::vector<State> fail(states, 0);
   outputLink_.assign(states, kNoState);
@@ -99,29 +93,64 @@ void TriggerMatcher::Build(const std::vector<std::pair<int, std::string>>& compi
       }
     }
   }
+  return left;
+}
+
+TriggerMatcher::TriggerMatcher(const std::array<std::string, kTableSlots + 1>& patterns, int count)
+    : count_(count < 0 ? 0 : (count > kTableSlots ? kTableSlots : count)) {
+  std::vector<std::pair<int, std::string>> phrases;
+  for (int slot = 1; slot <= count_; ++slot) {
+    const std::string& pattern = patterns[slot];
+    if (pattern.empty()) {
+      always_.set(slot);
+    } else {
+      phrases.emplace_back(slot, ToUpper(pattern));
+    }
+  }
+  direct_ = automaton_.Build(std::move(phrases));
 }
 
 TriggerMatcher::Fired TriggerMatcher::Match(std::string_view line) const {
   Fired fired = always_;
-  if (ends_.size() > 1) {
-    const State* next = next_.data();
-    const std::size_t classes = classes_;
-    State state = 0;
-    for (char c : line) {
-      state = next[state * classes + byteClass_[static_cast<unsigned char>(c)]];
-      if (!reports_[state]) continue;
-      for (State at = ends_[state].empty() ? outputLink_[state] : state; at != kNoState;
-           at = outputLink_[at]) {
-        for (std::uint8_t slot : ends_[at]) fired.set(slot);
-      }
-    }
-  }
+  automaton_.Scan(line, [&fired](int slot, std::size_t) { fired.set(static_cast<std::size_t>(slot)); });
   for (const auto& [slot, pattern] : direct_) {
     if (line.size() >= pattern.size() && FindNoCase(line, pattern) != std::string_view::npos) {
       fired.set(static_cast<std::size_t>(slot));
     }
   }
   return fired;
+}
+
+WatchMatcher::WatchMatcher(const std::array<std::string, kTableSlots + 1>& watchList) {
+  std::vector<std::pair<int, std::string>> phrases;
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
+    const std::string& phrase = watchList[static_cast<std::size_t>(slot)];
+    if (EqualsNoCase(phrase, "no default")) break;
+    if (phrase.empty()) {
+      // Found at the start of every line: no later phrase can come first.
+      firstEmpty_ = slot;
+      break;
+    }
+    length_[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(phrase.size());
+    phrases.emplace_back(slot, ToUpper(phrase));
+  }
+  direct_ = automaton_.Build(std::move(phrases));
+}
+
+std::optional<WatchMatcher::Match> WatchMatcher::First(std::string_view line) const {
+  std::optional<Match> first;
+  if (firstEmpty_ != 0) first = Match{firstEmpty_, 0};
+  // Occurrences come in the order of their ends, so a slot's first report is
+  // its first occurrence.
+  automaton_.Scan(line, [&](int slot, std::size_t end) {
+    if (!first || slot < first->slot) first = Match{slot, end - length_[static_cast<std::size_t>(slot)]};
+  });
+  for (const auto& [slot, phrase] : direct_) {
+    if (first && first->slot < slot) break;
+    if (line.size() < phrase.size()) continue;
+    if (std::size_t at = FindNoCase(line, phrase); at != std::string_view::npos) first = Match{slot, at};
+  }
+  return first;
 }
 
 }  // namespace kelda

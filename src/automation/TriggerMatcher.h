@@ -1,31 +1,73 @@
 #pragma once
-// The compiled form of the trigger table: which triggers a game line fires.
+// The compiled forms of the trigger table and the watch list: which phrases
+// a game line holds.
 //
-// A trigger fires when the line, in upper case, holds its pattern in upper
-// case: a plain substring test, an empty pattern matching every line. Testing
-// 255 patterns one after the other costs too much for every received line,
-// so the patterns are compiled into one automaton over upper-cased bytes that
-// finds every pattern in a single pass over the line. Patterns too long for
-// the automaton's budget are tested directly; they can only match lines at
-// least as long as themselves.
+// Both compare without regard to letter case: the line, in upper case, holds
+// a phrase in upper case. Testing 255 phrases one after the other costs too
+// much for every received line, so the phrases are compiled into one
+// automaton over upper-cased bytes that finds every phrase in a single pass
+// over the line. Phrases too long for the automaton's budget are tested
+// directly; they can only match lines at least as long as themselves.
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/SharedState.h"
 
 namespace kelda {
 
+// Non-empty upper-case phrases, each numbered by its slot (1..255), in one
+// automaton.
+class PhraseAutomaton {
+ public:
+  // Takes the phrases in order while they fit the budget; returns the ones
+  // left over.
+  std::vector<std::pair<int, std::string>> Build(std::vector<std::pair<int, std::string>> phrases);
+
+  // Calls found(slot, end) for every occurrence of a phrase, in the order of
+  // their ends (`end` is one past the phrase's last byte in the line).
+  template <typename Found>
+  void Scan(std::string_view line, Found found) const {
+    if (ends_.size() <= 1) return;
+    const State* next = next_.data();
+    const std::size_t classes = classes_;
+    State state = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      state = next[state * classes + byteClass_[static_cast<unsigned char>(line[i])]];
+      if (!reports_[state]) continue;
+      for (State at = ends_[state].empty() ? outputLink_[state] : state; at != kNoState; at = outputLink_[at]) {
+        for (std::uint8_t slot : ends_[at]) found(static_cast<int>(slot), i + 1);
+      }
+    }
+  }
+
+ private:
+  using State = std::uint16_t;
+  // Budget of automaton states: every phrase byte may take one, and the
+  // transition table holds one entry per state and byte class.
+  static constexpr std::size_t kMaxStates = 16384;
+  static constexpr State kNoState = 0xFFFF;
+
+  std::array<std::uint8_t, 256> byteClass_{};    // line byte -> class; 0 = in no phrase
+  std::size_t classes_ = 1;
+  std::vector<State> next_;                      // state * classes_ + class -> state
+  std::vector<bool> reports_;                    // the state ends some phrase
+  std::vector<State> outputLink_;                // next state on the suffix chain that ends a phrase
+  std::vector<std::vector<std::uint8_t>> ends_;  // slots whose phrase ends at the state
+};
+
 class TriggerMatcher {
  public:
   // Bit i stands for trigger slot i (1..255).
   using Fired = std::bitset<kTableSlots + 1>;
 
-  // Compiles slots 1..count of `patterns`.
+  // Compiles slots 1..count of `patterns`. An empty pattern matches every line.
   TriggerMatcher(const std::array<std::string, kTableSlots + 1>& patterns, int count);
 
   // The number of slots compiled.
@@ -34,23 +76,33 @@ class TriggerMatcher {
   Fired Match(std::string_view line) const;
 
  private:
-  using State = std::uint16_t;
-  // Budget of automaton states: every pattern byte may take one, and the
-  // transition table holds one entry per state and byte class.
-  static constexpr std::size_t kMaxStates = 16384;
-  static constexpr State kNoState = 0xFFFF;
-
-  void Build(const std::vector<std::pair<int, std::string>>& compiled);
-
   int count_ = 0;
-  Fired always_;                                        // empty patterns
-  std::vector<std::pair<int, std::string>> direct_;     // slot, upper-case pattern
-  std::array<std::uint8_t, 256> byteClass_{};           // line byte -> class; 0 = in no pattern
-  std::size_t classes_ = 1;
-  std::vector<State> next_;                             // state * classes_ + class -> state
-  std::vector<bool> reports_;                           // the state ends some pattern
-  std::vector<State> outputLink_;                       // next state on the suffix chain that ends a pattern
-  std::vector<std::vector<std::uint8_t>> ends_;         // slots whose pattern ends at the state
+  Fired always_;                                     // empty patterns
+  std::vector<std::pair<int, std::string>> direct_;  // slot, upper-case pattern
+  PhraseAutomaton automaton_;
+};
+
+// The watch list of target acquisition: the phrases of slots 1 up to the
+// first that reads as a missing key ("no default" in any case), which ends
+// the list.
+class WatchMatcher {
+ public:
+  explicit WatchMatcher(const std::array<std::string, kTableSlots + 1>& watchList);
+
+  struct Match {
+    int slot = 0;
+    std::size_t position = 0;  // of the phrase's first occurrence in the line, from 0
+    bool operator==(const Match&) const = default;
+  };
+  // The first phrase of the list that the line holds, and where it first
+  // stands; an empty phrase stands at the start of every line.
+  std::optional<Match> First(std::string_view line) const;
+
+ private:
+  int firstEmpty_ = 0;  // the first slot with an empty phrase; 0 for none
+  std::array<std::uint32_t, kTableSlots + 1> length_{};
+  std::vector<std::pair<int, std::string>> direct_;  // slot, upper-case phrase
+  PhraseAutomaton automaton_;
 };
 
 }  // namespace kelda

@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "settings/Settings.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
@@ -76,6 +77,7 @@ void ReceiveWhileWaiting(Session& session) {
     return;
   }
   SurfaceRuns::BatchedPaint batch(*session.surface);
+  HeldSettings settings(session);  // written once for the batch
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
@@ -209,6 +211,7 @@ void ClearLineWords(SharedState& state) {
 
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
+  HeldSettings settings(session);  // what the lines' triggers write, once
   ClearLineWords(state);
 
   std::string scratch;

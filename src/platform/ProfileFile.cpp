@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -130,12 +131,16 @@ bool MayReplace(const std::string& target) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(target.c_str(), W_OK) == 0;
 }
 
+// The file a name stands for, links followed, so that a link stays a link.
+std::string Target(const std::string& file) {
+  char resolved[PATH_MAX];
+  return ::realpath(file.c_str(), resolved) != nullptr ? std::string(resolved) : file;
+}
+
 // Writes the content to a temporary file in the same folder and renames it
 // over the target, keeping the target's permissions.
 bool ReplaceFile(const std::string& file, const std::string& content) {
-  std::string target = file;
-  char resolved[PATH_MAX];
-  if (::realpath(file.c_str(), resolved) != nullptr) target = resolved;
+  const std::string target = Target(file);
   if (!MayReplace(target)) return false;
 
   std::string pattern = target + ".XXXXXX";
@@ -214,6 +219,42 @@ class ProfileFiles::File {
     return text.insert(end + afterEol.size(), keyLine + afterEol);
   }
 
+  std::string_view Text() const { return text_; }
+
+  // A write held until the hold ends, in the order the keys were first
+  // written, each with the last line written for it.
+  struct Held {
+    std::string section;  // trimmed, as written
+    std::string name;     // the key, trimmed, as written
+    std::string keyLine;
+  };
+  static std::string HeldName(std::string_view section, std::string_view key) {
+    return LookupName(section) + '\n' + LookupName(key);
+  }
+  void Hold(Held write) {
+    auto [at, added] = heldAt_.try_emplace(HeldName(write.section, write.name), held_.size());
+    if (added) {
+      held_.push_back(std::move(write));
+    } else {
+      held_[at->second] = std::move(write);
+    }
+  }
+  const std::vector<Held>& HeldWrites() const { return held_; }
+  const Held* HeldFor(std::string_view section, std::string_view key) const {
+    if (held_.empty()) return nullptr;
+    auto found = heldAt_.find(HeldName(section, key));
+    return found == heldAt_.end() ? nullptr : &held_[found->second];
+  }
+  void ForgetHeld() {
+    held_.clear();
+    heldAt_.clear();
+  }
+
+  // The hold in which the file was last looked at on disk, and in which it
+  // was last found replaceable.
+  std::uint64_t seenInHold = 0;
+  std::uint64_t replaceableInHold = 0;
+
   std::optional<Stamp> stamp;
   // Whether the stamp is old enough that any later change shows in it.
   bool settled = false;
@@ -264,15 +305,40 @@ class ProfileFiles::File {
   bool indexed_ = false;
   std::vector<LineSpan> lines_;
   std::unordered_map<std::string, Section> sections_;
+  std::vector<Held> held_;
+  std::unordered_map<std::string, std::size_t> heldAt_;  // HeldName -> index in held_
 };
 
-ProfileFiles::ProfileFiles() = default;
-ProfileFiles::~ProfileFiles() = default;
+namespace {
+
+// Every ProfileFiles alive, so that what they hold is written when the
+// program ends by std::exit, which unwinds nothing.
+std::vector<ProfileFiles*>& Living() {
+  static std::vector<ProfileFiles*> living;
+  // Registered after the list is made, so run before it goes.
+  static const bool registered = std::atexit([] {
+    for (ProfileFiles* files : Living()) files->Flush();
+  }) == 0;
+  (void)registered;
+  return living;
+}
+
+}  // namespace
+
+ProfileFiles::ProfileFiles() { Living().push_back(this); }
+
+ProfileFiles::~ProfileFiles() {
+  Flush();
+  std::vector<ProfileFiles*>& living = Living();
+  living.erase(std::remove(living.begin(), living.end(), this), living.end());
+}
 
 ProfileFiles::File& ProfileFiles::Current(const std::string& path) {
   std::unique_ptr<File>& slot = files_[path];
   if (!slot) slot = std::make_unique<File>();
   File& file = *slot;
+  if (holds_ > 0 && file.seenInHold == hold_) return file;
+  if (holds_ > 0) file.seenInHold = hold_;
   std::optional<Stamp> stamp = StampOf(path);
   if (file.settled && stamp == file.stamp) return file;
 
@@ -299,7 +365,9 @@ std::size_t ProfileFiles::GetString(const std::string& section, const std::strin
   if (bufferSize == 0) return 0;
   const File& file = Current(path);
   std::string_view value = UpToNul(defaultText);
-  if (const File::Section* found = file.FindSection(section)) {
+  if (const File::Held* held = file.HeldFor(section, key)) {
+    value = WithoutQuotes(UpToNul(ParseLine(held->keyLine).value));
+  } else if (const File::Section* found = file.FindSection(section)) {
     if (auto line = file.FindKey(*found, key)) {
       value = WithoutQuotes(UpToNul(file.ParsedLine(*line).value));
     }
@@ -312,14 +380,30 @@ std::size_t ProfileFiles::GetKeyNames(const std::string& section, std::string& o
                                       std::size_t bufferSize, const std::string& path) {
   out.clear();
   const File& file = Current(path);
-  if (const File::Section* found = file.FindSection(section)) {
+  // The names in file order as the held writes will leave them: a key
+  // written again takes the spelling of the write, a new one comes last.
+  std::vector<std::string_view> names;
+  const File::Section* found = file.FindSection(section);
+  if (found != nullptr) {
     for (std::size_t line : found->keyLines) {
-      std::string_view name = UpToNul(file.ParsedLine(line).name);
-      // The name, its NUL and the list's final NUL must all fit.
-      if (out.size() + name.size() + 2 > bufferSize) break;
-      out.append(name);
-      out.push_back('\0');
+      std::string_view name = file.ParsedLine(line).name;
+      if (const File::Held* held = file.HeldFor(section, name); held != nullptr && file.FindKey(*found, name) == line) {
+        name = held->name;
+      }
+      names.push_back(name);
     }
+  }
+  const std::string sectionName = LookupName(section);
+  for (const File::Held& held : file.HeldWrites()) {
+    if (LookupName(held.section) != sectionName) continue;
+    if (found == nullptr || !file.FindKey(*found, held.name)) names.push_back(held.name);
+  }
+  for (std::string_view name : names) {
+    name = UpToNul(name);
+    // The name, its NUL and the list's final NUL must all fit.
+    if (out.size() + name.size() + 2 > bufferSize) break;
+    out.append(name);
+    out.push_back('\0');
   }
   std::size_t count = out.size();
   out.push_back('\0');
@@ -333,14 +417,64 @@ bool ProfileFiles::WriteString(const std::string& section, const std::string& ke
   File& file = Current(path);
   if (!file.readable) return false;
   std::string keyLine = std::string(name) + "=" + StorableValue(value);
-  std::string text = file.With(TrimBlanksAndTabs(section), name, keyLine);
+  if (holds_ > 0 || !file.HeldWrites().empty()) {
+    // A file that refuses the write now refuses it held too.
+    if (holds_ == 0 || file.replaceableInHold != hold_) {
+      if (!MayReplace(Target(path))) return false;
+      if (holds_ > 0) file.replaceableInHold = hold_;
+    }
+    file.Hold({std::string(TrimBlanksAndTabs(section)), std::string(name), std::move(keyLine)});
+    if (holds_ > 0) return true;
+    writingFails_ = !FlushFile(path);
+    return !writingFails_;
+  }
+  return Replace(path, file, file.With(TrimBlanksAndTabs(section), name, keyLine));
+}
+
+bool ProfileFiles::Replace(const std::string& path, File& file, std::string text) {
   if (!ReplaceFile(path, text)) return false;
+  ++fileWrites_;
   // What was written is what the file holds; the stamp is new, so it is not
   // settled yet.
   file.Take(std::move(text));
   file.stamp = StampOf(path);
   file.settled = false;
   return true;
+}
+
+bool ProfileFiles::FlushFile(const std::string& path) {
+  // Onto the file as it stands now, which may have changed since.
+  files_[path]->seenInHold = 0;
+  File& file = Current(path);
+  if (file.HeldWrites().empty()) return true;
+  if (!file.readable) return false;
+  File next;
+  next.Take(std::string(file.Text()));
+  for (const File::Held& held : file.HeldWrites()) next.Take(next.With(held.section, held.name, held.keyLine));
+  if (!Replace(path, file, std::string(next.Text()))) return false;
+  file.ForgetHeld();
+  return true;
+}
+
+bool ProfileFiles::Flush() {
+  bool written = true;
+  for (auto& [path, file] : files_) {
+    if (!file->HeldWrites().empty()) written = FlushFile(path) && written;
+  }
+  writingFails_ = !written;
+  return written;
+}
+
+bool ProfileFiles::ReleaseWrites() {
+  if (holds_ > 0) --holds_;
+  return holds_ > 0 || Flush();
+}
+
+bool ProfileFiles::HasHeldWrites() const {
+  for (const auto& [path, file] : files_) {
+    if (!file->HeldWrites().empty()) return true;
+  }
+  return false;
 }
 
 }  // namespace kelda::profile

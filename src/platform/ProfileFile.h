@@ -30,9 +30,22 @@
 // without its time stamps showing it (they advance in coarse steps), so until
 // then every call reads the file again and parses it anew only if its text
 // differs.
+//
+// Writes can be held: a trigger may set a variable on every line of a burst,
+// and one whole-file write each would cost far more than the line. While a
+// hold is on, a write that the file would take (a storable name, a readable
+// file that may be replaced) is kept in memory and read back at once as if
+// it were in the file, and the file is looked at on disk only at its first
+// use in the hold; when the last hold ends, everything held goes into the
+// file as it then stands on disk, in one whole-file write, as the writes one
+// by one would have left it. What is held when the program ends, by
+// std::exit too, is written on the way out. A held write the file cannot
+// take when it is written is kept, still read back, and tried again at the
+// end of the next hold and at the next write.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,15 +81,34 @@ class ProfileFiles {
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 
-  // How many times a file's text has been read from disk.
+  // Holds nest; ReleaseWrites ending the last one writes what is held, and
+  // is false when a file could not take it.
+  void HoldWrites() {
+    if (holds_++ == 0) ++hold_;
+  }
+  bool ReleaseWrites();
+  // Writes what is held now, hold or not; false when a file could not take it.
+  bool Flush();
+  bool HasHeldWrites() const;
+  // Whether the last time held writes were written, a file could not take them.
+  bool WritingFails() const { return writingFails_; }
+
+  // How many times a file's text has been read from disk, and written.
   std::size_t FileReads() const { return fileReads_; }
+  std::size_t FileWrites() const { return fileWrites_; }
 
  private:
   class File;
   File& Current(const std::string& path);
+  bool Replace(const std::string& path, File& file, std::string text);
+  bool FlushFile(const std::string& path);
 
   std::unordered_map<std::string, std::unique_ptr<File>> files_;
   std::size_t fileReads_ = 0;
+  std::size_t fileWrites_ = 0;
+  int holds_ = 0;
+  std::uint64_t hold_ = 0;  // counts the holds, from 1; 0 for none
+  bool writingFails_ = false;
 };
 
 }  // namespace kelda::profile

@@ -1,9 +1,12 @@
 #include "settings/Settings.h"
 
+#include <exception>
+
 #include "app/Session.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 
@@ -59,6 +62,18 @@ void WriteSetting(Session& session, const std::string& section, const std::strin
                   const std::string& value) {
   SelectIniTarget(session, section, session.iniPath);
   WriteIniKey(session, key, value);
+}
+
+HeldSettings::HeldSettings(Session& session) : session_(session) { session_.profileFiles->HoldWrites(); }
+
+HeldSettings::~HeldSettings() {
+  profile::ProfileFiles& files = *session_.profileFiles;
+  const bool failedBefore = files.WritingFails();
+  // Nothing is said while the stack unwinds (a test's end of the program).
+  if (!files.ReleaseWrites() && !failedBefore && std::uncaught_exceptions() == 0) {
+    std::string notice = "kelda.ini could not be written: the settings changed since are kept, and written when it can be";
+    PrintToScreen(session_, notice, kKelda);
+  }
 }
 
 bool IsNoDefault(const std::string& value) { return ToUpper(value) == "NO DEFAULT"; }

@@ -38,6 +38,23 @@ inline void WriteSetting(Session& session, SettingKey key, const std::string& va
   WriteSetting(session, key.section, key.key, value);
 }
 
+// While one lives, what is written to kelda.ini is held in memory and read
+// back at once, and reaches the file in one write when the last one goes.
+// The receive path holds the writes of each batch of received lines, so that
+// a trigger that sets a variable on every line writes the file once a batch.
+// When the file cannot take them, the terminal says so once, and they stay
+// held and are tried again.
+class HeldSettings {
+ public:
+  explicit HeldSettings(Session& session);
+  ~HeldSettings();
+  HeldSettings(const HeldSettings&) = delete;
+  HeldSettings& operator=(const HeldSettings&) = delete;
+
+ private:
+  Session& session_;
+};
+
 // Whether a value read means "the key is missing": "No default" in any case.
 bool IsNoDefault(const std::string& value);
 

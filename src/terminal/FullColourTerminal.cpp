@@ -1,6 +1,8 @@
 #include "terminal/FullColourTerminal.h"
 
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -191,6 +193,19 @@ void FullColourTerminal::Fit() {
   }
   surface_.SetShowControls(!interpretSequences);
   if (changed) Redraw();
+  SettleLater();
+}
+
+void FullColourTerminal::SettleLater() {
+  if (settlePending_ || model_.RowsSettled()) return;
+  settlePending_ = true;
+  QTimer::singleShot(0, barContext_.get(), [this] {
+    settlePending_ = false;
+    // A slice short enough that keys and paints wait for it no longer than a frame.
+    model_.SettleRows(std::chrono::milliseconds(4));
+    UpdateScrollBar();
+    SettleLater();
+  });
 }
 
 SearchedLines FullColourTerminal::Lines() const { return LinesOf(model_.Lines()); }

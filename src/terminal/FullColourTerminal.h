@@ -60,6 +60,9 @@ class FullColourTerminal : public Terminal {
   std::uint64_t FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind);
   void ScrollBarChanged();
   void UpdateScrollBar();
+  // Cuts the rows a change of width left uncut, a little at a time while the
+  // window is idle, and brings the scroll bar up to date as they come.
+  void SettleLater();
 
   struct ShownRow {
     RowPlace place;
@@ -70,6 +73,7 @@ class FullColourTerminal : public Terminal {
   // Posts the scroll bar's update; going, it takes a posted update with it.
   std::unique_ptr<QObject> barContext_;
   bool barPending_ = false;
+  bool settlePending_ = false;
   TerminalModel model_;
   bool wrap_;
   std::deque<ShownRow> shown_;

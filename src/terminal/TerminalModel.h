@@ -5,12 +5,21 @@
 // position is a row, as the player sees them; the window either follows the
 // newest line or stands at a row of its own while newer lines come.
 //
+// A change of width must not hold the window while a million lines are cut
+// again. A line that fits the new width is one row, which its width alone
+// tells; a wider one counts at first as the rows its width needs at least,
+// and is cut, which alone tells where its rows end, when it comes on screen
+// or when SettleRows gets to it, the newest lines first. The rows on screen
+// are always cut.
+//
 // Knows nothing of widgets: the terminal window draws the rows it says are on
 // screen and tells it the width, the height and the scroll bar's moves.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/TextEncoding.h"
@@ -42,7 +51,8 @@ class TerminalModel {
 
   const LineRing& Lines() const { return ring_; }
   const LineLook& Look() const { return look_; }
-  // Lays every line out again when the look changes; true when it did.
+  // Lays the lines out again when the look changes; true when it did. A new
+  // width or wrapping cuts only the rows on screen at once.
   bool SetLook(const LineLook& look);
 
   // Stores a line without line ends. Game lines carry the game's attributes
@@ -54,11 +64,13 @@ class TerminalModel {
   // from it on.
   void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind);
 
-  TextCoding CodingOf(std::uint64_t line) const { return Layout(line).coding; }
-  std::uint32_t RowsOf(std::uint64_t line) const { return Layout(line).rows; }
+  TextCoding CodingOf(std::uint64_t line) const {
+    return (Layout(line).flags & kUtf8) != 0 ? TextCoding::Utf8 : TextCoding::Latin1;
+  }
+  std::uint32_t RowsOf(std::uint64_t line) const;
   // Rows of the lines held, and a row's index among them (0: the oldest
   // line's first row).
-  std::uint64_t TotalRows() const;
+  std::uint64_t TotalRows() const { return totalRows_; }
   std::uint64_t RowIndex(RowPlace place) const;
   RowPlace PlaceOfRow(std::uint64_t index) const;  // index < TotalRows()
 
@@ -75,27 +87,71 @@ class TerminalModel {
   // The window's top at row `index` (kept within the rows); at the last
   // possible top the window follows the newest line again.
   void ScrollTo(std::uint64_t index);
-  void FollowNewest() { following_ = true; }
+  void FollowNewest();
   // Brings the row holding character `column` of `line` on screen, a third
   // of the window from its top, unless it is on screen already.
   void Reveal(std::uint64_t line, std::size_t column);
 
+  // Whether every line's rows are cut at the width, and cutting them for
+  // about `budget`, newest first; true once all are.
+  bool RowsSettled() const { return unsettled_ == 0; }
+  bool SettleRows(std::chrono::nanoseconds budget);
+
  private:
+  // Six bytes a line: widths and row counts past 16 bits are kept apart.
   struct LineLayout {
-    std::uint64_t rowsBefore = 0;  // rows of every older line since the first
-    std::uint32_t columns = 0;     // characters of the visible text
-    std::uint32_t rows = 1;
-    TextCoding coding = TextCoding::Latin1;
+    std::uint16_t columns = 0;  // characters of the visible text
+    std::uint16_t rows = 1;
+    std::uint8_t flags = 0;
   };
+  enum LayoutFlag : std::uint8_t {
+    kUtf8 = 1,
+    kRowsAtLeast = 2,  // rows counted from the width alone; not yet cut
+    kWide = 4,         // columns and rows kept in wide_
+  };
+  struct WideLayout {
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 1;
+  };
+  static constexpr std::uint64_t kBlockLines = 256;
+
   const LineLayout& Layout(std::uint64_t line) const { return layouts_[line % ring_.Capacity()]; }
   LineLayout& Layout(std::uint64_t line) { return layouts_[line % ring_.Capacity()]; }
+  std::uint32_t ColumnsOf(std::uint64_t line) const;
+  void SetWidth(std::uint64_t line, std::size_t columns, std::uint32_t rows);
+  // Gives a line its rows, keeping the counts of its block and of all up to date.
+  void SetRows(std::uint64_t line, std::uint32_t rows);
+
+  std::uint64_t Block(std::uint64_t line) const { return line / kBlockLines; }
+  std::uint64_t& RowBase(std::uint64_t block) { return rowBase_[block % blockSlots_]; }
+  std::uint64_t RowBase(std::uint64_t block) const { return rowBase_[block % blockSlots_]; }
+  std::uint64_t& BlockRows(std::uint64_t block) { return blockRows_[block % blockSlots_]; }
+  std::uint64_t BlockRows(std::uint64_t block) const { return blockRows_[block % blockSlots_]; }
+  // Every block's first row from `block` on, after rows in blocks before changed.
+  void Rebase(std::uint64_t block);
+  std::uint64_t RowsBefore(std::uint64_t line) const;
+
+  void ForgetOldest();
   // The runs of a line into runs_ (the newest line's are kept from Push).
   void StyleRuns(std::uint64_t line);
-  void Measure(std::uint64_t line, bool restyle);
-  std::uint32_t CountRows(std::uint64_t line);
+  void Measure(std::uint64_t line);
+  std::uint32_t CutRows(std::uint64_t line);
+  // Cuts a line counted from its width alone; true when it was one.
+  bool Settle(std::uint64_t line);
+  // Cuts the lines the window shows.
+  void SettleWindow();
 
   LineRing ring_;
-  std::vector<LineLayout> layouts_;
+  PagedSlots<LineLayout> layouts_;
+  std::unordered_map<std::uint64_t, WideLayout> wide_;
+  // Per block of lines: the row index of its first line held, counted in
+  // one run over every line since the last full layout, and its rows.
+  std::size_t blockSlots_;
+  PagedSlots<std::uint64_t> rowBase_;
+  PagedSlots<std::uint64_t> blockRows_;
+  std::uint64_t totalRows_ = 0;
+  std::uint64_t unsettled_ = 0;      // lines still kRowsAtLeast
+  std::uint64_t settleCursor_ = 0;   // SettleRows looks below this line
   LineLook look_;
   TextAttributes game_;  // where the next game line starts
   std::vector<StyledRun> runs_;

@@ -107,6 +107,7 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   connect(findBar, &FindBar::find, this, [this](bool older) { Find(older, true); });
   connect(findBar, &FindBar::changed, this, [this] { Find(true, false); });
   connect(findBar, &FindBar::closed, this, [this] {
+    search_.reset();
     match_.reset();
     ShowMarks();
     sendtextbox->setFocus();

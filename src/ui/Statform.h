@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,10 @@ class Statform : public QWidget {
   std::unique_ptr<QMenu> ContextMenu();
   // Forgets the selection and the find match (their lines are gone).
   void ForgetMarks();
+  // Whether the find bar's search is still under way, and how long each of
+  // its slices may hold the window.
+  bool Finding() const { return search_ != nullptr; }
+  std::chrono::nanoseconds findSlice = std::chrono::milliseconds(4);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +98,7 @@ class Statform : public QWidget {
   void Select(LinePlace place, bool extend);
   void ShowMarks();
   void Find(bool older, bool again);
+  void GoOnFinding();
   void Reveal(LinePlace place);
   void ShowContextMenu(QPoint at);
 
@@ -105,6 +111,9 @@ class Statform : public QWidget {
   std::optional<LinePlace> selectionAnchor_;
   LinePlace selectionCaret_;
   std::optional<FoundText> match_;
+  // The find bar's search under way, in slices, and which search it is.
+  std::unique_ptr<TextSearch> search_;
+  std::uint64_t searchNumber_ = 0;
 };
 
 // Sizes are designed in twips; fifteen twips make a pixel here.

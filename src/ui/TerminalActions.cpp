@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/Session.h"
@@ -135,29 +136,38 @@ void Statform::OpenFindBar() {
 }
 
 void Statform::Find(bool older, bool again) {
+  // A new key or a new search takes the place of the one under way.
+  search_.reset();
+  ++searchNumber_;
   const std::string needle = findBar->Text();
-  std::optional<FoundText> found;
-  QString status;
-  if (!needle.empty()) {
-    SearchedLines lines = session_.terminal->Lines();
-    FindOptions as = session_.terminal->ShownAs();
-    as.matchCase = findBar->MatchCase();
-    const LinePlace newest{lines.end, 0};
-    if (!again || !match_) {
-      // A new text is looked for from the newest line back.
-      found = FindPrevious(lines, needle, newest, as);
-    } else if (older) {
-      found = FindPrevious(lines, needle, match_->at, as);
-      if (!found && (found = FindPrevious(lines, needle, newest, as))) status = "Wrapped";
-    } else {
-      found = FindNext(lines, needle, {match_->at.line, match_->at.column + 1}, as);
-      if (!found && (found = FindNext(lines, needle, {lines.first, 0}, as))) status = "Wrapped";
-    }
-    if (!found) status = "Not found";
+  if (needle.empty()) {
+    match_.reset();
+    findBar->SetStatus({});
+    ShowMarks();
+    return;
   }
-  match_ = found;
-  findBar->SetStatus(status);
-  if (found) Reveal(found->at);
+  FindOptions as = session_.terminal->ShownAs();
+  as.matchCase = findBar->MatchCase();
+  const TextSearch::Way way = !again || !match_ ? TextSearch::Way::FromNewest
+                              : older           ? TextSearch::Way::Older
+                                                : TextSearch::Way::Newer;
+  search_ = std::make_unique<TextSearch>(needle, as, way, match_);
+  GoOnFinding();
+}
+
+void Statform::GoOnFinding() {
+  // In slices, so that the window answers keys and paints between them.
+  if (!search_->Step(session_.terminal->Lines(), findSlice)) {
+    findBar->SetStatus("Searching...");
+    QTimer::singleShot(0, this, [this, number = searchNumber_] {
+      if (search_ && number == searchNumber_) GoOnFinding();
+    });
+    return;
+  }
+  match_ = search_->Found();
+  findBar->SetStatus(!match_ ? "Not found" : search_->Wrapped() ? "Wrapped" : "");
+  search_.reset();
+  if (match_) Reveal(match_->at);
   ShowMarks();
 }
 

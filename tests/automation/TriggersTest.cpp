@@ -10,6 +10,8 @@
 #include "app/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
+#include "net/Receive.h"
+#include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
 #include "support/Lines.h"
 #include "support/TestProgram.h"
@@ -177,6 +179,27 @@ TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   EXPECT_EQ(session.state.triggers.triggerCount, 1);  // nothing is reloaded
 }
 
+// A trigger that sets a variable on every line of a burst: kelda.ini is
+// written once for the burst, holds the last value at its end, and every
+// action in between reads the value just set.
+TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
+  TestProgram program;
+  Session& session = program.Start();
+  program.Write("trigger.txt", "hp,#var last @1\r\nhp 7,#echo @last\r\ncue,#var seen yes;#linkdead\r\n");
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  std::string burst;
+  for (int i = 1; i <= 50; ++i) burst += "hp " + std::to_string(i) + "\r\n";
+  const std::size_t writes = session.profileFiles->FileWrites();
+  HandleReceived(session, burst, false);
+  EXPECT_EQ(session.profileFiles->FileWrites(), writes + 1);
+  EXPECT_NE(program.Ini().find("\nlast=50\n"), std::string::npos) << program.Ini();
+  EXPECT_EQ(test::Messages(session), std::vector<std::string>{"7"});
+
+  // The program ends in the middle of a batch: what it set is written all the same.
+  EXPECT_THROW(HandleReceived(session, "hp 51\r\ncue\r\nhp 52\r\n", false), test::ProgramEnded);
+  EXPECT_NE(program.Ini().find("\nlast=51\nseen=yes\n"), std::string::npos) << program.Ini();
+}
+
 // The compiled matcher against the plain rule: the upper-cased line holds the
 // upper-cased pattern.
 TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
@@ -201,6 +224,63 @@ TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
         if (ToUpper(received).find(ToUpper(patterns[slot])) != std::string::npos) expected.set(slot);
       }
       ASSERT_EQ(matcher.Match(received), expected) << "round " << round << " line " << received;
+    }
+  }
+}
+
+// The watch list as it was searched before it was compiled: phrase by phrase
+// in list order, the first missing one ending the list.
+std::optional<WatchMatcher::Match> FirstWatchedOneByOne(const std::array<std::string, kTableSlots + 1>& list,
+                                                       const std::string& line) {
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
+    if (EqualsNoCase(list[slot], "no default")) return std::nullopt;
+    if (std::size_t at = FindNoCase(line, list[slot]); at != std::string::npos) return WatchMatcher::Match{slot, at};
+  }
+  return std::nullopt;
+}
+
+TEST(WatchMatcher, FindsWhatThePhraseByPhraseSearchFound) {
+  struct Case {
+    std::vector<std::string> list;  // from Watch1; the rest missing
+    std::string line;
+  } cases[] = {
+      {{"is here.", "arrives from the"}, "A big orc is here."},
+      {{"here", "arrives"}, "here a wolf arrives"},        // the list's order, not the line's
+      {{"arrives", "here"}, "here a wolf arrives"},
+      {{"here", "No Default", "wolf"}, "a wolf"},          // a missing key ends the list
+      {{"xyz", "", "wolf"}, "a wolf"},                     // an empty phrase stands at the start
+      {{"ab", "b", "abc"}, "xxabcab"},                     // phrases inside one another
+      {{"b", "b"}, "abab"},                                // the first occurrence of the first slot
+      {{"IS HERE"}, "a rat is here"},
+      {{"\xc9t\xe9"}, "un \xe9T\xc9 ici"},                // accented letters in either case
+      {{"nothing", "at all"}, "a line with none of them"},
+      {{std::string(20000, 'a'), "a"}, std::string(20001, 'A')},  // past the automaton's budget
+      {{}, "anything"},
+  };
+  for (const Case& c : cases) {
+    std::array<std::string, kTableSlots + 1> list;
+    list.fill("No default");
+    for (std::size_t i = 0; i < c.list.size(); ++i) list[i + 1] = c.list[i];
+    EXPECT_EQ(WatchMatcher(list).First(c.line), FirstWatchedOneByOne(list, c.line)) << c.line;
+  }
+
+  std::mt19937 random(9);
+  const std::string alphabet = "abAB c\xe9\xc9\x1b[.";
+  auto text = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += alphabet[random() % alphabet.size()];
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::array<std::string, kTableSlots + 1> list;
+    list.fill("No default");
+    int count = 1 + static_cast<int>(random() % kTableSlots);
+    for (int slot = 1; slot <= count; ++slot) list[slot] = text(1 + random() % 5);
+    if (round % 7 == 0) list[1 + random() % count] = round % 2 ? "" : "no default";
+    WatchMatcher matcher(list);
+    for (int line = 0; line < 20; ++line) {
+      std::string received = text(random() % 80);
+      ASSERT_EQ(matcher.First(received), FirstWatchedOneByOne(list, received)) << "round " << round << " line " << received;
     }
   }
 }

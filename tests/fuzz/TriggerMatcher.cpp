@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   patterns[kelda::kTableSlots] += "X";
 
   const kelda::TriggerMatcher matcher(patterns, count);
+  const kelda::WatchMatcher watch(patterns);
   Require(matcher.Count() == count, "every slot asked for is compiled");
   std::vector<std::string> upperPatterns;
   for (const std::string& pattern : patterns) upperPatterns.push_back(kelda::ToUpper(pattern));
@@ -54,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        : "the line does not hold the pattern, so the trigger stays quiet",
               {{"line", line}, {"pattern", patterns[slot]}});
     }
+    std::optional<kelda::WatchMatcher::Match> first;
+    for (int slot = 1; slot <= kelda::kTableSlots && !kelda::EqualsNoCase(patterns[slot], "no default"); ++slot) {
+      if (std::size_t at = kelda::FindNoCase(line, patterns[slot]); at != std::string::npos) {
+        first = kelda::WatchMatcher::Match{slot, at};
+        break;
+      }
+    }
+    Require(watch.First(line) == first, "the watch list finds its first phrase where a search phrase by phrase did",
+            {{"line", line}});
   } while (!input.Empty());
   return 0;
 }

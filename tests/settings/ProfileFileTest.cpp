@@ -260,5 +260,110 @@ TEST_F(ProfileFileTest, GarbageFilesStillRead) {
   EXPECT_NE(Content().find(std::string(100000, 'x')), std::string::npos);
 }
 
+// Writes held and written at once at the end of the hold against the same
+// writes made one by one: every read and key list during the hold, and the
+// file after it, byte for byte.
+TEST_F(ProfileFileTest, HeldWritesReadAndEndAsWritesOneByOne) {
+  struct Write {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Write> writes;
+  } cases[] = {
+      {"[Variables]\r\nhp=1\r\n", {{"Variables", "hp", "2"}, {"Variables", "hp", "3"}, {"variables", "HP", "4"}}},
+      {"[Variables]\nhp=1\n[Mud]\nPort=23\n", {{"Variables", "mp", "5"}, {"Mud", "Port", "\"4000\""}, {"Variables", "hp", ""}}},
+      {"[A]\nx=1", {{"B", "y", "2"}, {"b", "z", "3"}, {"A", "w", "4"}, {"B", "Y", "5"}}},
+      {"[A]\nk=1\nk=2\n[a]\nk=3\n", {{"A", "K", "9"}, {"A", "new", "x"}}},
+      {"", {{"Variables", "target", " orc "}, {"Variables", "two", "a\r\nb"}}},
+      {"; only a comment\n", {{"S", "k", "v"}, {"S", "k", "w"}, {"T", "k", "v"}}},
+  };
+  const std::vector<std::pair<std::string, std::string>> probes = {
+      {"Variables", "hp"}, {"Variables", "mp"}, {"Mud", "Port"}, {"A", "x"}, {"A", "k"}, {"A", "new"},
+      {"B", "y"},          {"B", "z"},          {"A", "w"},      {"S", "k"}, {"T", "k"}, {"Variables", "two"}};
+  const std::string oneByOne = program.Path("one-by-one.ini");
+  for (const Case& c : cases) {
+    program.Write("kelda.ini", c.file);
+    program.Write("one-by-one.ini", c.file);
+    profile::ProfileFiles direct;
+    profiles.HoldWrites();
+    for (const Write& w : c.writes) {
+      ASSERT_TRUE(direct.WriteString(w.section, w.key, w.value, oneByOne));
+      ASSERT_TRUE(Put(w.section, w.key, w.value));
+      for (const auto& [section, key] : probes) {
+        std::string expected;
+        direct.GetString(section, key, "No default", expected, 255, oneByOne);
+        EXPECT_EQ(Get(section, key), expected) << c.file << " [" << section << "] " << key;
+      }
+      for (const char* section : {"Variables", "Mud", "A", "b", "S", "T"}) {
+        std::string held;
+        std::string expected;
+        profiles.GetKeyNames(section, held, 4096, file);
+        direct.GetKeyNames(section, expected, 4096, oneByOne);
+        EXPECT_EQ(held, expected) << c.file << " [" << section << "]";
+      }
+    }
+    EXPECT_EQ(Content(), c.file) << "nothing is written while the writes are held";
+    EXPECT_TRUE(profiles.ReleaseWrites());
+    EXPECT_EQ(Content(), program.Read("one-by-one.ini")) << c.file;
+    EXPECT_FALSE(profiles.HasHeldWrites());
+  }
+}
+
+TEST_F(ProfileFileTest, HeldWritesAreOneWriteOntoTheFileAsItStandsThen) {
+  Write("[Variables]\nhp=1\n");
+  profiles.HoldWrites();
+  profiles.HoldWrites();
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(Put("Variables", "hp", std::to_string(i)));
+  EXPECT_TRUE(profiles.ReleaseWrites());
+  EXPECT_EQ(profiles.FileWrites(), 0u) << "holds nest";
+  // Changed by hand meanwhile: the held write goes onto the change.
+  Write("[Variables]\nhp=1\nnote=by hand\n");
+  EXPECT_TRUE(profiles.ReleaseWrites());
+  EXPECT_EQ(profiles.FileWrites(), 1u);
+  EXPECT_EQ(Content(), "[Variables]\nhp=99\nnote=by hand\n");
+}
+
+TEST_F(ProfileFileTest, AHeldWriteTheFileCannotTakeIsKeptAndWrittenLater) {
+  Write("[A]\nx=1\n");
+  ::chmod(file.c_str(), 0444);
+  profiles.HoldWrites();
+  EXPECT_FALSE(Put("A", "x", "2")) << "a read-only file refuses a held write at once";
+  ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(Put("A", "x", "3"));
+  ::chmod(file.c_str(), 0444);
+  EXPECT_FALSE(profiles.ReleaseWrites());
+  EXPECT_TRUE(profiles.WritingFails());
+  EXPECT_EQ(Content(), "[A]\nx=1\n");
+  EXPECT_EQ(Get("A", "x"), "3") << "still read as written";
+  ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(Put("A", "y", "4")) << "the next write takes what is held with it";
+  EXPECT_FALSE(profiles.WritingFails());
+  EXPECT_EQ(Content(), "[A]\nx=3\ny=4\n");
+}
+
+TEST_F(ProfileFileTest, WhatIsHeldIsWrittenWhenTheProgramEnds) {
+  // Forked, so that the child writes the same file.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Write("[Variables]\nhp=1\n");
+  EXPECT_EXIT(
+      {
+        profiles.HoldWrites();
+        Put("Variables", "hp", "2");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(Content(), "[Variables]\nhp=2\n");
+  // And when the files go, as when the session is taken down.
+  {
+    profile::ProfileFiles other;
+    other.HoldWrites();
+    ASSERT_TRUE(other.WriteString("Variables", "hp", "5", file));
+  }
+  EXPECT_EQ(Content(), "[Variables]\nhp=5\n");
+}
+
 }  // namespace
 }  // namespace kelda

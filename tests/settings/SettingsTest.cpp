@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 
 namespace kelda {
 namespace {
@@ -70,6 +71,27 @@ TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
     EXPECT_EQ(message.icon, MessageIcon::Critical);
   }
   EXPECT_EQ(program.Ini(), "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
+}
+
+TEST(HeldSettings, SayOnceWhenKeldaIniCannotTakeWhatTheyHeld) {
+  test::CoreProgram program;
+  Session& session = program.Start();
+  auto batch = [&](const std::string& value, bool breakTheFile) {
+    HeldSettings held(session);
+    ::chmod(session.iniPath.c_str(), 0644);
+    WriteSetting(session, "Variables", "hp", value);
+    if (breakTheFile) ::chmod(session.iniPath.c_str(), 0444);
+  };
+  batch("1", true);
+  batch("2", true);
+  EXPECT_EQ(test::Messages(session),
+            std::vector<std::string>{
+                "kelda.ini could not be written: the settings changed since are kept, and written when it can be"});
+  EXPECT_EQ(ReadSetting(session, "Variables", "hp"), "2");
+  EXPECT_EQ(program.Ini().find("hp="), std::string::npos);
+  batch("3", false);
+  EXPECT_NE(program.Ini().find("\nhp=3\n"), std::string::npos);
+  EXPECT_EQ(test::Messages(session).size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "command/CommandLine.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
+#include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
@@ -144,6 +145,31 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
   window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
   EXPECT_GT(DrawnRows(surface).size(), rows.size());
   EXPECT_EQ(Full(session).Model().TotalRows(), DrawnRows(surface).size());
+}
+
+TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
+  std::string words;
+  while (static_cast<int>(words.size()) < statdata.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
+  for (int i = 0; i < 300; ++i) Print(std::to_string(i) + " " + words);
+  window.SubWindow()->resize(window.SubWindow()->width() * 2 / 3, window.SubWindow()->height());
+  TerminalModel& model = Full(session).Model();
+  EXPECT_FALSE(model.RowsSettled()) << "only the rows on screen are cut at once";
+  WrappedLine newest;
+  model.StyleRows(lines.End() - 1, newest);
+  std::string lastRow;
+  for (const StyledRun& piece : newest.PiecesOf(newest.rows.back())) lastRow += piece.text;
+  EXPECT_EQ(DrawnRows(surface).back(), lastRow) << "the window ends at the newest line's last row";
+  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), statdata.ColumnsThatFit());
+  ASSERT_TRUE(test::PumpUntil([&] { return model.RowsSettled(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.VScroll1->maximum(), static_cast<int>(model.MaxTopIndex()));
+  std::uint64_t rows = 0;
+  WrappedLine cut;
+  for (std::uint64_t line = lines.First(); line < lines.End(); ++line) {
+    model.StyleRows(line, cut);
+    rows += cut.rows.size();
+  }
+  EXPECT_EQ(model.TotalRows(), rows);
 }
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
 #include <string>
 
 namespace kelda {
@@ -55,6 +58,70 @@ TEST(LineRing, ScrollbackSettingReadsAsALineCount) {
       {"2500.5", 2500},
   };
   for (const Case& c : cases) EXPECT_EQ(ScrollbackLines(c.value), c.lines) << c.value;
+}
+
+// The ring against a plain list of the same lines: texts of every length
+// (none, short, too long for a chunk), escapes and accents, new texts for
+// held lines, in rings small enough that chunks come and go.
+TEST(LineRing, HoldsWhatAPlainListOfLinesHolds) {
+  struct Plain {
+    std::string text;
+    std::string kind;
+    TextAttributes start;
+  };
+  TextAttributes red;
+  red.fore = {SgrColour::Source::Basic, 1, 0};
+  TextAttributes blueBold;
+  blueBold.fore = {SgrColour::Source::Basic, 4, 0};
+  blueBold.bold = true;
+  const TextAttributes starts[] = {{}, red, red, blueBold};
+  const char* const kinds[] = {"RECV", "RECVH", "SEND", "KELDA", "KELDANR", ""};
+  const std::string pieces[] = {"a", "orc ", "\x1b[1;31m", "\xc3\xa9", "\t", "\x7f", "\r", "\x1b"};
+  std::mt19937 random(3);
+  auto text = [&] {
+    std::string out;
+    std::size_t length = random() % 8 == 0 ? random() % 5000 : random() % 60;
+    while (out.size() < length) out += pieces[random() % std::size(pieces)];
+    return out;
+  };
+  for (std::size_t capacity : {1, 3, 100, 700}) {
+    LineRing ring(capacity);
+    std::deque<Plain> plain;
+    std::uint64_t first = 0;
+    for (int step = 0; step < 3000; ++step) {
+      if (!plain.empty() && random() % 5 == 0) {
+        std::uint64_t number = first + random() % plain.size();
+        Plain& line = plain[number - first];
+        line.text = text();
+        line.kind = kinds[random() % std::size(kinds)];
+        ring.Replace(number, line.text, line.kind);
+        ASSERT_EQ(ring.At(number).text, line.text) << "capacity " << capacity << " step " << step;
+      } else {
+        Plain line{text(), kinds[random() % std::size(kinds)], starts[random() % std::size(starts)]};
+        ring.Push(line.text, line.kind, line.start);
+        plain.push_back(line);
+        if (plain.size() > capacity) {
+          plain.pop_front();
+          ++first;
+        }
+      }
+      ASSERT_EQ(ring.First(), first);
+      ASSERT_EQ(ring.Size(), plain.size());
+      // Every line now and then; the newest at every step.
+      for (std::uint64_t number = step % 97 == 0 ? first : ring.End() - 1; number < ring.End(); ++number) {
+        const Plain& expected = plain[number - first];
+        const LineRing::Line line = ring.At(number);
+        ASSERT_EQ(line.text, expected.text) << "capacity " << capacity << " step " << step << " line " << number;
+        ASSERT_EQ(line.kind, expected.kind);
+        ASSERT_EQ(line.start, expected.start);
+        std::string visible;
+        VisibleText(expected.text, visible);
+        ASSERT_EQ(ring.ShownAsStored(number), visible == expected.text && expected.text.find('\x1b') == std::string::npos);
+        ASSERT_EQ(ring.AllAscii(number),
+                  std::all_of(expected.text.begin(), expected.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 
 #include "app/Session.h"
 #include "support/Ini.h"
+#include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
@@ -136,6 +138,27 @@ TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
 
   QTest::keyClick(window.findBar->findText, Qt::Key_Escape);
   EXPECT_FALSE(window.findBar->isVisible());
+  EXPECT_TRUE(surface.Highlights().empty());
+}
+
+TEST_P(EveryTerminal, ALongSearchGoesOnWhileTheWindowRunsAndTheNextKeyTakesItsPlace) {
+  for (int i = 0; i < 2000; ++i) Print(i == 3 ? "a wyrmling sleeps here" : i == 4 ? "a wyvern" : "line " + std::to_string(i));
+  window.findSlice = std::chrono::nanoseconds(0);  // a few lines a slice
+  QTest::keyClick(window.sendtextbox, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(window.findBar->findText, "wy");
+  EXPECT_TRUE(window.Finding()) << "the search goes on after the key";
+  EXPECT_EQ(window.findBar->status->text(), "Searching...");
+  QTest::keyClicks(window.findBar->findText, "r");
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.Finding(); }));
+  ASSERT_EQ(surface.Highlights().size(), 1u);
+  EXPECT_EQ(Highlighted(surface.Highlights()[0]), "wyr") << "the last key's search, not the one before";
+  EXPECT_EQ(window.findBar->status->text(), "");
+
+  QTest::keyClicks(window.findBar->findText, "x");
+  EXPECT_TRUE(window.Finding());
+  QTest::keyClick(window.findBar->findText, Qt::Key_Escape);
+  EXPECT_FALSE(window.Finding()) << "closing the bar ends the search";
+  QCoreApplication::processEvents();
   EXPECT_TRUE(surface.Highlights().empty());
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "terminal/Runs.h"
 #include "terminal/TerminalColours.h"
@@ -123,6 +126,96 @@ TEST(TerminalModel, RevealBringsALineOnScreenOnlyWhenItIsOff) {
   std::uint64_t top = model.TopIndex();
   model.Reveal(11, 0);
   EXPECT_EQ(model.TopIndex(), top);
+}
+
+// What the rows from `place` on show: line, row and the text of each piece.
+std::vector<std::string> RowsFrom(TerminalModel& model, RowPlace place, std::size_t count) {
+  std::vector<std::string> shown;
+  WrappedLine rows;
+  for (std::uint64_t line = place.line; line < model.Lines().End() && shown.size() < count; ++line) {
+    model.StyleRows(line, rows);
+    for (std::size_t row = line == place.line ? place.row : 0; row < rows.rows.size() && shown.size() < count; ++row) {
+      std::string text = std::to_string(line) + "." + std::to_string(row) + ":";
+      for (const StyledRun& piece : rows.PiecesOf(rows.rows[row])) text += std::string(piece.text) + "|";
+      shown.push_back(text);
+    }
+  }
+  return shown;
+}
+
+// A new width cuts only the rows on screen at once, the rest later. Against
+// the same lines laid out at that width from the start: the rows on screen
+// at once, and everything once the rest is cut: every row's place, the
+// window and the scroll range.
+TEST(TerminalModel, ANewWidthGivesTheRowsLayingOutAfreshGives) {
+  struct Case {
+    std::size_t capacity;
+    int lines;
+    int from;
+    int to;
+    bool stand;        // the window stands back in the scrollback
+    int linesAfter;    // lines that come before the rest is cut
+  } cases[] = {
+      {1000, 300, 80, 25, false, 0}, {1000, 300, 25, 80, false, 0}, {1000, 300, 80, 7, true, 0},
+      {50, 300, 80, 31, false, 5},   {50, 300, 80, 31, true, 5},    {1000, 600, 31, 25, true, 40},
+      {1000, 10, 80, 25, false, 3},
+  };
+  std::mt19937 random(1);
+  const std::string pieces[] = {"word ", "alongerword ", kEsc + "[1;33m", "x", "caf\xc3\xa9 ", "   ", "nospacesatallhere"};
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.lines + c.linesAfter; ++i) {
+      std::string line;
+      for (int n = random() % 30; n > 0; --n) line += pieces[random() % std::size(pieces)];
+      lines.push_back(line);
+    }
+    LineLook look = Columns(c.from);
+    look.encoding = EncodingSetting::Auto;
+    TerminalModel model(c.capacity);
+    model.SetLook(look);
+    model.SetRowsShown(12);
+    for (int i = 0; i < c.lines; ++i) model.Push(lines[i], i % 9 == 0 ? "SEND" : "RECV", i % 9 != 0);
+    if (c.stand) model.ScrollTo(model.TotalRows() / 3);
+
+    look.columns = c.to;
+    model.SetLook(look);
+    EXPECT_FALSE(model.RowsSettled()) << "lines wider than " << c.to << " wait to be cut";
+    for (int i = c.lines; i < c.lines + c.linesAfter; ++i) model.Push(lines[i], "RECV", true);
+
+    TerminalModel fresh(c.capacity);
+    fresh.SetLook(look);
+    fresh.SetRowsShown(12);
+    for (int i = 0; i < c.lines + c.linesAfter; ++i) {
+      fresh.Push(lines[i], i < c.lines && i % 9 == 0 ? "SEND" : "RECV", !(i < c.lines && i % 9 == 0));
+    }
+    const std::string name = std::to_string(c.from) + " to " + std::to_string(c.to) + (c.stand ? " standing" : "");
+    const RowPlace top = model.Top();
+    // A window that follows ends at the newest row, as laid out afresh.
+    if (!c.stand) {
+      EXPECT_EQ(top, fresh.Top()) << name;
+    }
+    EXPECT_EQ(RowsFrom(model, top, 12), RowsFrom(fresh, top, 12)) << name;
+    std::uint64_t onScreen = 0;
+    for (std::uint64_t line = top.line; line < model.Lines().End() && onScreen < 12; ++line) {
+      EXPECT_EQ(model.RowsOf(line), fresh.RowsOf(line)) << name << ": line " << line << " is on screen, so it is cut";
+      onScreen += model.RowsOf(line) - (line == top.line ? top.row : 0);
+    }
+    for (std::uint64_t row = 0; row < model.TotalRows(); ++row) {
+      ASSERT_EQ(model.RowIndex(model.PlaceOfRow(row)), row) << name << ": rows counted so far agree among themselves";
+    }
+
+    while (!model.SettleRows(std::chrono::microseconds(50))) {
+    }
+    ASSERT_EQ(model.TotalRows(), fresh.TotalRows()) << name;
+    for (std::uint64_t row = 0; row < fresh.TotalRows(); ++row) {
+      ASSERT_EQ(model.PlaceOfRow(row), fresh.PlaceOfRow(row)) << name << " row " << row;
+    }
+    if (c.stand) fresh.ScrollTo(fresh.RowIndex(top));
+    EXPECT_EQ(model.Following(), fresh.Following()) << name;
+    EXPECT_EQ(model.TopIndex(), fresh.TopIndex()) << name;
+    EXPECT_EQ(model.MaxTopIndex(), fresh.MaxTopIndex()) << name;
+    EXPECT_EQ(model.Top(), top) << name << ": the window stays on its rows";
+  }
 }
 
 }  // namespace
