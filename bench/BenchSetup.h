@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/QtDesktop.h"
+#include "ui/QtDesktop.h"
+#include "ui/Windows.h"
 
 namespace kelda::bench {
 
@@ -31,6 +33,10 @@ class BenchDesktop : public QtDesktop {
     std::exit(2);
   }
 };
+
+// The windows of a session, made as main() makes them, before start-up. They
+// go before the session does.
+std::unique_ptr<Windows> OpenWindows(QtDesktop& desktop, Session& session);
 
 // The kelda.ini the benchmarks run with: triggers and ANSI on, a dozen watch
 // phrases, the health markers of the made-up prompt.

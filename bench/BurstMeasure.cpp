@@ -37,9 +37,10 @@
 #include "app/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/TextRules.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "terminal/FullColourTerminal.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda::bench {
 
@@ -150,26 +151,30 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+const FullColourTerminal* FullColour(const Session& session) {
+  return dynamic_cast<const FullColourTerminal*>(session.terminal.get());
+}
+
 std::uint64_t StoredLines(const Session& session) {
-  if (session.statform->view) return session.statform->view->Model().Lines().End();
-  return static_cast<std::uint64_t>(session.state.screenLast);
+  if (const FullColourTerminal* full = FullColour(session)) return full->Lines().end;
+  return static_cast<std::uint64_t>(session.state.display.screenLast);
 }
 
 // Line `line` of those StoredLines counts (from 0).
 std::string_view StoredLine(const Session& session, std::uint64_t line) {
-  if (session.statform->view) {
-    const LineRing& ring = session.statform->view->Model().Lines();
-    return ring.Holds(line) ? std::string_view(ring.At(line).text) : std::string_view();
+  if (const FullColourTerminal* full = FullColour(session)) {
+    SearchedLines lines = full->Lines();
+    return line >= lines.first && line < lines.end ? lines.text(line) : std::string_view();
   }
-  return session.state.screenText[line + 1];
+  return session.state.display.screenText[line + 1];
 }
 
 // Lets the program run until the lines `marker` and "pong" have been stored
 // and the window shows everything drawn; false when that takes longer than
 // `limitMs`. Notes when "pong" was stored.
-bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
+bool RunUntilShown(Session& session, const TerminalSurface& surface, const std::string& marker, int limitMs,
                    std::chrono::steady_clock::time_point& pongShown) {
-  const TerminalSurface& surface = *session.statform->statdata;
+  const SurfaceRuns& drawn = *session.surface;
   QEventLoop loop;
   bool shown = false;
   bool markerSeen = false;
@@ -190,7 +195,7 @@ bool RunUntilShown(Session& session, const std::string& marker, int limitMs,
       }
     }
     seen = stored;
-    if (markerSeen && pongSeen && surface.PaintedGeneration() == surface.Generation()) {
+    if (markerSeen && pongSeen && surface.PaintedGeneration() == drawn.Generation()) {
       shown = true;
       loop.quit();
     }
@@ -222,8 +227,9 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   BurstGame game;
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "127.0.0.1:" + Decimal(game.Port()));
+  auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
-  if (!session->state.connected) {
+  if (!session->state.connection.connected) {
     std::fprintf(stderr, "pipeline-bench: the client did not connect\n");
     return 1;
   }
@@ -231,13 +237,13 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
   std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, %s terminal, window %dx%d\n", lines,
               corpus.size(), fullColour ? "full-colour" : "classic",
-              session->statform->statdata->width(), session->statform->statdata->height());
+              windows->statform->statdata->width(), windows->statform->statdata->height());
   std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
               "answer ms");
   std::vector<double> rates;
   for (int round = 1; round <= rounds; ++round) {
     const std::string marker = "End of burst " + Decimal(round);
-    const std::uint64_t paintsBefore = session->statform->statdata->PaintCount();
+    const std::uint64_t paintsBefore = windows->statform->statdata->PaintCount();
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     game.Send(corpus + marker + "\r\n");
@@ -248,7 +254,7 @@ int RunBurst(int argc, char** argv, bool fullColour) {
       ProcessCommand(*session, command);
     });
     std::chrono::steady_clock::time_point pongShown;
-    if (!RunUntilShown(*session, marker, 60000, pongShown)) {
+    if (!RunUntilShown(*session, *windows->statform->statdata, marker, 60000, pongShown)) {
       std::fprintf(stderr, "pipeline-bench: round %d did not reach the screen within a minute\n", round);
       return 1;
     }
@@ -257,9 +263,10 @@ int RunBurst(int argc, char** argv, bool fullColour) {
     rates.push_back(lines / seconds);
     const double answerMs = std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count();
     std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14.1f\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
-                static_cast<unsigned long long>(session->statform->statdata->PaintCount() - paintsBefore),
+                static_cast<unsigned long long>(windows->statform->statdata->PaintCount() - paintsBefore),
                 answerMs);
   }
+  windows.reset();
   session.reset();
   std::sort(rates.begin(), rates.end());
   std::printf("lines_per_second: %.0f\n", rates[rates.size() / 2]);

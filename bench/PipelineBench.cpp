@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
   ProgramFolder folder(settings);
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "");
+  auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
 
   for (const Workload& workload : workloads) {
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  windows.reset();
   session.reset();
 
   std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");

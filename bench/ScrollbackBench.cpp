@@ -42,11 +42,11 @@
 #include "app/Startup.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
-#include "terminal/FindBar.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/LineRing.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "ui/FindBar.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace {
 
@@ -72,10 +72,14 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The full-colour terminal, when the session has it.
+FullColourTerminal* FullColour(Session& session) { return dynamic_cast<FullColourTerminal*>(session.terminal.get()); }
+
+Statform& TerminalWindow(Session& session) { return *static_cast<Windows*>(session.view)->statform; }
+
 // Whether the window still has find or layout work queued for later.
-bool WorkQueued(const Session& session) {
-  return session.statform->Finding() ||
-         (session.statform->view && !session.statform->view->Model().RowsSettled());
+bool WorkQueued(Session& session) {
+  return TerminalWindow(session).Finding() || (FullColour(session) && !FullColour(session)->Model().RowsSettled());
 }
 
 // Lets the window handle what is queued; the longest single turn of the
@@ -98,7 +102,7 @@ struct KeyFigures {
 
 // Types `word` into the find bar key by key: the worst key of the word.
 KeyFigures TypeWord(Session& session, const std::string& word) {
-  QLineEdit* field = session.statform->findBar->findText;
+  QLineEdit* field = TerminalWindow(session).findBar->findText;
   field->clear();
   RunQueued(session);
   KeyFigures worst;
@@ -118,8 +122,8 @@ KeyFigures TypeWord(Session& session, const std::string& word) {
 
 // From a resize of the terminal window to the end of its next paint.
 double ResizeToPaint(Session& session, int width) {
-  QMdiSubWindow* window = session.statform->SubWindow();
-  const TerminalSurface& surface = *session.statform->statdata;
+  QMdiSubWindow* window = TerminalWindow(session).SubWindow();
+  const TerminalSurface& surface = *TerminalWindow(session).statdata;
   const std::uint64_t paints = surface.PaintCount();
   auto start = Clock::now();
   window->resize(width, window->height());
@@ -159,13 +163,14 @@ int main(int argc, char** argv) {
   auto folder = std::make_unique<ProgramFolder>(settings);
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder->Path(), "");
+  auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
   RunQueued(*session);
-  if (!session->statform->view) {
+  if (!FullColour(*session)) {
     std::fprintf(stderr, "scrollback-bench: the full-colour terminal did not start\n");
     return 1;
   }
-  const LineRing& ring = session->statform->view->Model().Lines();
+  const LineRing& ring = FullColour(*session)->Model().Lines();
 
   const std::size_t heapBefore = HeapInUse();
   const std::uint64_t storedBefore = ring.End();
@@ -186,14 +191,14 @@ int main(int argc, char** argv) {
   const double rss = ResidentMb();
 
   // Narrower by a quarter, back, and narrower again.
-  const int width = session->statform->SubWindow()->width();
+  const int width = TerminalWindow(*session).SubWindow()->width();
   double rewrap = 0;
   for (int w : {width - width / 4, width, width - width / 4}) rewrap = std::max(rewrap, ResizeToPaint(*session, w));
   auto settled = Clock::now();
   RunQueued(*session);
   const double settleMs = MsSince(settled);
 
-  session->statform->OpenFindBar();
+  TerminalWindow(*session).OpenFindBar();
   RunQueued(*session);
   const KeyFigures hit = TypeWord(*session, "wyrmling");
   const KeyFigures miss = TypeWord(*session, "xylophone");

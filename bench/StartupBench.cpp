@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchSetup.h"
 #include "app/Session.h"
 #include "app/Startup.h"
-#include "BenchSetup.h"
-#include "platform/QtDesktop.h"
 #include "platform/TextRules.h"
+#include "ui/QtDesktop.h"
 
 namespace {
 
@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
   for (const Program& program : programs) {
     std::filesystem::current_path(program.folder);
     auto session = std::make_unique<Session>(desktop, program.folder, "");
+    auto windows = kelda::bench::OpenWindows(desktop, *session);
     StartUp(*session);
+    windows.reset();
     session.reset();
     QCoreApplication::processEvents();
     SetChanged(program.folder, std::chrono::hours(1));
@@ -120,9 +122,11 @@ int main(int argc, char** argv) {
       for (auto _ : state) {
         if (program.justEdited) SetChanged(program.folder, std::chrono::seconds(0));
         auto session = std::make_unique<Session>(desktop, program.folder, "");
+        auto windows = kelda::bench::OpenWindows(desktop, *session);
         StartUp(*session);
         QCoreApplication::processEvents();  // the main window's first paint
         state.PauseTiming();
+        windows.reset();
         session.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -1,9 +1,7 @@
 #include "app/MainWindowCommands.h"
 
-#include <QAction>
-
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
@@ -33,33 +31,29 @@ bool IsWholeNumber(const std::string& value) {
 
 }  // namespace
 
-void ShowSwitch(Session& session, ImageButton* image, bool on) {
-  MDIForm1& window = *session.mdiForm1;
-  image->setPixmap(on ? window.Swon->pixmap() : window.Swoff->pixmap());
-}
-
-bool SwitchShowsOn(Session& session, const ImageButton* image) {
-  return image->pixmap().cacheKey() == session.mdiForm1->Swon->pixmap().cacheKey();
-}
-
 void SetTriggersSwitch(Session& session, bool on) {
-  session.state.triggersEnabled = on;
-  ShowSwitch(session, session.mdiForm1->Switchtrig, on);
+  session.state.triggers.triggersEnabled = on;
+  session.view->ShowSwitch(Switch::Triggers, on);
 }
 
 void SetEchoSwitch(Session& session, bool on) {
-  session.state.echoSends = on;
-  ShowSwitch(session, session.mdiForm1->SwitchEcho, on);
+  session.state.connection.echoSends = on;
+  session.view->ShowSwitch(Switch::EchoSends, on);
 }
 
 void SetLoggingSwitch(Session& session, bool on) {
-  session.state.loggingEnabled = on;
-  ShowSwitch(session, session.mdiForm1->SwitchLog, on);
+  session.state.log.loggingEnabled = on;
+  session.view->ShowSwitch(Switch::Logging, on);
 }
 
 void SetAwaySwitch(Session& session, bool on) {
-  session.state.awayMode = on;
-  ShowSwitch(session, session.mdiForm1->SwitchAway, on);
+  session.state.commandLine.awayMode = on;
+  session.view->ShowSwitch(Switch::Away, on);
+}
+
+void SetAlternateCrSwitch(Session& session, bool on) {
+  session.state.receive.alternateCr = on;
+  session.view->ShowSwitch(Switch::AlternateCr, on);
 }
 
 void TriggersSwitchClick(Session& session) {
@@ -72,19 +66,19 @@ void TriggersSwitchClick(Session& session) {
 }
 
 void EchoSwitchClick(Session& session) {
-  bool on = !session.state.echoSends;
+  bool on = !session.state.connection.echoSends;
   SetEchoSwitch(session, on);
   WriteSetting(session, key::kEchoSends, on ? "1" : "0");
 }
 
 void LoggingSwitchClick(Session& session) {
-  bool on = !session.state.loggingEnabled;
+  bool on = !session.state.log.loggingEnabled;
   SetLoggingSwitch(session, on);
   WriteSetting(session, key::kLoggingSwitch, on ? "1" : "0");
 }
 
 void AwaySwitchClick(Session& session) {
-  if (session.state.awayMode) {
+  if (session.state.commandLine.awayMode) {
     SetAwaySwitch(session, false);
     return;
   }
@@ -92,17 +86,10 @@ void AwaySwitchClick(Session& session) {
   SetTriggersSwitch(session, true);
 }
 
-bool AlternateCrHandling(Session& session) { return session.mdiForm1->mnualtcrhandle->isChecked(); }
-
-void ShowStatusBarCommand(Session& session) {
-  MDIForm1& window = *session.mdiForm1;
-  bool show = window.Picture1->isHidden();
-  window.Picture1->setVisible(show);
-  window.mnushowhealth->setChecked(show);
-}
+bool AlternateCrHandling(const Session& session) { return session.state.receive.alternateCr; }
 
 void GoLinkDeadClick(Session& session) {
-  session.state.linkDeadRequested = true;
+  session.state.connection.linkDeadRequested = true;
   Disconnect(session);
 }
 

@@ -1,15 +1,21 @@
 #include "app/Session.h"
 
-#include "app/MDIForm1.h"
+#include <QTimer>
+
+#include "app/View.h"
+#include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -18,15 +24,18 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       programFolder(std::move(programFolder)),
       commandLine(std::move(commandLine)),
       profileFiles(std::make_unique<profile::ProfileFiles>()),
+      surface(std::make_unique<SurfaceRuns>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
-      pauses(std::make_unique<Pauses>(*this)) {}
-
-Session::~Session() {
-  // The windows go first: their handlers refer to the rest of the session.
-  mdiForm1.reset();
+      receiveTimers(std::make_unique<ReceiveTimers>(*this)),
+      MinuteTimer(std::make_unique<QTimer>()),
+      pauses(std::make_unique<Pauses>(*this)) {
+  MinuteTimer->setInterval(60000);
+  QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
 }
+
+Session::~Session() = default;
 
 }  // namespace kelda

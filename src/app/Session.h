@@ -1,22 +1,20 @@
 #pragma once
-// The one session of the program: the shared state, the windows and the
-// platform services, built in main() (or by a test) and passed by reference
-// to every procedure. Nothing reaches it through a global.
+// The one session of the program: the shared state, the parts of the
+// connection, the terminal and the platform services, built in main() (or
+// by a test) and passed by reference to every procedure. Nothing reaches it
+// through a global. It holds no widget: what it shows goes through its view.
 
 #include <memory>
 #include <string>
 
 #include "app/SharedState.h"
 
+class QTimer;
+
 namespace kelda {
 
 class Desktop;
-class MDIForm1;
-class Statform;
-class History;
-class EdSelect;
-class GetaFont;
-class FuncDefine;
+class View;
 class Winsock;
 class TelnetFilter;
 class LineAssembler;
@@ -24,6 +22,9 @@ class OutputQueue;
 class TriggerMatcher;
 class WatchMatcher;
 class Pauses;
+class SurfaceRuns;
+class Terminal;
+class ReceiveTimers;
 namespace profile {
 class ProfileFiles;
 }
@@ -39,6 +40,9 @@ class Session {
 
   SharedState state;
   Desktop& desktop;
+  // What shows the session: the windows, or a recording view in tests. Set
+  // by whoever makes the session, before start-up.
+  View* view = nullptr;
   const std::string programFolder;
   const std::string commandLine;
 
@@ -48,13 +52,10 @@ class Session {
   // The profile functions that read and write it, with its parse.
   std::unique_ptr<profile::ProfileFiles> profileFiles;
 
-  // Windows. The main window is owned here; its children belong to it.
-  std::unique_ptr<MDIForm1> mdiForm1;
-  Statform* statform = nullptr;
-  History* history = nullptr;
-  EdSelect* edSelect = nullptr;
-  GetaFont* getaFont = nullptr;
-  FuncDefine* funcDefine = nullptr;
+  // What the terminal has drawn, which the surface widget paints, and the
+  // terminal itself, made once the settings say which.
+  std::unique_ptr<SurfaceRuns> surface;
+  std::unique_ptr<Terminal> terminal;
 
   // The sockets layer, the telnet filter, the line assembler and the output
   // queue of the one connection.
@@ -62,6 +63,11 @@ class Session {
   std::unique_ptr<TelnetFilter> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
   std::unique_ptr<OutputQueue> output;
+
+  // The receive path's timers and the socket's notifications.
+  std::unique_ptr<ReceiveTimers> receiveTimers;
+  // The timed action's: it runs once a minute while the action is on.
+  std::unique_ptr<QTimer> MinuteTimer;
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;

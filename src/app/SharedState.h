@@ -1,6 +1,7 @@
 #pragma once
 // Every program-wide variable of the client, named once, with its value at
-// start. Flags that the program has not set yet count as false.
+// start, grouped by the subsystem that owns it. Flags that the program has
+// not set yet count as false.
 
 #include <array>
 #include <cstdint>
@@ -8,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Colour.h"
 #include "platform/SocketAddress.h"
 
 namespace kelda {
-
-// A colour as 0xRRGGBB.
-using Colour = std::uint32_t;
 
 inline constexpr int kScreenSlots = 5000;       // scrollback slots 1..5000
 inline constexpr int kScreenResetAt = 4900;     // the buffer empties after this slot
@@ -25,12 +24,8 @@ inline constexpr int kRecallSlots = 21;         // recallBuffer: 0..20
 // while a replay has sent nothing yet.
 enum class SentLine { Nothing, Open, Ended };
 
-struct SharedState {
-  // The application title that message boxes without a title of their own
-  // carry; the About command changes it.
-  std::string appTitle = "KELDA Master for Win95";
-
-  // Connection and receive/send state.
+// The one game connection and how text goes out on it.
+struct ConnectionState {
   std::int32_t mudSocket = 0;
   std::string mudAddress;
   std::string mudPort;
@@ -39,57 +34,42 @@ struct SharedState {
   bool connectionMade = false;  // a connection has been made in this run
   bool autoConnect = false;
   bool linkDeadRequested = false;
-  bool receiving = false;
-  std::int16_t readerIdleTicks = 0;
-  bool filePlaying = false;
-  std::int16_t replayDepth = 0;  // file replays running inside one another
-  // The files and bytes that the replay under way has played, with every
-  // replay inside it, and whether its bound has stopped it.
-  long replayFiles = 0;
-  long long replayBytes = 0;
-  bool replayStopped = false;
-  SentLine sentLine = SentLine::Nothing;
-  std::string lineEnd;
   SocketAddress localAddress;
   SocketAddress serverAddress;
-  std::int16_t hostEntrySize = 0;
+  std::string lineEnd;
+  bool echoSends = false;  // the ECHO SENDS switch
+};
 
-  // Switches and modes. The Alternate CR switch is the check mark of its
-  // menu item and has no variable.
-  bool triggersEnabled = false;
-  bool echoSends = false;
-  bool loggingEnabled = false;
-  bool awayMode = false;
-  bool timerEnabled = false;
-  bool rescueArmed = false;
-  double startupMode = 0.0;
-  bool highlightLine = false;
+// The receive path that makes whole lines of what the game sends.
+struct ReceiveState {
+  bool receiving = false;
+  std::int16_t readerIdleTicks = 0;
+  bool alternateCr = false;  // the Alternate CR Handling switch
+};
 
-  // Settings held while the program runs.
-  std::int16_t timedActionKey = 0;
-  std::string logFileName;
-  // The log file the player was told cannot be written, and the records it
-  // has lost since; nothing while the log writes.
-  std::optional<std::string> unwritableLog;
-  long recordsNotLogged = 0;
-  std::string speedwalkChar;
-  std::string aliasChar;
-  std::string aliasSubChar;
-  std::string aliasSubCharPair;
-  std::string commandChar;
-  std::string incomingSubChar;
-  std::string incomingSubCharPair;
-  std::string targetSubChar;
-  std::int16_t ansiHandling = 0;
-  std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
-  std::int16_t historyLimit = 0;
-  std::int16_t minimizedState = 0;
-  std::string editorPath;
+// The words of the game line being handled, for word references.
+struct WordsState {
+  std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
+  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+};
 
-  // Automation tables and values.
-  std::int16_t triggerCount = 0;
-  std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
-  std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
+// Gauge colours.
+inline constexpr Colour kGaugeDarkGreen = 0x00C000;
+inline constexpr Colour kGaugeGreen = 0x00FF00;
+inline constexpr Colour kGaugeYellow = 0xFFFF00;
+inline constexpr Colour kGaugeOrange = 0xC04000;
+inline constexpr Colour kGaugeRed = 0xFF0000;
+
+// The three gauges of the status bar: hit points (HP), mana (MP) and carry
+// (CR), in the order of the markers.
+enum class Gauge { Hits, Mana, Carry };
+struct GaugeState {
+  std::optional<std::int16_t> value;  // the reading shown; none before the first
+  Colour colour = kGaugeDarkGreen;
+};
+
+// The health gauges and the critical-hits rescue.
+struct HealthState {
   std::string healthLeftTrigger;
   std::string healthCenterTrigger;
   std::string healthRightTrigger;
@@ -100,28 +80,148 @@ struct SharedState {
   std::int16_t healthSpacing = 0;
   std::int16_t criticalLevel = 0;
   std::string criticalAction;
-  std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
-  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+  bool rescueArmed = false;  // the RESCUE switch
+  std::array<GaugeState, 3> gauges;
+  GaugeState& Of(Gauge gauge) { return gauges[static_cast<std::size_t>(gauge)]; }
+  const GaugeState& Of(Gauge gauge) const { return gauges[static_cast<std::size_t>(gauge)]; }
+};
 
-  // Display and command line. The scrollback is allocated once, slots 1..5000
-  // (slot 0 is never used).
+// Target acquisition: the automatic target, picked out of game lines by
+// the watch list, the manual one that the player types, and which of them
+// is selected. Selecting the automatic one locks it.
+enum class TargetOption { Auto, Manual, None };
+struct TargetsState {
+  std::array<std::string, kTableSlots + 1> watchList;  // slots 1..255
+  std::string targetSubChar;
+  std::string autoTarget = "Auto";
+  std::string manualTarget = "Man";
+  TargetOption selected = TargetOption::Manual;
+  // The colour the player gave the panel; none while it has the panel's own.
+  std::optional<Colour> colour;
+};
+
+// The trigger table.
+struct TriggersState {
+  bool triggersEnabled = false;  // the TRIGGERS switch
+  std::int16_t triggerCount = 0;
+  std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
+  std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
+  bool highlightLine = false;  // the line being handled fired a trigger
+};
+
+// The once-a-minute timed action.
+struct TimedActionState {
+  bool timerEnabled = false;  // the TIMER switch
+  std::int16_t timedActionKey = 0;
+};
+
+// The command line and the command language's marker characters.
+struct CommandLineState {
+  std::string speedwalkChar;
+  std::string aliasChar;
+  std::string aliasSubChar;
+  std::string aliasSubCharPair;
+  std::string commandChar;
+  std::string incomingSubChar;
+  std::string incomingSubCharPair;
+  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
+  std::int16_t historyRecallIndex = 0;
+  std::int16_t historyLimit = 0;
+  bool awayMode = false;  // the AWAY switch
+};
+
+// File replays and the startup sequence.
+struct ReplayState {
+  std::int16_t replayDepth = 0;  // file replays running inside one another
+  // The files and bytes that the replay under way has played, with every
+  // replay inside it, and whether its bound has stopped it.
+  long replayFiles = 0;
+  long long replayBytes = 0;
+  bool replayStopped = false;
+  SentLine sentLine = SentLine::Nothing;
+  double startupMode = 0.0;
+};
+
+// The game log.
+struct LogState {
+  bool loggingEnabled = false;  // the LOGGING switch
+  std::string logFileName;
+  // The log file the player was told cannot be written, and the records it
+  // has lost since; nothing while the log writes.
+  std::optional<std::string> unwritableLog;
+  long recordsNotLogged = 0;
+};
+
+// The settings store's current section and file.
+struct SettingsState {
+  std::string iniSection;
+  std::string iniFile;
+  std::int16_t iniRegistered = 0;
+};
+
+// The external editor.
+struct EditorState {
+  std::string editorPath;
+};
+
+// The terminal window's scroll bar `VScroll1` as the terminal sets it; the
+// window shows it. A position is kept within the range, as a scroll bar
+// keeps it.
+struct ScrollBarState {
+  int minimum = 0;
+  int maximum = 0;
+  int value = 0;
+  int pageStep = 10;
+  int singleStep = 1;
+
+  void SetRange(int low, int high) {
+    minimum = low;
+    maximum = high > low ? high : low;
+    SetValue(value);
+  }
+  void SetMaximum(int high) { SetRange(minimum < high ? minimum : high, high); }
+  void SetValue(int position) { value = position < minimum ? minimum : position > maximum ? maximum : position; }
+};
+
+// The classic terminal's scrollback, allocated once, slots 1..5000 (slot 0
+// is never used), and how lines are shown.
+struct DisplayState {
+  // The terminal window's caption: a status line for short progress texts.
+  std::string caption = "Status";
   std::vector<std::string> screenText = std::vector<std::string>(kScreenSlots + 1);
   std::vector<std::string> screenKind = std::vector<std::string>(kScreenSlots + 1);
   std::int16_t screenLast = 0;
   long linesSinceRedraw = 0;
   std::int16_t linesPerScreen = 0;
-  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
-  std::int16_t historyRecallIndex = 0;
+  std::int16_t ansiHandling = 0;
+  ScrollBarState scrollBar;
+};
 
-  // The settings store's current section and file.
-  std::string iniSection;
-  std::string iniFile;
-  std::int16_t iniRegistered = 0;
+struct SharedState {
+  // The application title that message boxes without a title of their own
+  // carry; the About command changes it.
+  std::string appTitle = "KELDA Master for Win95";
+
+  ConnectionState connection;
+  ReceiveState receive;
+  WordsState words;
+  HealthState health;
+  TargetsState targets;
+  TriggersState triggers;
+  TimedActionState timedAction;
+  CommandLineState commandLine;
+  ReplayState replay;
+  LogState log;
+  SettingsState settings;
+  EditorState editor;
+  DisplayState display;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.
-  std::array<Colour, 15> palette{};
-  Colour panelGrey = 0;
+  std::array<Colour, 15> palette = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000,
+                                    0x800080, 0x808000, 0xC0C0C0, 0x808080, 0x0000FF,
+                                    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+  Colour panelGrey = 0xC0C0C0;
 };
 
 }  // namespace kelda

@@ -1,15 +1,12 @@
 #include "app/Startup.h"
 
-#include <QMdiArea>
 #include <QThread>
-#include <QMdiSubWindow>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
-#include "dialogs/HistoryWindow.h"
 #include "files/Editor.h"
 #include "files/RegularFiles.h"
 #include "net/Connect.h"
@@ -19,7 +16,7 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -30,12 +27,6 @@ std::string FirstCharacter(Session& session, SettingKey key) {
   return std::string(Left(ReadSetting(session, key), 1));
 }
 
-void FillPalette(SharedState& state) {
-  state.palette = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-                   0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
-  state.panelGrey = 0xC0C0C0;
-}
-
 void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)) {
   set(session, LeadingNumber(ReadSetting(session, key)) != 0.0);
 }
@@ -44,11 +35,7 @@ void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)
 
 void StartUp(Session& session) {
   SharedState& state = session.state;
-  FillPalette(state);
-  session.mdiForm1 = std::make_unique<MDIForm1>(session);
-  session.desktop.SetParentWindow(session.mdiForm1.get());
 
-  state.hostEntrySize = 16;
   std::string iniName = FindSettingsFile(session.programFolder);
   session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
   if (session.iniPath.empty()) {
@@ -64,66 +51,56 @@ void StartUp(Session& session) {
                                state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
-  state.linkDeadRequested = false;
-  state.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
-  state.filePlaying = false;
-  state.lineEnd = "\r\n";
-  state.historyLimit = 50;
-  state.minimizedState = 1;
-  state.triggerCount = 0;
+  state.connection.linkDeadRequested = false;
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.connection.lineEnd = "\r\n";
+  state.commandLine.historyLimit = 50;
+  state.triggers.triggerCount = 0;
 
-  state.logFileName = ReadSetting(session, key::kLogFileName);
-  if (IsNoDefault(state.logFileName)) {
+  state.log.logFileName = ReadSetting(session, key::kLogFileName);
+  if (IsNoDefault(state.log.logFileName)) {
     WriteSetting(session, key::kLogFileName, "log.txt");
-    state.logFileName = "log.txt";
+    state.log.logFileName = "log.txt";
   }
 
   for (int slot = 1; slot <= kTableSlots; ++slot) {
-    state.watchList[slot] =
+    state.targets.watchList[slot] =
         ReadSetting(session, section::kTargetting, key::kWatchPrefix + Decimal(slot));
   }
 
-  state.speedwalkChar = FirstCharacter(session, key::kSpeedwalkChar);
-  state.aliasChar = FirstCharacter(session, key::kAliasChar);
-  state.aliasSubChar = FirstCharacter(session, key::kAliasSubChar);
-  state.aliasSubCharPair = state.aliasSubChar + state.aliasSubChar;
-  state.commandChar = FirstCharacter(session, key::kCommandChar);
-  state.incomingSubChar = FirstCharacter(session, key::kIncomingSubChar);
-  state.incomingSubCharPair = state.incomingSubChar + state.incomingSubChar;
-  state.targetSubChar = ReadSetting(session, key::kTargetSubChar);
+  state.commandLine.speedwalkChar = FirstCharacter(session, key::kSpeedwalkChar);
+  state.commandLine.aliasChar = FirstCharacter(session, key::kAliasChar);
+  state.commandLine.aliasSubChar = FirstCharacter(session, key::kAliasSubChar);
+  state.commandLine.aliasSubCharPair = state.commandLine.aliasSubChar + state.commandLine.aliasSubChar;
+  state.commandLine.commandChar = FirstCharacter(session, key::kCommandChar);
+  state.commandLine.incomingSubChar = FirstCharacter(session, key::kIncomingSubChar);
+  state.commandLine.incomingSubCharPair = state.commandLine.incomingSubChar + state.commandLine.incomingSubChar;
+  state.targets.targetSubChar = ReadSetting(session, key::kTargetSubChar);
 
-  state.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
+  state.display.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
 
   LoadEditorPath(session);
   const std::string triggerNotice = LoadTriggers(session);
   LoadHealthSettings(session);
 
-  auto* terminal = new Statform(session, session.mdiForm1->mdiArea);
-  session.statform = terminal;
-  terminal->Load();
-  terminal->SubWindow()->move(0, 0);
-  terminal->SubWindow()->show();
-  LoadHistoryWindow(session);
-  session.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
-  terminal->sendtextbox->setFocus();
+  LoadTerminal(session);
+  session.view->TerminalLoaded();
   // Said now that the terminal is there to show it.
   if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
 
-  state.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
+  state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
 
   RestoreSwitch(session, key::kEnableTriggers, SetTriggersSwitch);
   RestoreSwitch(session, key::kEchoSends, SetEchoSwitch);
   RestoreSwitch(session, key::kLoggingSwitch, SetLoggingSwitch);
-  session.mdiForm1->mnualtcrhandle->setChecked(
-      LeadingNumber(ReadSetting(session, key::kAlternateCRHandling)) != 0.0);
+  RestoreSwitch(session, key::kAlternateCRHandling, SetAlternateCrSwitch);
 
   // The window is on screen before a connection starts, so that the player
   // sees its progress and its questions over the client.
-  session.mdiForm1->showMaximized();
-  terminal->sendtextbox->setFocus();
+  session.view->ShowMainWindow();
 
-  state.autoConnect = !session.commandLine.empty();
-  if (state.autoConnect) ConnectCommand(session);
+  state.connection.autoConnect = !session.commandLine.empty();
+  if (state.connection.autoConnect) ConnectCommand(session);
 }
 
 void QuitCommand(Session& session) {
@@ -138,7 +115,7 @@ void QuitCommand(Session& session) {
 namespace kelda {
 
 void MainWindowClosed(Session& session) {
-  if (QThread::currentThread()->loopLevel() == 0 || session.state.connecting) session.desktop.EndProgram(0);
+  if (QThread::currentThread()->loopLevel() == 0 || session.state.connection.connecting) session.desktop.EndProgram(0);
 }
 
 }  // namespace kelda

@@ -1,14 +1,16 @@
 #pragma once
 // Start-up: the load of the main window, run once before it is first shown,
 // and the exit confirmation of "&Quit".
+//
+// The session's view (its windows) is made before start-up runs.
 
 namespace kelda {
 
 class Session;
 
-// Builds the main window and its children, reads every setting into the
-// shared state, shows the window and connects when the command line names
-// a server. Ends the program when kelda.ini is missing.
+// Reads every setting into the shared state, loads the terminal, the
+// triggers and the health gauges, shows the windows and connects when the
+// command line names a server. Ends the program when kelda.ini is missing.
 void StartUp(Session& session);
 
 // "&Quit": asks, then disconnects and ends the program.

@@ -1,14 +1,11 @@
 #include "automation/Health.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <cmath>
 #include <optional>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/Rescue.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 
@@ -28,14 +25,11 @@ std::optional<Colour> BandColour(int percent, bool reversed) {
   return kNormal[reversed ? 4 - band : band];
 }
 
-void SetGaugeColour(QLabel* gauge, Colour colour) {
-  if (GaugeColour(gauge) == colour) return;
-  QPalette colours = gauge->palette();
-  colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(colour)));
-  gauge->setPalette(colours);
+// The gauge shows a reading.
+void ShowValue(Session& session, Gauge gauge, std::int16_t value) {
+  session.state.health.Of(gauge).value = value;
+  session.view->ShowGauge(gauge, session.state.health.Of(gauge));
 }
-
-void SetGaugeCaption(QLabel* gauge, std::int16_t value) { gauge->setText(ToQt(Decimal(value))); }
 
 // The reading of one gauge in a line: the leading number of the up to four
 // characters at the marker's end plus the spacing. Nothing when the marker
@@ -60,26 +54,22 @@ std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string
 
 }  // namespace
 
-Colour GaugeColour(const QLabel* gauge) {
-  return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
-}
-
 void LoadHealthSettings(Session& session) {
   SharedState& state = session.state;
-  state.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
-  state.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
+  state.health.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
+  state.health.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
   ReadSetting(session, key::kLeftReverse);  // read, and without effect
-  state.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
-  state.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
+  state.health.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
+  state.health.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
   ReadSetting(session, key::kCenterReverse);  // read, and without effect
-  state.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
-  state.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
-  state.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
-  state.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
+  state.health.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
+  state.health.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
+  state.health.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
+  state.health.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
 
   const std::string gap(7, ' ');
-  session.mdiForm1->CharacterStatus->setTitle(
-      ToQt(state.healthLeftTrigger + gap + state.healthCenterTrigger + gap + state.healthRightTrigger));
+  session.view->ShowGaugeMarkers(state.health.healthLeftTrigger + gap + state.health.healthCenterTrigger + gap +
+                                 state.health.healthRightTrigger);
 }
 
 void ParseHealth(Session& session, const std::string& line) {
@@ -88,11 +78,11 @@ void ParseHealth(Session& session, const std::string& line) {
     const char* id;
     const std::string& marker;
   };
-  const Gauge gauges[] = {{"HP", state.healthLeftTrigger},
-                          {"MP", state.healthCenterTrigger},
-                          {"CR", state.healthRightTrigger}};
+  const Gauge gauges[] = {{"HP", state.health.healthLeftTrigger},
+                          {"MP", state.health.healthCenterTrigger},
+                          {"CR", state.health.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
-    if (auto value = ReadGauge(line, gauge.marker, state.healthSpacing)) {
+    if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
       CheckCritical(session, gauge.id, *value);
     }
   }
@@ -100,31 +90,30 @@ void ParseHealth(Session& session, const std::string& line) {
 
 void CheckCritical(Session& session, std::string_view gauge, std::int16_t value) {
   const SharedState& state = session.state;
-  MDIForm1& window = *session.mdiForm1;
-  QLabel* label;
+  Gauge shown;
   std::int16_t maximum;
   bool reversed = false;
   if (gauge == "HP") {
-    label = window.Hits;
-    maximum = state.healthLeftMax;
+    shown = Gauge::Hits;
+    maximum = state.health.healthLeftMax;
     // A prompt drawn half-way often reads as 0: a drop to 0 from more than 30
     // is taken for such a misread and the shown value stands.
-    std::int16_t previous = LeadingInt16(FromQt(label->text()));
+    std::int16_t previous = state.health.Of(shown).value.value_or(0);
     if (previous > 30 && value == 0) {
       value = previous;
     } else {
-      SetGaugeCaption(label, value);
+      ShowValue(session, shown, value);
     }
     RescueStep(session, value);
   } else if (gauge == "MP") {
-    label = window.Mana;
-    maximum = state.healthCenterMax;
-    SetGaugeCaption(label, value);
+    shown = Gauge::Mana;
+    maximum = state.health.healthCenterMax;
+    ShowValue(session, shown, value);
   } else if (gauge == "CR") {
-    label = window.Carry;
-    maximum = state.healthRightMax;
-    reversed = state.healthRightReverse == 1;
-    SetGaugeCaption(label, value);
+    shown = Gauge::Carry;
+    maximum = state.health.healthRightMax;
+    reversed = state.health.healthRightReverse == 1;
+    ShowValue(session, shown, value);
   } else {
     return;
   }
@@ -135,7 +124,11 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value)
   std::optional<std::int16_t> percent =
       ToInt16(std::floor(static_cast<double>(value) / maximum * 100.0));
   if (!percent) return;
-  if (auto colour = BandColour(*percent, reversed)) SetGaugeColour(label, *colour);
+  std::optional<Colour> colour = BandColour(*percent, reversed);
+  GaugeState& reading = session.state.health.Of(shown);
+  if (!colour || *colour == reading.colour) return;
+  reading.colour = *colour;
+  session.view->ShowGauge(shown, reading);
 }
 
 }  // namespace kelda

@@ -1,13 +1,9 @@
 #include "automation/Rescue.h"
 
-#include <QAction>
-
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
-#include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -18,14 +14,13 @@ namespace kelda {
 namespace {
 
 void ShowRescueArmed(Session& session, bool armed) {
-  session.state.rescueArmed = armed;
-  session.mdiForm1->mnuactcritical->setChecked(armed);
-  ShowSwitch(session, session.mdiForm1->SwitchCritical, armed);
+  session.state.health.rescueArmed = armed;
+  session.view->ShowSwitch(Switch::Rescue, armed);
 }
 
 void ReadStoredRescue(Session& session) {
-  session.state.criticalLevel = LeadingInt16(ReadSetting(session, key::kCriticalLevel));
-  session.state.criticalAction = ReadSetting(session, key::kCriticalAction);
+  session.state.health.criticalLevel = LeadingInt16(ReadSetting(session, key::kCriticalLevel));
+  session.state.health.criticalAction = ReadSetting(session, key::kCriticalAction);
 }
 
 }  // namespace
@@ -39,51 +34,48 @@ void DisarmRescue(Session& session) { ShowRescueArmed(session, false); }
 
 void RescueStep(Session& session, std::int16_t hitPoints) {
   SharedState& state = session.state;
-  if (!state.rescueArmed || hitPoints > state.criticalLevel) return;
+  if (!state.health.rescueArmed || hitPoints > state.health.criticalLevel) return;
   CommandRun run(session);
-  ReplayPaused ownLineEnd(session);
   // The action goes out as one command, ";" and all, and the notice shows it
   // as the dispatcher left it.
-  ProcessCommand(session, state.criticalAction);
-  PrintToScreen(session, "Emergency! - " + state.criticalAction + " activated!", kKelda);
+  ProcessCommand(session, state.health.criticalAction);
+  PrintToScreen(session, "Emergency! - " + state.health.criticalAction + " activated!", kKelda);
   DisarmRescue(session);
 }
 
-void ActionWhenCriticalCommand(Session& session) {
+void ActionWhenCriticalCommand(Session& session, bool arming) {
   SharedState& state = session.state;
-  // The menu has already inverted the check mark.
-  bool arming = session.mdiForm1->mnuactcritical->isChecked();
   ReadStoredRescue(session);
   if (!arming) {
     ShowRescueArmed(session, false);
     return;
   }
 
-  const std::string& marker = state.healthLeftTrigger;
+  const std::string& marker = state.health.healthLeftTrigger;
   std::string level = session.desktop.InputBox(
       "When your hit points (" + marker + ") fall below a " + "certain number, the action you define " +
           "here will be sent to the Mud, providing " + "you have set up Kelda Master to monitor " +
           "your Health status, and have Triggers " + "enabled. Enter the Critical value for your " +
           "Hit points (HP:) below ",
-      "Critical Hit points (" + marker + ") level", DecimalWithSign(state.criticalLevel), false);
+      "Critical Hit points (" + marker + ") level", DecimalWithSign(state.health.criticalLevel), false);
   // An answer that is no 16-bit number (the empty text of a cancel included)
   // reads as 0, as every number typed does.
-  state.criticalLevel = LeadingInt16(level);
+  state.health.criticalLevel = LeadingInt16(level);
 
-  state.criticalAction = session.desktop.InputBox(
+  state.health.criticalAction = session.desktop.InputBox(
       "Enter the action to be performed " + std::string("when hit points are equal to or less than ") +
-          DecimalWithSign(state.criticalLevel) + "%.",
-      "Critical Hits (" + marker + ") action", state.criticalAction, false);
+          DecimalWithSign(state.health.criticalLevel) + "%.",
+      "Critical Hits (" + marker + ") action", state.health.criticalAction, false);
 
-  WriteSetting(session, key::kCriticalLevel, Decimal(state.criticalLevel));
-  WriteSetting(session, key::kCriticalAction, state.criticalAction);
+  WriteSetting(session, key::kCriticalLevel, Decimal(state.health.criticalLevel));
+  WriteSetting(session, key::kCriticalAction, state.health.criticalAction);
   // Armed only now: a prompt that arrives while a question is open must not
   // fire the action being replaced.
   ShowRescueArmed(session, true);
 }
 
 void SwitchCriticalClick(Session& session) {
-  if (session.state.rescueArmed) {
+  if (session.state.health.rescueArmed) {
     DisarmRescue(session);
   } else {
     ArmRescue(session);

@@ -8,18 +8,19 @@ namespace kelda {
 
 class Session;
 
-// Arms the rescue with the level and action stored in [Critical]: flag,
-// check mark and switch picture together. No question is asked.
+// Arms the rescue with the level and action stored in [Critical]: the flag
+// and what shows it together. No question is asked.
 void ArmRescue(Session& session);
-// Disarms it: flag, check mark and switch picture together.
+// Disarms it: the flag and what shows it together.
 void DisarmRescue(Session& session);
 
 // The rescue step of a hit-point reading: fires the armed rescue once the
 // reading is at or below the critical level.
 void RescueStep(Session& session, std::int16_t hitPoints);
 
-// "Action when Critical (Rescue)".
-void ActionWhenCriticalCommand(Session& session);
+// "Action when Critical (Rescue)": `arming` is the check mark the player
+// has just given the menu item.
+void ActionWhenCriticalCommand(Session& session, bool arming);
 // The RESCUE switch picture.
 void SwitchCriticalClick(Session& session);
 

@@ -1,14 +1,10 @@
 #include "automation/Targets.h"
 
-#include <QRadioButton>
-
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/TriggerMatcher.h"
 #include "platform/Desktop.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -18,7 +14,7 @@ namespace {
 // the empty text.
 std::string Candidate(Session& session, const std::string& line) {
   // The list is read once, at start-up: compiled at its first use.
-  if (!session.watchMatcher) session.watchMatcher = std::make_unique<WatchMatcher>(session.state.watchList);
+  if (!session.watchMatcher) session.watchMatcher = std::make_unique<WatchMatcher>(session.state.targets.watchList);
   std::optional<WatchMatcher::Match> match = session.watchMatcher->First(line);
   if (!match) return {};
   std::string before = Trim(std::string_view(line).substr(0, match->position));
@@ -28,56 +24,65 @@ std::string Candidate(Session& session, const std::string& line) {
   return before;
 }
 
+void ShowTargets(Session& session) { session.view->ShowTargets(session.state.targets); }
+
 }  // namespace
 
 void WatchForTargets(Session& session, const std::string& line) {
   const std::string candidate = Candidate(session, line);
-  if (!TrimView(candidate).empty()) SetTargetCaption(session.mdiForm1->AutoTarget, candidate);
+  if (!TrimView(candidate).empty()) SetAutoTarget(session, candidate);
+}
+
+std::string TargetInForce(const TargetsState& targets, TargetOption whenNoneSelected) {
+  TargetOption option = targets.selected == TargetOption::None ? whenNoneSelected : targets.selected;
+  return option == TargetOption::Auto ? targets.autoTarget : targets.manualTarget;
 }
 
 std::string SubstituteTarget(Session& session, const std::string& text) {
-  const MDIForm1& window = *session.mdiForm1;
-  const QRadioButton* inForce = window.AutoTarget->isChecked() ? window.AutoTarget : window.ManualTarget;
-  const std::size_t position = FindNoCase(text, session.state.targetSubChar);
+  const std::size_t position = FindNoCase(text, session.state.targets.targetSubChar);
   if (position == std::string::npos) return text;
+  // With the lock released and nothing chosen, commands go on using the
+  // target the player typed: the free state's target.
+  const std::string target = TargetInForce(session.state.targets, TargetOption::Manual);
   // The marker is taken to be three characters long, whatever its setting.
   const std::size_t after = std::min(position + 3, text.size());
-  return text.substr(0, position) + ToLower(TargetCaption(inForce)) + text.substr(after);
+  return text.substr(0, position) + ToLower(target) + text.substr(after);
 }
 
 void AutoTargetClick(Session& session) {
   SelectAutoTarget(session, true);
-  session.statform->FocusCommandLine();
+  session.view->FocusCommandLine();
 }
 
 void ManualTargetClick(Session& session) {
-  QRadioButton* manual = session.mdiForm1->ManualTarget;
-  manual->setChecked(true);
+  TargetsState& targets = session.state.targets;
+  targets.selected = TargetOption::Manual;
+  ShowTargets(session);
   // Cancelling gives the empty text, which empties the manual target.
-  SetTargetCaption(manual, session.desktop.InputBox(
-                               "Enter the name of the new Target to be used with Triggers",
-                               "Manual Target Selection", TargetCaption(manual), false));
-  session.statform->FocusCommandLine();
+  targets.manualTarget = session.desktop.InputBox("Enter the name of the new Target to be used with Triggers",
+                                                  "Manual Target Selection", targets.manualTarget, false);
+  ShowTargets(session);
+  session.view->FocusCommandLine();
 }
 
 void SelectAutoTarget(Session& session, bool selected) {
-  QRadioButton* autoTarget = session.mdiForm1->AutoTarget;
+  TargetsState& targets = session.state.targets;
   if (selected) {
-    autoTarget->setChecked(true);
-    return;
+    targets.selected = TargetOption::Auto;
+  } else if (targets.selected == TargetOption::Auto) {
+    targets.selected = TargetOption::None;
   }
-  // An exclusive group never lets its checked button go by itself.
-  autoTarget->setAutoExclusive(false);
-  autoTarget->setChecked(false);
-  autoTarget->setAutoExclusive(true);
+  ShowTargets(session);
 }
 
-std::string TargetCaption(const QRadioButton* option) {
-  return FromQt(option->text().replace("&&", "&"));
+void SetAutoTarget(Session& session, const std::string& target) {
+  session.state.targets.autoTarget = target;
+  ShowTargets(session);
 }
 
-void SetTargetCaption(QRadioButton* option, const std::string& caption) {
-  option->setText(ToQt(caption).replace("&", "&&"));
+void SetTargetColour(Session& session, Colour colour) {
+  session.state.targets.colour = colour;
+  ShowTargets(session);
 }
 
 }  // namespace kelda

@@ -1,10 +1,10 @@
 #pragma once
 // Target acquisition: the watch list, the target marker and the two target
-// option buttons.
+// options.
 
 #include <string>
 
-class QRadioButton;
+#include "app/SharedState.h"
 
 namespace kelda {
 
@@ -17,16 +17,19 @@ void WatchForTargets(Session& session, const std::string& line);
 // target in force, in lower case.
 std::string SubstituteTarget(Session& session, const std::string& text);
 
+// The target in force: the selected option's. With neither selected (after
+// AUTOFREE) each reader says which it takes.
+std::string TargetInForce(const TargetsState& targets, TargetOption whenNoneSelected);
+
 void AutoTargetClick(Session& session);
 void ManualTargetClick(Session& session);
 
-// Selects AutoTarget (which locks the automatic target), or leaves it
-// unselected; unselecting it leaves neither option selected.
+// Selects the automatic target (which locks it), or leaves it unselected;
+// unselecting it leaves neither option selected.
 void SelectAutoTarget(Session& session, bool selected);
-
-// A target option's caption is the target itself, shown exactly as written
-// (an "&" in a creature's name is no keyboard shortcut).
-std::string TargetCaption(const QRadioButton* option);
-void SetTargetCaption(QRadioButton* option, const std::string& caption);
+// The automatic target becomes `target` (the watch list, TARGET).
+void SetAutoTarget(Session& session, const std::string& target);
+// The colour the player gives the target panel.
+void SetTargetColour(Session& session, Colour colour);
 
 }  // namespace kelda

@@ -1,13 +1,10 @@
 #include "automation/TimedAction.h"
 
-#include <QAction>
 #include <QTimer>
 
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "command/CommandLine.h"
-#include "files/Replay.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -16,49 +13,46 @@
 namespace kelda {
 
 void SetTimedAction(Session& session, bool on) {
-  MDIForm1& window = *session.mdiForm1;
-  session.state.timerEnabled = on;
-  ShowSwitch(session, window.SwitchTimer, on);
-  window.mnutimeaction->setChecked(on);
+  session.state.timedAction.timerEnabled = on;
+  session.view->ShowSwitch(Switch::Timer, on);
+  QTimer& minute = *session.MinuteTimer;
   if (!on) {
-    window.MinuteTimer->stop();
-  } else if (!window.MinuteTimer->isActive()) {
+    minute.stop();
+  } else if (!minute.isActive()) {
     // Switching on again while on keeps the minute already running.
-    window.MinuteTimer->start();
+    minute.start();
   }
 }
 
 void MinuteTimerTick(Session& session) {
-  ReplayPaused ownLineEnds(session);
   // Read afresh at every tick, so an edited key counts from the next one.
-  std::string commands = FunctionKeyDefinition(session, session.state.timedActionKey);
+  std::string commands = FunctionKeyDefinition(session, session.state.timedAction.timedActionKey);
   RunCommandList(session, commands);
 }
 
-void TimedActionCommand(Session& session) {
+void TimedActionCommand(Session& session, bool on) {
   SharedState& state = session.state;
-  // The menu has already inverted the check mark.
-  if (!session.mdiForm1->mnutimeaction->isChecked()) {
+  if (!on) {
     SetTimedAction(session, false);
     return;
   }
-  state.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
   std::string answer = session.desktop.InputBox(
       "Select a Number from 1-16 that " + std::string("equates to the Function key ") +
           "you would like executed once per " + "minute.",
-      "Select a Function Key(1-16)", DecimalWithSign(state.timedActionKey), false);
+      "Select a Function Key(1-16)", DecimalWithSign(state.timedAction.timedActionKey), false);
   // An answer that is no 16-bit number (the empty text of a cancel included)
   // reads as 0 and so is refused below.
-  state.timedActionKey = LeadingInt16(answer);
-  if (state.timedActionKey >= 1 && state.timedActionKey <= 16) {
+  state.timedAction.timedActionKey = LeadingInt16(answer);
+  if (state.timedAction.timedActionKey >= 1 && state.timedAction.timedActionKey <= 16) {
     SetTimedAction(session, true);
-    WriteSetting(session, key::kTimerKey, Decimal(state.timedActionKey));
+    WriteSetting(session, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
     return;
   }
   PrintToScreen(session, "No key defined - Disabling timer.", kKelda);
   SetTimedAction(session, false);
 }
 
-void SwitchTimerClick(Session& session) { SetTimedAction(session, !session.state.timerEnabled); }
+void SwitchTimerClick(Session& session) { SetTimedAction(session, !session.state.timedAction.timerEnabled); }
 
 }  // namespace kelda

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Dispatch.h"
 #include "files/Editor.h"
@@ -15,8 +15,8 @@
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -61,22 +61,22 @@ bool ReadWholeFile(const std::string& name, std::string& text, int& error) {
 }
 
 void CompileTriggers(Session& session) {
-  session.triggerMatcher = std::make_unique<TriggerMatcher>(session.state.triggerPatterns,
-                                                            session.state.triggerCount);
+  session.triggerMatcher = std::make_unique<TriggerMatcher>(session.state.triggers.triggerPatterns,
+                                                            session.state.triggers.triggerCount);
 }
 
 }  // namespace
 
 std::string LoadTriggers(Session& session) {
   SharedState& state = session.state;
-  for (std::string& slot : state.triggerPatterns) slot.clear();
-  for (std::string& slot : state.triggerActions) slot.clear();
+  for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
+  for (std::string& slot : state.triggers.triggerActions) slot.clear();
 
   std::string name = FindTriggerFile();
   if (name.empty() || !session.desktop.FileExists(name)) {
-    state.triggerCount = 0;
+    state.triggers.triggerCount = 0;
     CompileTriggers(session);
-    session.mdiForm1->SetCaption("No Trigger.txt file in current directory");
+    session.view->ShowMainCaption("No Trigger.txt file in current directory");
     return {};
   }
 
@@ -100,12 +100,12 @@ std::string LoadTriggers(Session& session) {
   int n = 0;
   for (std::size_t field = 0; field + 1 < fields.size() && n < kTableSlots; field += 2) {
     ++n;
-    state.triggerPatterns[n] = ToLower(TrimView(fields[field]));
-    state.triggerActions[n] = ToLower(TrimView(fields[field + 1]));
+    state.triggers.triggerPatterns[n] = ToLower(TrimView(fields[field]));
+    state.triggers.triggerActions[n] = ToLower(TrimView(fields[field + 1]));
   }
 
-  session.mdiForm1->SetCaption(Decimal(n) + " Triggers defined");
-  state.triggerCount = static_cast<std::int16_t>(n);
+  session.view->ShowMainCaption(Decimal(n) + " Triggers defined");
+  state.triggers.triggerCount = static_cast<std::int16_t>(n);
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
   if (unclosedQuoteLine == 0) return {};
@@ -123,11 +123,11 @@ void RefreshTriggersCommand(Session& session) {
 
 void CheckTriggers(Session& session, const std::string& line) {
   if (line.find('}') != std::string::npos && FindNoCase(line, "}S}") != std::string::npos) {
-    session.statform->SetCaption("Sound Not supported in this release, sorry :(..");
+    SetCaption(session, "Sound Not supported in this release, sorry :(..");
   }
 
   SharedState& state = session.state;
-  const int count = state.triggerCount;
+  const int count = state.triggers.triggerCount;
   if (count <= 0) return;
   if (!session.triggerMatcher || session.triggerMatcher->Count() != count) CompileTriggers(session);
 
@@ -137,8 +137,8 @@ void CheckTriggers(Session& session, const std::string& line) {
   if (fired.none()) return;
   for (int slot = 1; slot <= count; ++slot) {
     if (!fired.test(static_cast<std::size_t>(slot))) continue;
-    state.highlightLine = true;
-    std::string action = state.triggerActions[slot];
+    state.triggers.highlightLine = true;
+    std::string action = state.triggers.triggerActions[slot];
     RunTriggerAction(session, action);
   }
 }

@@ -22,9 +22,9 @@ std::string FillParameters(Session& session, const std::string& definition,
   std::vector<std::string> words = CutWords(definition, &rest);
   const std::vector<std::string> parameters = CutWords(parameterText);
   for (std::string& word : words) {
-    if (BeginsWith(word, state.aliasSubCharPair)) {
+    if (BeginsWith(word, state.commandLine.aliasSubCharPair)) {
       word.erase(0, 1);
-    } else if (BeginsWith(word, state.aliasSubChar)) {
+    } else if (BeginsWith(word, state.commandLine.aliasSubChar)) {
       std::optional<int> slot = ReferenceSlot(std::string_view(word).substr(1));
       if (!slot) continue;  // out of range: the word stays as written
       // Parameter 1 is the first word after the name; 0 is always empty.
@@ -51,14 +51,14 @@ std::string ExpandAlias(Session& session, const std::string& command) {
 
   if (parameterText.empty()) {
     PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKelda);
-    return "XXXXERROR";
+    return kHandledError;
   }
   if (WriteIniKey(session, name, parameterText) == 0) {
     // Either way the alias does not exist.
     PrintToScreen(session, NotStoredNotice("Alias", name), kKelda);
-    return "XXXXERROR";
+    return kHandledError;
   }
-  return "XXXXNEW";
+  return kHandledNew;
 }
 
 }  // namespace kelda

@@ -57,7 +57,7 @@ bool BeginsWith(std::string_view text, std::string_view marker) {
   return !marker.empty() && text.substr(0, marker.size()) == marker;
 }
 
-bool IsHandled(std::string_view result) { return result.substr(0, 4) == "XXXX"; }
+bool IsHandled(std::string_view result) { return result.starts_with(kHandled); }
 
 std::optional<int> ReferenceSlot(std::string_view text) {
   double number = RoundHalfEven(LeadingNumber(text));

@@ -32,8 +32,12 @@ std::vector<std::string> CutTriggerAction(const std::string& action);
 // has no first character to match.
 bool BeginsWith(std::string_view text, std::string_view marker);
 
-// A result whose first four characters are "XXXX": the command has been dealt
-// with and nothing is to be sent.
+// The result of an alias or hash command that has been dealt with, so that
+// nothing is to be sent: it begins with this marker. The two results of an
+// alias that sends nothing say why after it.
+inline constexpr char kHandled[] = "XXXX";
+inline constexpr char kHandledError[] = "XXXXERROR";  // nothing to expand or define
+inline constexpr char kHandledNew[] = "XXXXNEW";      // the alias has just been defined
 bool IsHandled(std::string_view result);
 
 // The slot a parameter or word reference names: the number the text begins

@@ -7,27 +7,22 @@
 #include "command/HashCommands.h"
 #include "command/Pauses.h"
 #include "command/WordRefs.h"
-#include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
 namespace {
 
-void SetCaption(Session& session, const std::string& caption) {
-  session.statform->SetCaption(caption);
-}
-
 // The dispatcher's own send: like SendToMud's, but the game's answer is
 // read at once.
-void SendCommand(Session& session, std::string& command) {
+void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SharedState& state = session.state;
-  if (!state.filePlaying) command += state.lineEnd;
+  if (lineEnd == LineEnd::Add) command += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, command, Left(command, 10));
   if (sent != SendResult::Sent) {
@@ -35,7 +30,7 @@ void SendCommand(Session& session, std::string& command) {
     SayNotSent(session, command);
     return;
   }
-  if (state.echoSends) PrintToScreen(session, command, kSend);
+  if (state.connection.echoSends) PrintToScreen(session, command, kSend);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.
   std::string trimmed = Trim(command);
@@ -46,21 +41,21 @@ void SendCommand(Session& session, std::string& command) {
 
 }  // namespace
 
-void ProcessCommand(Session& session, std::string& command) {
+void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   // Kept for later, behind a pause that waits for another one.
-  if (session.pauses->Held(command)) return;
+  if (session.pauses->Held(command, lineEnd)) return;
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
   if (TrimView(command).empty()) {
-    SendToMud(session, command);
+    SendToMud(session, command, lineEnd);
     // The caller's text ends as the send leaves it: with its line end when it went out.
-    if (state.connected && !state.filePlaying) command += state.lineEnd;
+    if (state.connection.connected && lineEnd == LineEnd::Add) command += state.connection.lineEnd;
     ShowServerCaption(session);
     return;
   }
 
-  if (BeginsWith(command, state.aliasChar)) {
+  if (BeginsWith(command, state.commandLine.aliasChar)) {
     std::string expansion = ExpandAlias(session, command);
     if (IsHandled(expansion)) {
       command.clear();
@@ -70,10 +65,10 @@ void ProcessCommand(Session& session, std::string& command) {
     command = std::move(expansion);
   }
 
-  if (BeginsWith(command, state.speedwalkChar)) {
+  if (BeginsWith(command, state.commandLine.speedwalkChar)) {
     // Every character after the first is a command of its own; nothing else
     // is expanded, and digits are no counts.
-    for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1));
+    for (std::size_t i = 1; i < command.size(); ++i) SendToMud(session, command.substr(i, 1), lineEnd);
     ShowServerCaption(session);
     return;
   }
@@ -81,10 +76,10 @@ void ProcessCommand(Session& session, std::string& command) {
   // Only a command character that was there before the references were
   // replaced makes a hash command: a game line or a target name that begins
   // with one stays text for the game, never a command on this machine.
-  const bool hashCommand = BeginsWith(command, state.commandChar);
+  const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
   command = SubstituteTarget(session, ExpandWordRefs(session, command));
 
-  if (hashCommand && BeginsWith(command, state.commandChar)) {
+  if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
     std::string result = RunHashCommand(session, command);
     if (IsHandled(result)) {
       command.clear();
@@ -95,17 +90,16 @@ void ProcessCommand(Session& session, std::string& command) {
   }
 
   // Without a connection the caption stays "Sending data...".
-  if (!state.connected) {
+  if (!state.connection.connected) {
     SayNotSent(session, command);
     SetCaption(session, "Sending data...");
     return;
   }
-  SendCommand(session, command);
+  SendCommand(session, command, lineEnd);
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {
   CommandRun run(session);
-  ReplayPaused ownLineEnds(session);
   for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
 }
 

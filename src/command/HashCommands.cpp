@@ -1,9 +1,5 @@
 #include "command/HashCommands.h"
 
-#include <QGroupBox>
-#include <QRadioButton>
-
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
@@ -11,7 +7,6 @@
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
 #include "command/Pauses.h"
-#include "dialogs/StoredText.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Send.h"
@@ -20,14 +15,13 @@
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "settings/StoredText.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
 namespace {
 
-constexpr const char* kHandled = "XXXX";
 // A PAUSE is a count of milliseconds that fits 16 bits.
 constexpr double kLongestPause = 32767.0;
 // TYPE shows no line longer than this.
@@ -57,7 +51,7 @@ std::string Say(Session& session, const std::string& message) {
 
 std::string AutoLock(Session& session, const HashCall&) {
   AutoTargetClick(session);
-  return Say(session, "Locked onto " + TargetCaption(session.mdiForm1->AutoTarget));
+  return Say(session, "Locked onto " + session.state.targets.autoTarget);
 }
 
 std::string AutoFree(Session& session, const HashCall&) {
@@ -66,7 +60,7 @@ std::string AutoFree(Session& session, const HashCall&) {
 }
 
 std::string Target(Session& session, const HashCall& call) {
-  SetTargetCaption(session.mdiForm1->AutoTarget, call.argument);
+  SetAutoTarget(session, call.argument);
   SelectAutoTarget(session, true);
   return Say(session, "Targetting Locked to : " + call.argument);
 }
@@ -83,11 +77,11 @@ std::string NotAway(Session& session, const HashCall&) {
 
 // The command goes to the game as it stands: it is never looked at again.
 std::string IfAway(Session& session, const HashCall& call) {
-  return session.state.awayMode ? call.argument : kHandled;
+  return session.state.commandLine.awayMode ? call.argument : kHandled;
 }
 
 std::string IfNotAway(Session& session, const HashCall& call) {
-  return session.state.awayMode ? kHandled : call.argument;
+  return session.state.commandLine.awayMode ? kHandled : call.argument;
 }
 
 std::string Var(Session& session, const HashCall& call) {
@@ -180,8 +174,6 @@ std::string LogOff(Session& session, const HashCall&) {
 }
 
 std::string Notify(Session& session, const HashCall& call) {
-  // The box lets events run; what they send is no part of a playing file.
-  ReplayPaused meanwhile(session);
   session.desktop.MessageBox("From KELDA:" + call.argument, session.state.appTitle, MessageButtons::Ok,
                              MessageIcon::None);
   return kHandled;
@@ -223,8 +215,8 @@ std::string TrigOn(Session& session, const HashCall&) {
 std::string RescueOn(Session& session, const HashCall&) {
   ArmRescue(session);
   const SharedState& state = session.state;
-  return Say(session, "Rescue Enabled. At " + Decimal(state.criticalLevel) + " " + state.healthLeftTrigger + "," +
-                          state.criticalAction);
+  return Say(session, "Rescue Enabled. At " + Decimal(state.health.criticalLevel) + " " +
+                          state.health.healthLeftTrigger + "," + state.health.criticalAction);
 }
 
 std::string RescueOff(Session& session, const HashCall&) {
@@ -279,7 +271,7 @@ std::string Grey(Session& session, const HashCall&) {
 
 std::string Ansi(Session& session, bool on) {
   WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
-  session.state.ansiHandling = on ? 1 : 0;
+  session.state.display.ansiHandling = on ? 1 : 0;
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
 }
 
@@ -377,15 +369,6 @@ std::string WriteToFile(Session& session, const std::string& text, WriteMode mod
   if (error == kSettingsFileRefused) return "Nothing written: " + name + " is the settings file kelda.ini.";
   if (error != 0) return "Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data);
   return Decimal(static_cast<long long>(data.size())) + " bytes written to file " + name + " ";
-}
-
-void SetTargetColour(Session& session, Colour colour) {
-  MDIForm1& window = *session.mdiForm1;
-  for (QWidget* part : std::initializer_list<QWidget*>{window.AutoTarget, window.ManualTarget, window.TargetFrame}) {
-    QPalette palette = part->palette();
-    palette.setColor(part->backgroundRole(), QColor(static_cast<QRgb>(colour)));
-    part->setPalette(palette);
-  }
 }
 
 }  // namespace kelda

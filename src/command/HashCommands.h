@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "app/SharedState.h"
 #include "files/RegularFiles.h"
 
 namespace kelda {
@@ -13,15 +12,12 @@ namespace kelda {
 class Session;
 
 // Carries out a hash command (the whole command, its command character
-// included). A result beginning with "XXXX" means handled, nothing to send;
-// IFAWAY and IFNOTAWAY give their command when it is to be sent.
+// included). A handled result (see IsHandled) means there is nothing to
+// send; IFAWAY and IFNOTAWAY give their command when it is to be sent.
 std::string RunHashCommand(Session& session, const std::string& command);
 
 // WRITE and APPEND: the text is a file name and the data of one line. Gives
 // the message that tells how it went.
 std::string WriteToFile(Session& session, const std::string& text, WriteMode mode);
-
-// The background of the target panel and both target options.
-void SetTargetColour(Session& session, Colour colour);
 
 }  // namespace kelda

@@ -4,10 +4,8 @@
 
 #include "app/Session.h"
 #include "command/Dispatch.h"
-#include "files/Replay.h"
 #include "platform/Desktop.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "app/View.h"
 
 namespace kelda {
 
@@ -38,13 +36,11 @@ Pauses::Pauses(Session& session) : session_(session) {
   QObject::connect(&runHeld_, &QTimer::timeout, [this] { RunHeld(); });
 }
 
-bool Pauses::Held(const std::string& command) {
+bool Pauses::Held(const std::string& command, LineEnd lineEnd) {
   if (!holding_) return false;
-  const bool filePlaying = session_.state.filePlaying;
-  open_.push_back([this, command, filePlaying] {
-    Setting asThen(session_.state.filePlaying, filePlaying);
+  open_.push_back([this, command, lineEnd] {
     std::string copy = command;
-    ProcessCommand(session_, copy);
+    ProcessCommand(session_, copy, lineEnd);
   });
   return true;
 }
@@ -62,9 +58,7 @@ bool Pauses::HoldPause(std::function<void()> pause) {
 }
 
 void Pauses::Wait(int milliseconds) {
-  session_.statform->statdata->Refresh();
-  // What runs meanwhile is no part of a file that may be playing.
-  ReplayPaused meanwhile(session_);
+  session_.view->RefreshTerminal();
   {
     Setting waiting(waiting_, true);
     Setting depth(waitDepth_, runDepth_);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "net/Send.h"
+
 namespace kelda {
 
 class Session;
@@ -30,7 +32,7 @@ class Pauses {
   // While a hold is open the command is kept, to run later as it would have
   // run now (a file's command still without its line end), and true is
   // returned: the dispatcher then does nothing with it.
-  bool Held(const std::string& command);
+  bool Held(const std::string& command, LineEnd lineEnd);
   // When a pause waits already, keeps `pause` (the whole of a PAUSE: what it
   // says and its wait) first in a new hold and returns true; otherwise
   // returns false, and the caller pauses now.

@@ -1,9 +1,7 @@
 #include "command/WordRefs.h"
 
-#include <QRadioButton>
 #include <cstdio>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Targets.h"
 #include "command/CommandText.h"
@@ -29,8 +27,8 @@ std::string Reference(Session& session, const std::string& word) {
   const std::string reference = word.substr(1);
   std::optional<int> slot = ReferenceSlot(reference);
   if (!slot) return word;
-  if (*slot != 0) return session.state.lineWords[static_cast<std::size_t>(*slot)];
-  if (reference == "0") return session.state.lineWords[0];
+  if (*slot != 0) return session.state.words.lineWords[static_cast<std::size_t>(*slot)];
+  if (reference == "0") return session.state.words.lineWords[0];
   // Not a number (or a zero written otherwise, such as "00"): a name.
   return LookupVariable(session, reference);
 }
@@ -55,9 +53,9 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
   std::string_view rest;  // words past the 255th stay as they are
   std::vector<std::string> words = CutWords(command, &rest);
   for (std::string& word : words) {
-    if (BeginsWith(word, state.incomingSubCharPair)) {
+    if (BeginsWith(word, state.commandLine.incomingSubCharPair)) {
       word.erase(0, 1);
-    } else if (BeginsWith(word, state.incomingSubChar)) {
+    } else if (BeginsWith(word, state.commandLine.incomingSubChar)) {
       word = Reference(session, word);
       StripOneLineEndEachSide(word);
     }
@@ -77,9 +75,9 @@ std::string LookupVariable(Session& session, const std::string& name) {
            Digits(now.tm_year + 1900, 4);
   }
   if (upper == "TARGET") {
-    const MDIForm1& window = *session.mdiForm1;
-    QRadioButton* chosen = window.ManualTarget->isChecked() ? window.ManualTarget : window.AutoTarget;
-    return ToLower(Trim(TargetCaption(chosen)));
+    // With neither option chosen the variable names what the watch list
+    // picked last: the game's own name for what the player faces.
+    return ToLower(Trim(TargetInForce(session.state.targets, TargetOption::Auto)));
   }
   std::string value = ReadSetting(session, section::kVariables, name);
   if (IsNoDefault(Trim(value))) {

@@ -3,13 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <cstdlib>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "files/EdSelect.h"
+#include "app/View.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
@@ -53,15 +50,15 @@ int StartFailureCode(const std::string& program) {
 }  // namespace
 
 void LoadEditorPath(Session& session) {
-  session.state.editorPath = ReadSetting(session, key::kEditorPath);
-  if (IsNoDefault(session.state.editorPath)) {
-    session.state.editorPath = kDefaultEditor;
+  session.state.editor.editorPath = ReadSetting(session, key::kEditorPath);
+  if (IsNoDefault(session.state.editor.editorPath)) {
+    session.state.editor.editorPath = kDefaultEditor;
     WriteSetting(session, key::kEditorPath, kDefaultEditor);
   }
 }
 
 void EditFile(Session& session, const std::string& path) {
-  session.mdiForm1->showMinimized();
+  session.view->MinimiseMainWindow();
   if (!session.desktop.FileExists(path)) {
     session.desktop.MessageBox("File not found : " + path, session.state.appTitle, MessageButtons::Ok,
                                MessageIcon::None);
@@ -70,7 +67,7 @@ void EditFile(Session& session, const std::string& path) {
   // Cut at blanks as if joined: a path holding blanks reaches the editor as
   // several arguments, and no shell ever sees the line. Without an editor
   // the file itself is never started in its place.
-  std::vector<std::string> arguments = SplitProgramLine(session.state.editorPath);
+  std::vector<std::string> arguments = SplitProgramLine(session.state.editor.editorPath);
   std::string program = arguments.empty() ? std::string() : arguments.front();
   if (!arguments.empty()) {
     for (std::string& argument : SplitProgramLine(path)) arguments.push_back(std::move(argument));
@@ -79,20 +76,6 @@ void EditFile(Session& session, const std::string& path) {
   session.desktop.MessageBox("Problem calling Editor : " + Decimal(StartFailureCode(program)) +
                                  ". Check you have selected an Editor to use.",
                              session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
-}
-
-void SetDefaultEditorCommand(Session& session) {
-  if (session.edSelect == nullptr) {
-    QMdiArea* area = session.mdiForm1->mdiArea;
-    session.edSelect = new EdSelect(session, area);
-    session.edSelect->Load();
-    // Centred in the workspace, so the picker is never cut off at its edge.
-    QMdiSubWindow* window = session.edSelect->SubWindow();
-    QSize free = area->viewport()->size() - window->size();
-    window->move(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
-  }
-  session.edSelect->SubWindow()->show();
-  session.mdiForm1->mdiArea->setActiveSubWindow(session.edSelect->SubWindow());
 }
 
 }  // namespace kelda

@@ -13,7 +13,5 @@ inline constexpr const char* kDefaultEditor = "/usr/bin/xdg-open";
 
 void LoadEditorPath(Session& session);
 void EditFile(Session& session, const std::string& path);
-// "Se&t Default Editor": opens the editor picker.
-void SetDefaultEditorCommand(Session& session);
 
 }  // namespace kelda

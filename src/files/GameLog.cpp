@@ -17,12 +17,12 @@ std::string Records(long count) { return Decimal(count) + (count == 1 ? " record
 // Tells the player, once, that what the game sends is not being logged.
 void SayCannotWrite(Session& session, int error) {
   SharedState& state = session.state;
-  state.unwritableLog = state.logFileName;
-  state.recordsNotLogged = 0;
+  state.log.unwritableLog = state.log.logFileName;
+  state.log.recordsNotLogged = 0;
   PrintToScreen(session,
-                state.logFileName.empty()
+                state.log.logFileName.empty()
                     ? "Nothing is logged: the log file name is empty."
-                    : "Nothing is logged while the log file " + state.logFileName + " cannot be written (" +
+                    : "Nothing is logged while the log file " + state.log.logFileName + " cannot be written (" +
                           FileErrorText(error) + ").",
                 kKelda);
 }
@@ -32,21 +32,24 @@ void SayCannotWrite(Session& session, int error) {
 void AppendToLog(Session& session, std::string_view text) {
   SharedState& state = session.state;
   // What was said of another file says nothing of this one.
-  if (state.unwritableLog && *state.unwritableLog != state.logFileName) state.unwritableLog.reset();
+  if (state.log.unwritableLog && *state.log.unwritableLog != state.log.logFileName) state.log.unwritableLog.reset();
   // The log shows where its gap is, in the one write of the record after it.
   const std::string resumed =
-      state.unwritableLog ? "KELDA:- Logging resumed: " + Records(state.recordsNotLogged) + " not written.\r\n" : "";
-  const int error = WriteRegularFile(state.logFileName, {resumed, text, "\r\n"}, WriteMode::Append, session.iniPath);
+      state.log.unwritableLog ? "KELDA:- Logging resumed: " + Records(state.log.recordsNotLogged) + " not written.\r\n"
+                              : "";
+  const int error =
+      WriteRegularFile(state.log.logFileName, {resumed, text, "\r\n"}, WriteMode::Append, session.iniPath);
   if (error != 0) {
-    if (!state.unwritableLog) SayCannotWrite(session, error);
-    ++state.recordsNotLogged;
+    if (!state.log.unwritableLog) SayCannotWrite(session, error);
+    ++state.log.recordsNotLogged;
     return;
   }
-  if (state.unwritableLog) {
-    PrintToScreen(session,
-                  "Logging to " + state.logFileName + " resumed: " + Records(state.recordsNotLogged) + " not written.",
-                  kKelda);
-    state.unwritableLog.reset();
+  if (state.log.unwritableLog) {
+    PrintToScreen(
+        session,
+        "Logging to " + state.log.logFileName + " resumed: " + Records(state.log.recordsNotLogged) + " not written.",
+        kKelda);
+    state.log.unwritableLog.reset();
   }
 }
 
@@ -60,14 +63,14 @@ void ChangeLogFileCommand(Session& session) {
   SharedState& state = session.state;
   // Any answer is taken, the empty one of a cancel included: a log that
   // cannot be written only loses its records.
-  state.logFileName = session.desktop.InputBox("Enter the path\\name of log file to append to.",
-                                               "Set Log File", state.logFileName, false);
-  WriteSetting(session, key::kLogFileName, state.logFileName);
+  state.log.logFileName = session.desktop.InputBox("Enter the path\\name of log file to append to.",
+                                               "Set Log File", state.log.logFileName, false);
+  WriteSetting(session, key::kLogFileName, state.log.logFileName);
   SetLoggingSwitch(session, true);
   // A name that can be seen to be unusable is said at once, and not again
   // at its first record.
-  state.unwritableLog.reset();
-  if (const int refusal = WriteRefusal(state.logFileName, session.iniPath); refusal != 0) {
+  state.log.unwritableLog.reset();
+  if (const int refusal = WriteRefusal(state.log.logFileName, session.iniPath); refusal != 0) {
     SayCannotWrite(session, refusal);
   }
 }

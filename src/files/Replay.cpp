@@ -38,52 +38,53 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
   return "File " + path + " has been played.";
 }
 
-// One replay in progress: filePlaying on, and one level deeper, until it
-// ends, when an inner replay hands back to the outer one as it found it.
+// One replay in progress, one level deeper, until it ends, when an inner
+// replay hands back to the outer one as it found it. Its own commands go out
+// without a line end; whatever else sends meanwhile (a trigger action, the
+// rescue, the timed action, the password, what the player does while a
+// PAUSE waits) sends its own, with its own line end.
 class ReplayLevel {
  public:
-  explicit ReplayLevel(SharedState& state)
-      : state_(state), was_(state.filePlaying), outerLine_(state.sentLine) {
-    ++state_.replayDepth;
-    state_.filePlaying = true;
-    state_.sentLine = SentLine::Nothing;
+  explicit ReplayLevel(SharedState& state) : state_(state), outerLine_(state.replay.sentLine) {
+    ++state_.replay.replayDepth;
+    state_.replay.sentLine = SentLine::Nothing;
   }
   ~ReplayLevel() {
-    --state_.replayDepth;
-    state_.filePlaying = was_;
+    --state_.replay.replayDepth;
     // A file that sent nothing leaves the outer one's line as it was.
-    if (state_.sentLine == SentLine::Nothing) state_.sentLine = outerLine_;
+    if (state_.replay.sentLine == SentLine::Nothing) state_.replay.sentLine = outerLine_;
   }
   ReplayLevel(const ReplayLevel&) = delete;
   ReplayLevel& operator=(const ReplayLevel&) = delete;
 
  private:
   SharedState& state_;
-  const bool was_;
   const SentLine outerLine_;
 };
 
 // Whether one more file of `size` bytes fits what the replay under way may
 // still play; a replay that starts here starts a count of its own.
 bool FitsTheReplay(SharedState& state, std::size_t size) {
-  if (state.replayDepth == 0) {
-    state.replayFiles = 0;
-    state.replayBytes = 0;
-    state.replayStopped = false;
+  if (state.replay.replayDepth == 0) {
+    state.replay.replayFiles = 0;
+    state.replay.replayBytes = 0;
+    state.replay.replayStopped = false;
   }
-  state.replayFiles += 1;
-  state.replayBytes += static_cast<long long>(size);
-  if (state.replayFiles > kMostReplayFiles || state.replayBytes > kMostReplayBytes) state.replayStopped = true;
-  return !state.replayStopped;
+  state.replay.replayFiles += 1;
+  state.replay.replayBytes += static_cast<long long>(size);
+  if (state.replay.replayFiles > kMostReplayFiles || state.replay.replayBytes > kMostReplayBytes) {
+    state.replay.replayStopped = true;
+  }
+  return !state.replay.replayStopped;
 }
 
 // The file's commands go out with no line end of their own; the last one
 // sent gets one, so that what is sent next is a command of its own.
 void EndOpenLine(Session& session) {
   SharedState& state = session.state;
-  if (!state.connected || state.sentLine != SentLine::Open) return;
+  if (!state.connection.connected || state.replay.sentLine != SentLine::Open) return;
   // A failure ends the connection and says so; nothing more to do here.
-  SendWithRetry(session, state.lineEnd, {});
+  SendWithRetry(session, state.connection.lineEnd, {});
 }
 
 template <typename Run>
@@ -92,19 +93,20 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
   int error = 0;
   std::optional<std::string> text = ReadRegularFile(path, &error);
   if (!text) return error == kTooLargeToRead ? ReplayOutcome::TooLarge : ReplayOutcome::NotFound;
-  if (state.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
+  if (state.replay.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
   ReplayLevel level(state);
   for (std::string& command : CutReplayCommands(*text)) {
-    if (state.replayStopped) break;
+    if (state.replay.replayStopped) break;
     run(command);
   }
   EndOpenLine(session);
-  return state.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
+  return state.replay.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
 }
 
 ReplayOutcome SendRaw(Session& session, const std::string& path) {
-  return ReplayFile(session, path, [&session](std::string& command) { SendToMud(session, std::move(command)); });
+  return ReplayFile(session, path,
+                    [&session](std::string& command) { SendToMud(session, std::move(command), LineEnd::None); });
 }
 
 // The answer as a byte value: a whole number from 0 to 255, blanks around it
@@ -134,7 +136,7 @@ std::string SendFile(Session& session, const std::string& path) {
 
 std::string PlayFile(Session& session, const std::string& path) {
   ReplayOutcome outcome =
-      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command); });
+      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command, LineEnd::None); });
   if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
   return {};
 }
@@ -153,7 +155,6 @@ void PlayStartupSequence(Session& session) {
     return;
   }
   // Each command gets its line end, as if typed.
-  ReplayPaused typed(session);
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   for (std::string& command : ReadFields(*text)) ProcessCommand(session, command);
   session.desktop.SetMousePointer(MousePointer::Default);
@@ -182,12 +183,5 @@ void SendOneCharacterCommand(Session& session) {
   }
   SendToMud(session, std::string(1, static_cast<char>(*code)));
 }
-
-ReplayPaused::ReplayPaused(Session& session)
-    : filePlaying_(session.state.filePlaying), was_(session.state.filePlaying) {
-  filePlaying_ = false;
-}
-
-ReplayPaused::~ReplayPaused() { filePlaying_ = was_; }
 
 }  // namespace kelda

@@ -42,21 +42,4 @@ void EditStartupSequenceCommand(Session& session);
 void ReplayFileCommand(Session& session);
 void SendOneCharacterCommand(Session& session);
 
-// While a file plays, its own commands go out without a line end; whatever
-// else sends meanwhile (a trigger action, the rescue, the timed action, the
-// password, what the player does while a PAUSE waits) is no part of the file.
-// This clears filePlaying for as long as it lives and then puts back what
-// was there.
-class ReplayPaused {
- public:
-  explicit ReplayPaused(Session& session);
-  ~ReplayPaused();
-  ReplayPaused(const ReplayPaused&) = delete;
-  ReplayPaused& operator=(const ReplayPaused&) = delete;
-
- private:
-  bool& filePlaying_;
-  const bool was_;
-};
-
 }  // namespace kelda

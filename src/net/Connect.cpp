@@ -1,22 +1,23 @@
 #include "net/Connect.h"
 
-#include <QTimer>
+#include <QObject>
 #include <optional>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "files/Replay.h"
 #include "net/Receive.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -83,7 +84,7 @@ std::optional<Server> AskForServer(Session& session, const std::string& addressP
 // line names none (or a port that is none) or the menu asked.
 std::optional<Server> ChooseServer(Session& session) {
   SharedState& state = session.state;
-  if (!state.autoConnect) {
+  if (!state.connection.autoConnect) {
     return AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number",
                         ReadSetting(session, key::kMudName), ReadSetting(session, key::kMudPort));
   }
@@ -111,17 +112,17 @@ namespace {
 // connection did. The first connection's failures end the program.
 class ConnectAttempt {
  public:
-  explicit ConnectAttempt(Session& session) : session_(session) { session.state.connecting = true; }
-  ~ConnectAttempt() { session_.state.connecting = false; }
+  explicit ConnectAttempt(Session& session) : session_(session) { session.state.connection.connecting = true; }
+  ~ConnectAttempt() { session_.state.connection.connecting = false; }
   ConnectAttempt(const ConnectAttempt&) = delete;
   ConnectAttempt& operator=(const ConnectAttempt&) = delete;
 
   void Fail() {
     SharedState& state = session_.state;
-    if (!state.connectionMade) Disconnect(session_);
-    session_.winsock->closesocket(static_cast<std::int16_t>(state.mudSocket));
+    if (!state.connection.connectionMade) Disconnect(session_);
+    session_.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
     session_.winsock->WSACleanup();
-    state.connected = false;
+    state.connection.connected = false;
     session_.desktop.SetMousePointer(MousePointer::Default);
     PrintToScreen(session_, "Not connected. File > Connect tries again.", kKelda);
   }
@@ -136,9 +137,9 @@ class ConnectAttempt {
 void ReplaceSocket(Session& session) {
   SharedState& state = session.state;
   Winsock& sockets = *session.winsock;
-  sockets.closesocket(static_cast<std::int16_t>(state.mudSocket));
-  state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
-  sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
+  sockets.closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+  state.connection.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
+  sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
 }
 
 }  // namespace
@@ -147,13 +148,12 @@ void ConnectCommand(Session& session) {
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
   Winsock& sockets = *session.winsock;
-  Statform& terminal = *session.statform;
 
   // One connection at a time, and one Connect at a time.
-  if (state.connecting) return;
-  if (state.connected) {
+  if (state.connection.connecting) return;
+  if (state.connection.connected) {
     MessageAnswer answer = desktop.MessageBox(
-        "You are connected to " + state.mudAddress + ":" + state.mudPort +
+        "You are connected to " + state.connection.mudAddress + ":" + state.connection.mudPort +
             ". Close that connection and connect again?",
         state.appTitle, MessageButtons::YesNo, MessageIcon::None);
     if (answer != MessageAnswer::Yes) return;
@@ -174,45 +174,45 @@ void ConnectCommand(Session& session) {
     desktop.EndProgram(1);
   }
   // The handle arrives as a 16-bit value.
-  state.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
-  if (state.mudSocket > 5000 || state.mudSocket < 0) desktop.EndProgram(1);
-  terminal.SetCaption("Opening Socket " + DecimalWithSign(state.mudSocket));
+  state.connection.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
+  if (state.connection.mudSocket > 5000 || state.connection.mudSocket < 0) desktop.EndProgram(1);
+  SetCaption(session, "Opening Socket " + DecimalWithSign(state.connection.mudSocket));
 
-  state.localAddress = AnyLocalAddress();
-  int bound = sockets.bind(state.mudSocket, state.localAddress, sizeof(SocketAddress));
+  state.connection.localAddress = AnyLocalAddress();
+  int bound = sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
   if (bound != 0) {
     int error = sockets.WSAGetLastError();
     Message(session, DecimalWithSign(bound) + "Binding Error:" + Decimal(error));
     if (error == wsa::kETIMEDOUT) Message(session, "Connection timed out");
     return attempt.Fail();
   }
-  state.connected = true;
+  state.connection.connected = true;
 
-  state.mudAddress = AddrToIP(session, Trim(server->address));
-  state.mudPort = server->port;
-  if (state.mudAddress == kNoAddress) {
+  state.connection.mudAddress = AddrToIP(session, Trim(server->address));
+  state.connection.mudPort = server->port;
+  if (state.connection.mudAddress == kNoAddress) {
     Message(session, "DNS addressing not currently supported - Please use numeric IP address");
     return attempt.Fail();
   }
-  std::uint32_t address = sockets.inet_addr(Trim(state.mudAddress));
+  std::uint32_t address = sockets.inet_addr(Trim(state.connection.mudAddress));
 
-  state.serverAddress = AnyLocalAddress();
-  state.serverAddress.port = Winsock::htons(server->portNumber);
-  state.serverAddress.address = address;
+  state.connection.serverAddress = AnyLocalAddress();
+  state.connection.serverAddress.port = Winsock::htons(server->portNumber);
+  state.connection.serverAddress.address = address;
 
   char hostName[128] = {};
   if ((sockets.gethostname(hostName, sizeof(hostName)) & 0xFFFF) != 0) {
     Message(session, "Unable to Resolve local address");
     return attempt.Fail();
   }
-  terminal.SetCaption(terminal.Caption() + " from " + hostName);
+  SetCaption(session, Caption(session) + " from " + hostName);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   int result = wsa::kSOCKET_ERROR;
   int error = 0;
   for (int tries = 0; tries < kConnectAttempts; ++tries) {
     desktop.ProcessEvents();
-    result = sockets.connect(state.mudSocket, state.serverAddress, sizeof(SocketAddress));
+    result = sockets.connect(state.connection.mudSocket, state.connection.serverAddress, sizeof(SocketAddress));
     error = sockets.WSAGetLastError();
     if (result == 0) break;
     // Every attempt is a real one, on a socket of its own.
@@ -225,32 +225,33 @@ void ConnectCommand(Session& session) {
     return attempt.Fail();
   }
 
-  state.connectionMade = true;
-  terminal.SetCaption(terminal.Caption() + " to " + state.mudAddress + ":" + state.mudPort +
+  state.connection.connectionMade = true;
+  SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
-  session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort);
-  WriteSetting(session, key::kMudName, state.mudAddress);
-  WriteSetting(session, key::kMudPort, state.mudPort);
+  session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
+  WriteSetting(session, key::kMudName, state.connection.mudAddress);
+  WriteSetting(session, key::kMudPort, state.connection.mudPort);
 
-  session.mdiForm1->Reader->setInterval(300);
-  session.mdiForm1->Reader->start();
+  session.receiveTimers->Reader.setInterval(300);
+  session.receiveTimers->Reader.start();
   desktop.Sleep(250);
-  if (state.startupMode == 1) PlayStartupSequence(session);
+  if (state.replay.startupMode == 1) PlayStartupSequence(session);
   ReceiveData(session);
   // The game may have closed the connection already.
-  if (!state.connected) return;
+  if (!state.connection.connected) return;
 
-  MDIForm1* window = session.mdiForm1.get();
-  auto notified = [window, &session](int message, long event) {
+  ReceiveTimers* timers = session.receiveTimers.get();
+  auto notified = [timers, &session](int message, long event) {
     if (event != wsa::kFD_WRITE) {
-      window->PostNotification(message);
+      timers->PostNotification(message);
       return;
     }
     // From the event loop, not from inside the notice: the send may close
     // the socket, and with it the notifier that is telling.
-    QMetaObject::invokeMethod(window, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
   };
-  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.mudSocket), notified, kSocketMessage, kSocketEvents);
+  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.connection.mudSocket), notified, kSocketMessage,
+                         kSocketEvents);
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {

@@ -1,27 +1,26 @@
 #include "net/Receive.h"
 
-#include <QRadioButton>
-#include <QTimer>
 #include <chrono>
 
-#include "app/MDIForm1.h"
-#include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/LineAssembler.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -31,24 +30,23 @@ constexpr int kReceiveBufferSize = 1024;
 constexpr int kIdleTicksBeforeReceive = 5;
 
 void AnswerPasswordPrompt(Session& session) {
-  ReplayPaused ownLineEnd(session);  // a file playing meanwhile must not swallow it
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
-  session.statform->SetCaption("Sending Password");
-  SendToMud(session, password, true);
-  session.statform->SetCaption("Password sent.");
-  if (session.state.startupMode == 2) PlayStartupSequence(session);
+  SetCaption(session, "Sending Password");
+  SendToMud(session, password, LineEnd::Add, true);
+  SetCaption(session, "Password sent.");
+  if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
 unsigned long BytesWaiting(Session& session) {
   unsigned long waiting = 0;
-  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
   return waiting;
 }
 
 // One log record per receive: each whole line with CR LF.
 void LogLines(Session& session, const std::vector<std::string>& lines) {
-  if (!session.state.loggingEnabled || lines.empty()) return;
+  if (!session.state.log.loggingEnabled || lines.empty()) return;
   std::string record;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) record += "\r\n";
@@ -60,33 +58,36 @@ void LogLines(Session& session, const std::vector<std::string>& lines) {
 // Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
   if (session.lineAssembler->Waiting().empty()) return;
-  session.mdiForm1->PromptWait->start(kPromptQuietMs);
-  session.mdiForm1->UnmarkedPromptWait->start(kUnmarkedPromptQuietMs);
+  session.receiveTimers->PromptWait.start(kPromptQuietMs);
+  session.receiveTimers->UnmarkedPromptWait.start(kUnmarkedPromptQuietMs);
 }
 
 // A receive under way, or more already arrived: the next receive decides.
 bool StillReceiving(Session& session) {
   SharedState& state = session.state;
-  return state.receiving || (state.connected && BytesWaiting(session) > 0);
+  return state.receive.receiving || (state.connection.connected && BytesWaiting(session) > 0);
 }
 
 // Receives while data waits, within the tick's budget. The terminal paints
 // once for the whole batch.
 void ReceiveWhileWaiting(Session& session) {
   SharedState& state = session.state;
-  if (state.receiving) {
+  if (state.receive.receiving) {
     ReceiveData(session);  // returns at once: a receive further up is not done yet
     return;
   }
-  TerminalSurface::BatchedPaint batch(*session.statform->statdata);
+  SurfaceRuns::BatchedPaint batch(*session.surface);
   HeldSettings settings(session);  // written once for the batch
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
     ReceiveData(session);
-  } while (state.connected && !state.receiving && BytesWaiting(session) > 0 && Clock::now() < deadline);
+  } while (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0 &&
+           Clock::now() < deadline);
   // More is waiting: let the window handle its events, then go on at once.
-  if (state.connected && !state.receiving && BytesWaiting(session) > 0) session.mdiForm1->ReadNow->start();
+  if (state.connection.connected && !state.receive.receiving && BytesWaiting(session) > 0) {
+    session.receiveTimers->ReadNow.start();
+  }
 }
 
 }  // namespace
@@ -94,38 +95,38 @@ void ReceiveWhileWaiting(Session& session) {
 void ReaderTick(Session& session) {
   SharedState& state = session.state;
   int message = 0;
-  bool taken = session.mdiForm1->TakeNotification(&message);
+  bool taken = session.receiveTimers->TakeNotification(&message);
   session.desktop.ProcessEvents();
-  if (!state.connected) return;
+  if (!state.connection.connected) return;
   if (taken) {
     ReceiveWhileWaiting(session);
-    state.readerIdleTicks = 0;
+    state.receive.readerIdleTicks = 0;
     return;
   }
   if (BytesWaiting(session) > 0) {
     ReceiveWhileWaiting(session);
-    ++state.readerIdleTicks;
+    ++state.receive.readerIdleTicks;
   }
-  ++state.readerIdleTicks;
-  if (state.readerIdleTicks > kIdleTicksBeforeReceive) {
-    state.readerIdleTicks = 0;
+  ++state.receive.readerIdleTicks;
+  if (state.receive.readerIdleTicks > kIdleTicksBeforeReceive) {
+    state.receive.readerIdleTicks = 0;
     ReceiveData(session);
   }
 }
 
 void ReceiveData(Session& session) {
   SharedState& state = session.state;
-  if (state.receiving) return;
-  session.statform->SetCaption("Receiving....");
-  state.receiving = true;
+  if (state.receive.receiving) return;
+  SetCaption(session, "Receiving....");
+  state.receive.receiving = true;
 
   Winsock& sockets = *session.winsock;
-  auto socket16 = static_cast<std::int16_t>(state.mudSocket);
+  auto socket16 = static_cast<std::int16_t>(state.connection.mudSocket);
   unsigned long blocking = 0;
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
-  int received = sockets.recv(state.mudSocket, buffer, kReceiveBufferSize, 0);
-  bool gone = state.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
+  int received = sockets.recv(state.connection.mudSocket, buffer, kReceiveBufferSize, 0);
+  bool gone = state.connection.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
 
   if (received > 0) {
     HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),
@@ -138,9 +139,9 @@ void ReceiveData(Session& session) {
     ProcessIncoming(session, lines);
   }
 
-  state.receiving = false;
+  state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
-  session.statform->SetCaption("End Receive.");
+  SetCaption(session, "End Receive.");
   if (gone) ConnectionClosedByGame(session);
 }
 
@@ -151,7 +152,7 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
   SendTelnetReplies(session, replies);
 
   LineAssembler& assembler = *session.lineAssembler;
-  assembler.SetAlternateCr(AlternateCrHandling(session));
+  assembler.SetAlternateCr(session.state.receive.alternateCr);
   std::vector<std::string> lines;
   std::string_view rest = text;
   std::size_t done = 0;
@@ -176,7 +177,7 @@ void PromptQuiet(Session& session) {
   std::string_view waiting = session.lineAssembler->Waiting();
   if (TrimView(waiting).empty()) return;
   ShowWaitingLine(session, std::string(waiting));
-  session.statform->statdata->Refresh();
+  session.view->RefreshTerminal();
 }
 
 void UnmarkedPromptQuiet(Session& session) {
@@ -189,21 +190,21 @@ void UnmarkedPromptQuiet(Session& session) {
   session.lineAssembler->Quiet(lines);
   if (lines.empty()) return;
   // The prompt goes through the stages as a receive would hand it on.
-  session.statform->SetCaption("Receiving....");
-  state.receiving = true;
+  SetCaption(session, "Receiving....");
+  state.receive.receiving = true;
   LogLines(session, lines);
   ProcessIncoming(session, lines);
-  state.receiving = false;
+  state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
-  session.statform->SetCaption("End Receive.");
+  SetCaption(session, "End Receive.");
 }
 
 namespace {
 
 // Empties lineWords, touching only the slots that may hold a word.
 void ClearLineWords(SharedState& state) {
-  for (std::size_t slot = 0; slot < state.lineWordsFilled; ++slot) state.lineWords[slot].clear();
-  state.lineWordsFilled = 0;
+  for (std::size_t slot = 0; slot < state.words.lineWordsFilled; ++slot) state.words.lineWords[slot].clear();
+  state.words.lineWordsFilled = 0;
 }
 
 }  // namespace
@@ -216,20 +217,20 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   std::string scratch;
   for (const std::string& received : lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
-    const std::string& line = session.statform->SeenText(received, scratch);
+    const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
-    if (!session.mdiForm1->AutoTarget->isChecked()) WatchForTargets(session, line);
-    if (state.triggersEnabled) CheckTriggers(session, line);
-    if (state.highlightLine) {
+    if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
+    if (state.triggers.triggersEnabled) CheckTriggers(session, line);
+    if (state.triggers.highlightLine) {
       PrintToScreen(session, received, kRecvHighlighted);
-      state.highlightLine = false;
+      state.triggers.highlightLine = false;
     } else {
       PrintToScreen(session, received, kRecv);
     }
   }
-  session.statform->statdata->Refresh();
+  session.view->RefreshTerminal();
 }
 
 long SplitWords(Session& session, const std::string& line) {
@@ -237,8 +238,8 @@ long SplitWords(Session& session, const std::string& line) {
   ClearLineWords(state);
   // Assigned in place, so the slots keep their storage from line to line.
   std::size_t count =
-      ForEachWord(line, [&](std::size_t slot, std::string_view word) { state.lineWords[slot].assign(word); });
-  state.lineWordsFilled = count;
+      ForEachWord(line, [&](std::size_t slot, std::string_view word) { state.words.lineWords[slot].assign(word); });
+  state.words.lineWordsFilled = count;
   return static_cast<long>(count);
 }
 

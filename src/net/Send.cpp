@@ -1,17 +1,17 @@
 #include "net/Send.h"
 
-#include <QTimer>
 #include <cstdlib>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "app/View.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
+#include "net/ReceiveTimers.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
 
 namespace kelda {
 
@@ -37,15 +37,9 @@ std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
 // Stops everything that belongs to a live connection.
 void StopConnection(Session& session) {
   SharedState& state = session.state;
-  MDIForm1& window = *session.mdiForm1;
-  session.winsock->closesocket(static_cast<std::int16_t>(state.mudSocket));
-  state.connected = false;
-  window.Reader->stop();
-  window.ReadNow->stop();
-  window.PromptWait->stop();
-  int message = 0;
-  while (window.TakeNotification(&message)) {
-  }
+  session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+  state.connection.connected = false;
+  session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
 }
@@ -70,10 +64,10 @@ Outcome SendQueued(Session& session) {
   // a full socket says when it can take more.
   if (queue.sending || queue.waitingForRoom) return Outcome::Done;
   Winsock& sockets = *session.winsock;
-  auto socket16 = static_cast<std::int16_t>(session.state.mudSocket);
+  auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   queue.sending = true;
   Outcome outcome = Outcome::Done;
-  while (!queue.Empty() && session.state.connected) {
+  while (!queue.Empty() && session.state.connection.connected) {
     // A copy: more may be queued while a blocking send lets events run.
     std::string piece(queue.Front().substr(0, kLargestSend));
     int sent = sockets.send(socket16, piece.data(), static_cast<int>(piece.size()), wsa::kMSG_DONTROUTE);
@@ -111,30 +105,29 @@ void EndUnlessDone(Session& session, Outcome outcome) {
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
   SharedState& state = session.state;
   Winsock& sockets = *session.winsock;
-  Statform& terminal = *session.statform;
   // A replayed file ends the line its last command leaves open.
-  if (!text.empty()) state.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
+  if (!text.empty()) state.replay.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   std::string escaped;
   Outcome outcome =
       session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
   if (outcome == Outcome::Failed) {
-    terminal.SetCaption({"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+    SetCaption(session, {"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
     sockets.WSACancelBlockingCall();
     // The retry sends what the first attempt left, never a second copy.
     outcome = SendQueued(session);
-    terminal.SetCaption({"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
+    SetCaption(session, {"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
   }
-  if (outcome == Outcome::Failed && state.connected) {
+  if (outcome == Outcome::Failed && state.connection.connected) {
     session.desktop.MessageBox(
         DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
         state.appTitle, MessageButtons::Ok, MessageIcon::None);
   }
   EndUnlessDone(session, outcome);
-  return state.connected ? SendResult::Sent : SendResult::ConnectionEnded;
+  return state.connection.connected ? SendResult::Sent : SendResult::ConnectionEnded;
 }
 
 void SendTelnetReplies(Session& session, std::string_view replies) {
-  if (!session.state.connected) return;
+  if (!session.state.connection.connected) return;
   OutputQueue& queue = *session.output;
   for (std::size_t at = 0; at < replies.size(); at += kReplySize) {
     if (!queue.AppendReply(replies.substr(at, kReplySize))) {
@@ -146,20 +139,19 @@ void SendTelnetReplies(Session& session, std::string_view replies) {
 }
 
 void SendWaiting(Session& session) {
-  if (!session.state.connected) return;
+  if (!session.state.connection.connected) return;
   session.output->waitingForRoom = false;
   EndUnlessDone(session, SendQueued(session));
 }
 
-void SendToMud(Session& session, std::string text, bool secret) {
+void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret) {
   SharedState& state = session.state;
-  if (!state.connected) {
+  if (!state.connection.connected) {
     if (!secret) SayNotSent(session, text);
     return;
   }
-  Statform& terminal = *session.statform;
-  terminal.SetCaption({"Sending ", secret ? std::string_view() : std::string_view(text)});
-  if (!state.filePlaying) text += state.lineEnd;
+  SetCaption(session, {"Sending ", secret ? std::string_view() : std::string_view(text)});
+  if (lineEnd == LineEnd::Add) text += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
   if (sent != SendResult::Sent) {
@@ -168,8 +160,8 @@ void SendToMud(Session& session, std::string text, bool secret) {
     if (!secret) SayNotSent(session, text);
     return;
   }
-  if (state.echoSends && !secret) PrintToScreen(session, text, kSend);
-  terminal.SetCaption("Send complete.");
+  if (state.connection.echoSends && !secret) PrintToScreen(session, text, kSend);
+  SetCaption(session, "Send complete.");
 }
 
 void SayNotSent(Session& session, std::string_view text) {
@@ -182,11 +174,11 @@ namespace {
 
 void EndConnection(Session& session, std::string_view notice) {
   SharedState& state = session.state;
-  if (!state.connected) return;
+  if (!state.connection.connected) return;
   StopConnection(session);
   PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
   ShowServerCaption(session);
-  session.mdiForm1->SetCaption(state.mudAddress + ":" + state.mudPort + " - connection closed");
+  session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
 }
 
 }  // namespace
@@ -210,32 +202,24 @@ void ConnectionOverflowed(Session& session) {
 
 }  // namespace
 
-void ShowServerCaption(Session& session) {
-  const SharedState& state = session.state;
-  if (state.connectionMade && !state.connected) {
-    session.statform->SetCaption("Connection closed.");
-  } else {
-    session.statform->SetCaption({state.mudAddress, ":", state.mudPort});
-  }
-}
-
 void CloseConnection(Session& session) {
   SharedState& state = session.state;
-  if (!state.connected) return;
+  if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, "Connection to " + state.mudAddress + ":" + state.mudPort + " closed.", kKelda);
+  PrintToScreen(session, "Connection to " + state.connection.mudAddress + ":" + state.connection.mudPort + " closed.",
+                kKelda);
 }
 
 void Disconnect(Session& session) {
   Winsock& sockets = *session.winsock;
-  auto socket16 = static_cast<std::int16_t>(session.state.mudSocket);
+  auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   // Twice, as the old sockets stacks needed; the second pass finds nothing left.
   for (int pass = 0; pass < 2; ++pass) {
     sockets.WSACancelBlockingCall();
     sockets.closesocket(socket16);
     sockets.WSACleanup();
   }
-  if (session.state.linkDeadRequested) {
+  if (session.state.connection.linkDeadRequested) {
     session.desktop.MessageBox("Going LinkDead at Request of User", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);
   }

@@ -8,6 +8,11 @@ namespace kelda {
 
 class Session;
 
+// How a command goes out: with the line end, as a typed command does, or
+// without one, as the commands of a played file do (a file's line end comes
+// with its next command, and the last one's when it has played).
+enum class LineEnd { Add, None };
+
 enum class SendResult {
   // Taken by the socket, or waiting in the output queue behind what was
   // given before it.
@@ -31,10 +36,10 @@ void SendTelnetReplies(Session& session, std::string_view replies);
 // The socket can take more: what waits goes out, as much as it takes.
 void SendWaiting(Session& session);
 
-// Puts one piece of text on the game connection with the line end (unless a
-// file is playing), one retry, and the echo. Secret text (the password) is
-// never shown in a caption or echoed.
-void SendToMud(Session& session, std::string text, bool secret = false);
+// Puts one piece of text on the game connection, with the line end when
+// asked, one retry, and the echo. Secret text (the password) is never shown
+// in a caption or echoed.
+void SendToMud(Session& session, std::string text, LineEnd lineEnd = LineEnd::Add, bool secret = false);
 
 // A command that could not go out for want of a connection: says so.
 void SayNotSent(Session& session, std::string_view text);
@@ -49,10 +54,6 @@ void ConnectionFailed(Session& session);
 // The game has stopped reading (nothing taken for the stall limit, or more
 // waiting than the output queue holds): taken for gone, as a close is.
 void ConnectionStalled(Session& session);
-// Puts the terminal's caption back to what it shows between progress texts:
-// the server's address and port, or "Connection closed." from the end of a
-// connection until the next one is made.
-void ShowServerCaption(Session& session);
 // The player chose to connect again: the current connection is closed
 // cleanly first.
 void CloseConnection(Session& session);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 namespace kelda {
 
 enum class MessageButtons { Ok, YesNo };
@@ -51,12 +49,6 @@ class Desktop {
 
   // Ends the program at once; never returns.
   [[noreturn]] virtual void EndProgram(int exitCode) = 0;
-
-  // The window that boxes are shown over; set once the main window exists.
-  void SetParentWindow(QWidget* parent) { parent_ = parent; }
-
- protected:
-  QWidget* parent_ = nullptr;
 };
 
 }  // namespace kelda

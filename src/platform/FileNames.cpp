@@ -47,4 +47,9 @@ bool NamesSettingsFile(const std::string& path, const std::string& programFolder
   return SameFolder(folder, programFolder);
 }
 
+bool RegularFileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 }  // namespace kelda

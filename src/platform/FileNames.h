@@ -24,4 +24,8 @@ std::string FindSettingsFile(const std::string& programFolder);
 // that folder.
 bool NamesSettingsFile(const std::string& path, const std::string& programFolder);
 
+// Whether a file (not a folder) of that name exists: the desktop's test,
+// shared by the real and the scripted desktop.
+bool RegularFileExists(const std::string& path);
+
 }  // namespace kelda

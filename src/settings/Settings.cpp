@@ -11,40 +11,40 @@
 namespace kelda {
 
 void SelectIniTarget(Session& session, const std::string& section, const std::string& file) {
-  session.state.iniSection = Trim(section);
-  session.state.iniFile = Trim(file);
-  session.state.iniRegistered = -1;
+  session.state.settings.iniSection = Trim(section);
+  session.state.settings.iniFile = Trim(file);
+  session.state.settings.iniRegistered = -1;
 }
 
 std::int16_t WriteIniKey(Session& session, const std::string& key, const std::string& value) {
-  if (session.state.iniRegistered != -1) {
+  if (session.state.settings.iniRegistered != -1) {
     ReportIniNotRegistered(session);
     return 0;
   }
   bool written =
-      session.profileFiles->WriteString(session.state.iniSection, key, value, session.state.iniFile);
+      session.profileFiles->WriteString(session.state.settings.iniSection, key, value, session.state.settings.iniFile);
   return written ? 1 : 0;
 }
 
 std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText) {
-  if (session.state.iniRegistered != -1) {
+  if (session.state.settings.iniRegistered != -1) {
     ReportIniNotRegistered(session);
     return {};
   }
   std::string value;
-  session.profileFiles->GetString(session.state.iniSection, key, defaultText, value,
-                                  kValueBufferSize, session.state.iniFile);
+  session.profileFiles->GetString(session.state.settings.iniSection, key, defaultText, value,
+                                  kValueBufferSize, session.state.settings.iniFile);
   return value;
 }
 
 std::string ReadIniSection(Session& session, const std::string& section) {
-  if (session.state.iniRegistered != -1) {
+  if (session.state.settings.iniRegistered != -1) {
     ReportIniNotRegistered(session);
     return {};
   }
   std::string names;
   std::size_t count =
-      session.profileFiles->GetKeyNames(section, names, kKeyListBufferSize, session.state.iniFile);
+      session.profileFiles->GetKeyNames(section, names, kKeyListBufferSize, session.state.settings.iniFile);
   return names.substr(0, count + 1);
 }
 

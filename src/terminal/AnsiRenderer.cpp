@@ -2,9 +2,9 @@
 
 #include "app/Session.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 
@@ -16,7 +16,7 @@ constexpr int kAnsiToPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Applies one sequence (ESC up to and including its "m"). Only ESC "[0;" or
 // ESC "[1;" followed by 30-37, 40-47, 1, 4 or 0 and "m" have an effect; the
 // leading digit selects nothing.
-void ApplySequence(Session& session, TerminalSurface& surface, std::string_view sequence) {
+void ApplySequence(Session& session, SurfaceRuns& surface, std::string_view sequence) {
   if (sequence.size() < 6 || sequence[1] != '[' || (sequence[2] != '0' && sequence[2] != '1') ||
       sequence[3] != ';') {
     return;
@@ -58,7 +58,7 @@ std::size_t ControlSequenceLength(std::string_view text) {
 
 // The rest of a line from an ESC that no "m" follows: no colour applies, so
 // the sequences themselves are left out and the text between them is drawn.
-void DrawWithoutSequences(TerminalSurface& surface, std::string_view remainder) {
+void DrawWithoutSequences(SurfaceRuns& surface, std::string_view remainder) {
   std::string visible;
   while (!remainder.empty()) {
     if (remainder.front() == ESC) {
@@ -102,7 +102,7 @@ std::string_view RowText(std::string_view text) {
 }
 
 bool RenderLine(Session& session, std::string& text, std::string_view kind) {
-  TerminalSurface& surface = *session.statform->statdata;
+  SurfaceRuns& surface = *session.surface;
   if ((kind == kKelda || kind == kKeldaNoPrefix) && (text.empty() || (text.back() != CR && text.back() != LF))) {
     text += CR;
   }
@@ -110,7 +110,7 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
 
   std::string_view line = RowText(text);
   std::size_t firstEsc = line.find(ESC);
-  if (session.state.ansiHandling == 0 || firstEsc == std::string::npos) {
+  if (session.state.display.ansiHandling == 0 || firstEsc == std::string::npos) {
     surface.Draw(line);
     return false;
   }
@@ -127,7 +127,7 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
     std::string_view tail = remainder.substr(m + 1);
     std::size_t nextEsc = tail.find(ESC);
     std::string_view run = tail.substr(0, nextEsc);
-    session.statform->SetCaption(kResolvingAnsi);
+    SetCaption(session, kResolvingAnsi);
     resolved = true;
     ApplySequence(session, surface, sequence);
     surface.Draw(run);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/SharedState.h"
 
 namespace kelda {
 

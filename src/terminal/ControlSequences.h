@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 
 namespace kelda {
 

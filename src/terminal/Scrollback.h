@@ -1,12 +1,8 @@
 #pragma once
 // The scrollback buffer and the one way to show anything in the terminal.
 
-#include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-
-#include "terminal/TerminalSurface.h"
 
 namespace kelda {
 
@@ -37,26 +33,8 @@ void ShowWaitingLine(Session& session, const std::string& text);
 // stays as it is, and the game's next line takes a row of its own.
 void ForgetWaitingLine(Session& session);
 
-// Clears the surface and draws the window of the buffer that ends at
-// scroll position `position`. Runs whenever the scroll bar's position changes.
+// Draws the window of the terminal that ends at scroll position `position`.
+// Runs whenever the scroll bar's position changes.
 void ScrollRedraw(Session& session, int position);
-
-// What the terminal surface shows, slot by slot, in drawing order. Every new
-// line moves the window on by one slot; when the lines still shown would be
-// drawn exactly as they already are (same slots in order, starting from the
-// same style), the redraw keeps them instead of drawing them again.
-struct DrawnSlot {
-  int slot = 0;
-  std::size_t runs = 0;
-  TerminalSurface::Style start;
-  bool resolvedAnsi = false;
-};
-struct DrawnLines {
-  std::deque<DrawnSlot> shown;
-  std::uint64_t generation = 0;  // the surface's generation after our last drawing
-  std::int16_t ansiHandling = 0;
-  // Off: every redraw draws everything afresh (tests compare the two).
-  bool reuse = true;
-};
 
 }  // namespace kelda

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/SharedState.h"
+#include "platform/Colour.h"
 
 namespace kelda {
 

@@ -4,6 +4,7 @@
 // terminal it always had.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/TextEncoding.h"
@@ -20,6 +21,20 @@ struct TerminalOptions {
   std::size_t scrollback = 0;  // lines kept with full colour
   EncodingSetting encoding = EncodingSetting::SingleBytes;
 };
+
+// The classic terminal's line count, [Display] LinesPerScreen: a count from
+// 10 to 40, or the designed 23 where the settings hold none that fits. The
+// window shows one row more than its count: the lines before the newest and
+// the newest itself.
+inline constexpr int kFewestLinesPerScreen = 10;
+inline constexpr int kMostLinesPerScreen = 40;
+inline constexpr std::int16_t kDesignedLinesPerScreen = 23;
+inline constexpr const char* kDesignedLinesPerScreenText = "23";
+constexpr bool FitsLinesPerScreen(double lines) {
+  return lines >= kFewestLinesPerScreen && lines <= kMostLinesPerScreen;
+}
+constexpr int RowsOfLinesPerScreen(int lines) { return lines + 1; }
+constexpr int LinesPerScreenOfRows(int rows) { return rows - 1; }
 
 // The full-colour scrollback keeps this many lines when Scrollback is missing.
 inline constexpr std::size_t kDefaultScrollback = 5000;

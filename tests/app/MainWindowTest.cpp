@@ -12,16 +12,18 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -30,7 +32,7 @@ using test::TestProgram;
 
 TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
   TestProgram program;
-  MDIForm1& window = *program.Start().mdiForm1;
+  MDIForm1& window = *WindowsOf(program.Start()).mdiForm1;
   struct Item {
     const char* menu;
     const char* name;
@@ -73,7 +75,7 @@ TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
 
 TEST(MainWindow, WindowMenuListsTheOpenChildWindows) {
   TestProgram program;
-  MDIForm1& window = *program.Start().mdiForm1;
+  MDIForm1& window = *WindowsOf(program.Start()).mdiForm1;
   emit window.mnuItemWindow->aboutToShow();
   QStringList entries;
   for (QAction* action : window.mnuItemWindow->actions()) entries << action->text();
@@ -90,9 +92,9 @@ TEST(MainWindow, TriggersSwitchFollowsTheStoredSetting) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.stored, DefaultIni()));
     Session& session = program.Start();
-    emit session.mdiForm1->Switchtrig->clicked();
-    EXPECT_EQ(session.state.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
-    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.onAfter);
+    emit WindowsOf(session).mdiForm1->Switchtrig->clicked();
+    EXPECT_EQ(session.state.triggers.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.onAfter);
     EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), c.written);
   }
 }
@@ -102,26 +104,26 @@ TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
   Session& session = program.Start();
   SetTriggersSwitch(session, false);  // as a hash command does, without saving
   TriggersSwitchClick(session);
-  EXPECT_FALSE(session.state.triggersEnabled);
-  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
+  EXPECT_FALSE(session.state.triggers.triggersEnabled);
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
   EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
 }
 
 TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
   TestProgram program;
   Session& session = program.Start();
-  ASSERT_TRUE(session.state.echoSends);
+  ASSERT_TRUE(session.state.connection.echoSends);
   EchoSwitchClick(session);
-  EXPECT_FALSE(session.state.echoSends);
-  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchEcho));
+  EXPECT_FALSE(session.state.connection.echoSends);
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchEcho));
   EXPECT_EQ(ReadSetting(session, key::kEchoSends), "0");
   EchoSwitchClick(session);
   EXPECT_EQ(ReadSetting(session, key::kEchoSends), "1");
 
-  ASSERT_FALSE(session.state.loggingEnabled);
-  emit session.mdiForm1->SwitchLog->clicked();
-  EXPECT_TRUE(session.state.loggingEnabled);
-  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog));
+  ASSERT_FALSE(session.state.log.loggingEnabled);
+  emit WindowsOf(session).mdiForm1->SwitchLog->clicked();
+  EXPECT_TRUE(session.state.log.loggingEnabled);
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
   EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "1");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
@@ -129,26 +131,26 @@ TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
 TEST(MainWindow, AwayTurnsTriggersOnWithoutSavingThem) {
   TestProgram program(IniWith("Switches", "EnableTriggers", "0", DefaultIni()));
   Session& session = program.Start();
-  emit session.mdiForm1->SwitchAway->clicked();
-  EXPECT_TRUE(session.state.awayMode);
-  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
-  EXPECT_TRUE(session.state.triggersEnabled);
-  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->Switchtrig));
+  emit WindowsOf(session).mdiForm1->SwitchAway->clicked();
+  EXPECT_TRUE(session.state.commandLine.awayMode);
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchAway));
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
   EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
 
-  emit session.mdiForm1->SwitchAway->clicked();
-  EXPECT_FALSE(session.state.awayMode);
-  EXPECT_FALSE(SwitchShowsOn(session, session.mdiForm1->SwitchAway));
-  EXPECT_TRUE(session.state.triggersEnabled);
+  emit WindowsOf(session).mdiForm1->SwitchAway->clicked();
+  EXPECT_FALSE(session.state.commandLine.awayMode);
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchAway));
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
 }
 
 TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
   TestProgram program;
   Session& session = program.Start();
   const std::string before = program.Ini();
-  session.mdiForm1->mnualtcrhandle->trigger();
+  WindowsOf(session).mdiForm1->mnualtcrhandle->trigger();
   EXPECT_TRUE(AlternateCrHandling(session));
-  session.mdiForm1->mnualtcrhandle->trigger();
+  WindowsOf(session).mdiForm1->mnualtcrhandle->trigger();
   EXPECT_FALSE(AlternateCrHandling(session));
   EXPECT_EQ(program.Ini(), before);
 }
@@ -156,7 +158,7 @@ TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
 TEST(MainWindow, ShowStatusBarHidesTheWholePanel) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   window.mnushowhealth->trigger();
   EXPECT_TRUE(window.Picture1->isHidden());
   EXPECT_FALSE(window.mnushowhealth->isChecked());
@@ -172,20 +174,20 @@ TEST(MainWindow, ShowStatusBarHidesTheWholePanel) {
 TEST(MainWindow, LinkDeadButtonSaysSoAndEnds) {
   TestProgram program;
   Session& session = program.Start();
-  EXPECT_THROW(emit session.mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
-  EXPECT_TRUE(session.state.linkDeadRequested);
+  EXPECT_THROW(emit WindowsOf(session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_TRUE(session.state.connection.linkDeadRequested);
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
 }
 
 TEST(MainWindow, AboutChangesTheApplicationTitle) {
   TestProgram program;
   Session& session = program.Start();
-  session.mdiForm1->MnuItemAbout->trigger();
+  WindowsOf(session).mdiForm1->MnuItemAbout->trigger();
   ASSERT_EQ(program.desktop.messages.size(), 1u);
   EXPECT_NE(program.desktop.messages[0].text.find("KELDA Master for Windows 95"), std::string::npos);
   EXPECT_NE(program.desktop.messages[0].text.find(KELDA_VERSION), std::string::npos);
   EXPECT_EQ(session.state.appTitle, "KELDA Master for Windows 95 ");
-  session.state.linkDeadRequested = true;
+  session.state.connection.linkDeadRequested = true;
   EXPECT_THROW(GoLinkDeadClick(session), test::ProgramEnded);
   EXPECT_EQ(program.desktop.messages.back().title, "KELDA Master for Windows 95 ");
 }
@@ -193,19 +195,19 @@ TEST(MainWindow, AboutChangesTheApplicationTitle) {
 TEST(MainWindow, HelpOpensTheShippedPageInTheDesktopViewer) {
   TestProgram program;
   Session& session = program.Start();
-  session.mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
   EXPECT_TRUE(program.desktop.opened.empty());
   ASSERT_EQ(program.desktop.messages.size(), 1u) << "a missing help page is reported";
   EXPECT_NE(program.desktop.messages[0].text.find(program.folder + "/docs/kelda.html"), std::string::npos);
 
   std::filesystem::create_directory(program.Path("docs"));
   program.Write("docs/kelda.html", "<html></html>");
-  session.mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
   EXPECT_EQ(program.desktop.opened, std::vector<std::string>{program.folder + "/docs/kelda.html"});
   EXPECT_EQ(program.desktop.messages.size(), 1u);
 
   program.desktop.openResult = false;
-  session.mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
   EXPECT_EQ(program.desktop.messages.size(), 2u) << "a viewer that cannot start is reported";
 }
 
@@ -237,7 +239,7 @@ TEST(MainWindow, EveryWindowIsPaintedAfreshAfterEveryResizeMaximiseAndRestore) {
   for (const std::string& ini : {ShippedIni(), DefaultIni()}) {
     TestProgram program(ini);
     Session& session = program.Start();
-    MDIForm1& window = *session.mdiForm1;
+    MDIForm1& window = *WindowsOf(session).mdiForm1;
     for (int i = 0; i < 60; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
     LetThePaintsRun();
     const struct {

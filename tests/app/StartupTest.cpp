@@ -12,17 +12,20 @@
 #include <fstream>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -35,7 +38,7 @@ TEST(Startup, RefusesToRunWithoutSettings) {
   EXPECT_EQ(program.desktop.messages[0].text,
             "Unable to continue - File " + program.folder + "/kelda.ini not found");
   EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master for Win95");
-  EXPECT_FALSE(program.session->mdiForm1->isVisible());
+  EXPECT_FALSE(WindowsOf(*program.session).mdiForm1->isVisible());
 }
 
 TEST(Startup, RefusesASettingsFileThatIsNoRegularFileOrTooLarge) {
@@ -75,32 +78,30 @@ TEST(Startup, ReadsTheDefaultSettingsIntoTheState) {
   TestProgram program;
   Session& session = program.Start();
   const SharedState& state = session.state;
-  EXPECT_EQ(state.hostEntrySize, 16);
-  EXPECT_EQ(state.lineEnd, "\r\n");
-  EXPECT_EQ(state.historyLimit, 50);
-  EXPECT_EQ(state.minimizedState, 1);
-  EXPECT_EQ(state.timedActionKey, 1);
-  EXPECT_EQ(state.logFileName, "log.txt");
-  EXPECT_EQ(state.commandChar, "#");
-  EXPECT_EQ(state.aliasChar, "/");
-  EXPECT_EQ(state.aliasSubChar, "$");
-  EXPECT_EQ(state.aliasSubCharPair, "$$");
-  EXPECT_EQ(state.incomingSubChar, "@");
-  EXPECT_EQ(state.incomingSubCharPair, "@@");
-  EXPECT_EQ(state.speedwalkChar, ".");
-  EXPECT_EQ(state.targetSubChar, "%tg");
-  EXPECT_EQ(state.ansiHandling, 1);
-  EXPECT_EQ(state.watchList[1], "is here.");
-  EXPECT_EQ(state.watchList[4], "No default");
+  EXPECT_EQ(state.connection.lineEnd, "\r\n");
+  EXPECT_EQ(state.commandLine.historyLimit, 50);
+  EXPECT_EQ(state.timedAction.timedActionKey, 1);
+  EXPECT_EQ(state.log.logFileName, "log.txt");
+  EXPECT_EQ(state.commandLine.commandChar, "#");
+  EXPECT_EQ(state.commandLine.aliasChar, "/");
+  EXPECT_EQ(state.commandLine.aliasSubChar, "$");
+  EXPECT_EQ(state.commandLine.aliasSubCharPair, "$$");
+  EXPECT_EQ(state.commandLine.incomingSubChar, "@");
+  EXPECT_EQ(state.commandLine.incomingSubCharPair, "@@");
+  EXPECT_EQ(state.commandLine.speedwalkChar, ".");
+  EXPECT_EQ(state.targets.targetSubChar, "%tg");
+  EXPECT_EQ(state.display.ansiHandling, 1);
+  EXPECT_EQ(state.targets.watchList[1], "is here.");
+  EXPECT_EQ(state.targets.watchList[4], "No default");
   EXPECT_EQ(state.palette[9], 0x0000FFu);
   EXPECT_EQ(state.palette[6], 0x808000u);
   EXPECT_EQ(state.panelGrey, 0xC0C0C0u);
-  EXPECT_EQ(state.linesPerScreen, 23);
-  EXPECT_FALSE(state.autoConnect);
-  EXPECT_TRUE(state.triggersEnabled);
-  EXPECT_TRUE(state.echoSends);
-  EXPECT_FALSE(state.loggingEnabled);
-  EXPECT_FALSE(state.awayMode || state.timerEnabled || state.rescueArmed);
+  EXPECT_EQ(state.display.linesPerScreen, 23);
+  EXPECT_FALSE(state.connection.autoConnect);
+  EXPECT_TRUE(state.triggers.triggersEnabled);
+  EXPECT_TRUE(state.connection.echoSends);
+  EXPECT_FALSE(state.log.loggingEnabled);
+  EXPECT_FALSE(state.commandLine.awayMode || state.timedAction.timerEnabled || state.health.rescueArmed);
 }
 
 TEST(Startup, CommandCharactersAreTheFirstCharacterOfTheirSettings) {
@@ -110,23 +111,23 @@ TEST(Startup, CommandCharactersAreTheFirstCharacterOfTheirSettings) {
   ini = IniWith("Targetting", "SubChar", nullptr, ini);
   TestProgram program(ini);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.speedwalkChar, "N");
-  EXPECT_EQ(session.state.aliasChar, "");
-  EXPECT_EQ(session.state.commandChar, "!");
-  EXPECT_EQ(session.state.targetSubChar, "No default");
+  EXPECT_EQ(session.state.commandLine.speedwalkChar, "N");
+  EXPECT_EQ(session.state.commandLine.aliasChar, "");
+  EXPECT_EQ(session.state.commandLine.commandChar, "!");
+  EXPECT_EQ(session.state.targets.targetSubChar, "No default");
 }
 
 TEST(Startup, TheLogFileNameDefaultIsWrittenBackOnlyWhenMissing) {
   {
     TestProgram program(IniWith("Logging", "LogFileName", nullptr, DefaultIni()));
     Session& session = program.Start();
-    EXPECT_EQ(session.state.logFileName, "log.txt");
+    EXPECT_EQ(session.state.log.logFileName, "log.txt");
     EXPECT_EQ(ReadSetting(session, key::kLogFileName), "log.txt");
   }
   {
     TestProgram program(IniWith("Logging", "LogFileName", "", DefaultIni()));
     Session& session = program.Start();
-    EXPECT_EQ(session.state.logFileName, "");
+    EXPECT_EQ(session.state.log.logFileName, "");
     EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
   }
 }
@@ -140,8 +141,8 @@ TEST(Startup, StoredSwitchesAreOnWhenTheirNumberIsNotZero) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.value, DefaultIni()));
     Session& session = program.Start();
-    EXPECT_EQ(session.state.triggersEnabled, c.on) << (c.value ? c.value : "(missing)");
-    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->Switchtrig), c.on);
+    EXPECT_EQ(session.state.triggers.triggersEnabled, c.on) << (c.value ? c.value : "(missing)");
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.on);
   }
 }
 
@@ -150,7 +151,7 @@ TEST(Startup, ReadsTheStartupModeAndAlternateCr) {
   ini = IniWith("Switches", "AlternateCRHandling", "3", ini);
   TestProgram program(ini);
   Session& session = program.Start();
-  EXPECT_DOUBLE_EQ(session.state.startupMode, 1.5);
+  EXPECT_DOUBLE_EQ(session.state.replay.startupMode, 1.5);
   EXPECT_TRUE(AlternateCrHandling(session));
 }
 
@@ -161,10 +162,10 @@ TEST(Startup, TheWatchListReadsAll255Keys) {
   ini = IniWith("Targetting", "watch255", "last", ini);
   TestProgram program(ini);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.watchList[2], "No default");
-  EXPECT_EQ(session.state.watchList[4], "No default");
-  EXPECT_EQ(session.state.watchList[5], "flees");
-  EXPECT_EQ(session.state.watchList[255], "last");
+  EXPECT_EQ(session.state.targets.watchList[2], "No default");
+  EXPECT_EQ(session.state.targets.watchList[4], "No default");
+  EXPECT_EQ(session.state.targets.watchList[5], "flees");
+  EXPECT_EQ(session.state.targets.watchList[255], "last");
 }
 
 TEST(Startup, GarbageSettingsStillStart) {
@@ -176,45 +177,45 @@ TEST(Startup, GarbageSettingsStillStart) {
       "[Commands]\nsubchar=\xa7x\n";
   TestProgram program(ini);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.timedActionKey, 0);
-  EXPECT_EQ(session.state.ansiHandling, 0);
-  EXPECT_EQ(session.state.linesPerScreen, 23);
-  EXPECT_TRUE(session.state.triggersEnabled);
-  EXPECT_FALSE(session.state.echoSends);
-  EXPECT_EQ(session.state.commandChar, "\xa7");
+  EXPECT_EQ(session.state.timedAction.timedActionKey, 0);
+  EXPECT_EQ(session.state.display.ansiHandling, 0);
+  EXPECT_EQ(session.state.display.linesPerScreen, 23);
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
+  EXPECT_FALSE(session.state.connection.echoSends);
+  EXPECT_EQ(session.state.commandLine.commandChar, "\xa7");
   EXPECT_EQ(ReadSetting(session, "Display", "LinesPerScreen"), "23");
 }
 
 TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   // The trigger load leaves its outcome in the caption.
   EXPECT_EQ(window.Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isMaximized());
-  ASSERT_NE(session.statform, nullptr);
-  EXPECT_TRUE(session.statform->SubWindow()->isVisible());
-  EXPECT_EQ(session.statform->SubWindow()->windowTitle(), "Status");
+  ASSERT_NE(WindowsOf(session).statform, nullptr);
+  EXPECT_TRUE(WindowsOf(session).statform->SubWindow()->isVisible());
+  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "Status");
   EXPECT_TRUE(window.Picture1->isVisible());
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
   EXPECT_EQ(window.CharacterStatus->objectName(), "CharacterStatus");
-  EXPECT_FALSE(window.Reader->isActive());
-  EXPECT_FALSE(window.MinuteTimer->isActive());
-  EXPECT_EQ(window.MinuteTimer->interval(), 60000);
+  EXPECT_FALSE(session.receiveTimers->Reader.isActive());
+  EXPECT_FALSE(session.MinuteTimer->isActive());
+  EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   EXPECT_TRUE(window.Swon->isHidden());
   EXPECT_TRUE(window.Swoff->isHidden());
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchAway));
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchTimer));
-  EXPECT_FALSE(SwitchShowsOn(session, window.SwitchCritical));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchAway));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchTimer));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchCritical));
 }
 
 TEST(Startup, QuitAsksBeforeEndingTheProgram) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.messageAnswers = {MessageAnswer::No};
-  session.mdiForm1->MnuItemExit->trigger();
+  WindowsOf(session).mdiForm1->MnuItemExit->trigger();
   ASSERT_EQ(program.desktop.messages.size(), 1u);
   EXPECT_EQ(program.desktop.messages[0].text, "Are you sure you want to leave?");
   EXPECT_EQ(program.desktop.messages[0].title, "Disconnect from Mud and Quit");

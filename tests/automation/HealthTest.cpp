@@ -3,16 +3,18 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Health.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -30,11 +32,11 @@ std::string HealthIni(std::initializer_list<std::pair<const char*, const char*>>
 TEST(LoadHealthSettings, ShowsTheMarkersInTheFrameCaption) {
   TestProgram program(HealthIni({{"CenterTrigger", nullptr}}));
   Session& session = program.Start();
-  EXPECT_EQ(FromQt(session.mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
-  EXPECT_EQ(session.state.healthLeftMax, 100);
-  EXPECT_EQ(session.state.healthRightMax, 50);
-  EXPECT_EQ(session.state.healthRightReverse, 1);
-  EXPECT_EQ(session.state.healthSpacing, 1);
+  EXPECT_EQ(FromQt(WindowsOf(session).mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
+  EXPECT_EQ(session.state.health.healthLeftMax, 100);
+  EXPECT_EQ(session.state.health.healthRightMax, 50);
+  EXPECT_EQ(session.state.health.healthRightReverse, 1);
+  EXPECT_EQ(session.state.health.healthSpacing, 1);
 }
 
 TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
@@ -64,16 +66,16 @@ TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
     TestProgram program(HealthIni({{"Spacing", c.spacing}, {"LeftTrigger", c.leftMarker}}));
     Session& session = program.Start();
     ParseHealth(session, c.line);
-    EXPECT_EQ(Shown(session.mdiForm1->Hits), c.hits) << c.line << " spacing " << c.spacing;
-    EXPECT_EQ(Shown(session.mdiForm1->Mana), c.mana) << c.line;
-    EXPECT_EQ(Shown(session.mdiForm1->Carry), c.carry) << c.line;
+    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Hits), c.hits) << c.line << " spacing " << c.spacing;
+    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), c.mana) << c.line;
+    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Carry), c.carry) << c.line;
   }
 }
 
 TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
   TestProgram program(HealthIni({{"LeftMax", "60"}, {"CenterMax", "0"}}));
   Session& session = program.Start();
-  QLabel* hits = session.mdiForm1->Hits;
+  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
   EXPECT_EQ(GaugeColour(hits), kGaugeDarkGreen);
   struct Case {
     std::int16_t value;
@@ -86,14 +88,14 @@ TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
     EXPECT_EQ(GaugeColour(hits), c.colour) << c.value;  // above 100 or below 0 per cent: unchanged
   }
   CheckCritical(session, "MP", 20);  // a maximum of 0 gives no percentage
-  EXPECT_EQ(Shown(session.mdiForm1->Mana), "20");
-  EXPECT_EQ(GaugeColour(session.mdiForm1->Mana), kGaugeDarkGreen);
+  EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), "20");
+  EXPECT_EQ(GaugeColour(WindowsOf(session).mdiForm1->Mana), kGaugeDarkGreen);
 }
 
 TEST(CheckCritical, TheRightGaugeRunsReversed) {
   TestProgram program;  // RightMax 50, RightReverse 1
   Session& session = program.Start();
-  QLabel* carry = session.mdiForm1->Carry;
+  QLabel* carry = WindowsOf(session).mdiForm1->Carry;
   CheckCritical(session, "CR", 50);
   EXPECT_EQ(GaugeColour(carry), kGaugeRed);
   CheckCritical(session, "CR", 35);
@@ -105,7 +107,7 @@ TEST(CheckCritical, TheRightGaugeRunsReversed) {
 TEST(CheckCritical, ADropToZeroFromAbove30IsAMisread) {
   TestProgram program;  // LeftMax 100
   Session& session = program.Start();
-  QLabel* hits = session.mdiForm1->Hits;
+  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
   CheckCritical(session, "HP", 31);
   ParseHealth(session, "HP: 0");
   EXPECT_EQ(Shown(hits), "31");

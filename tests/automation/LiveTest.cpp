@@ -5,7 +5,6 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
@@ -13,9 +12,12 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -31,24 +33,24 @@ struct Shown {
 // The scrollback from slot `from` on, line ends left out.
 std::vector<Shown> ShownFrom(const Session& session, int from) {
   std::vector<Shown> shown;
-  for (int slot = from; slot <= session.state.screenLast; ++slot) {
-    std::string text = session.state.screenText[slot];
+  for (int slot = from; slot <= session.state.display.screenLast; ++slot) {
+    std::string text = session.state.display.screenText[slot];
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    shown.push_back({text, session.state.screenKind[slot]});
+    shown.push_back({text, session.state.display.screenKind[slot]});
   }
   return shown;
 }
 
 void LoadTriggerFile(ConnectedProgram& connected, const std::string& file) {
   connected.program.Write("trigger.txt", file);
-  connected.session->mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*connected.session).mdiForm1->mnuItemRefTrigs->trigger();
 }
 
 TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
   ConnectedProgram connected;  // echo on
   Session& session = *connected.session;
   LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,look;score\r\nelf,wave\r\nORC,kill orc\r\n");
-  const int first = session.state.screenLast + 1;
+  const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("A big orc is here, an ORC!\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n" "look\r\n" "score\r\n" "kill orc\r\n"));
@@ -77,8 +79,8 @@ TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
   // Each answer is read once the line that asked for it is shown, never
   // inside the trigger that sent the command.
   int lastFired = 0;
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    if (session.state.screenKind[slot] == "RECVH") {
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    if (session.state.display.screenKind[slot] == "RECVH") {
       EXPECT_GT(slot, lastFired + 1) << "a SEND line stands between two fired lines";
       lastFired = slot;
     }
@@ -90,7 +92,7 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
       "Welcome\r\n", IniWith("Critical", "CriticalAction", "quaff heal;flee", DefaultIni()));
   Session& session = *connected.session;
   ArmRescue(session);
-  const int first = session.state.screenLast + 1;
+  const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("HP: 25 MP: 10\r\n");
   ASSERT_TRUE(connected.WaitForLines(first + 2));
@@ -100,7 +102,7 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
             (std::vector<Shown>{{"quaff heal;flee", "SEND"},
                                 {"KELDA:-Emergency! - quaff heal;flee activated!", "KELDA"},
                                 {"HP: 25 MP: 10", "RECV"}}));
-  EXPECT_FALSE(session.state.rescueArmed);
+  EXPECT_FALSE(session.state.health.rescueArmed);
   connected.server.Send("HP: 20 MP: 10\r\n");
   ASSERT_TRUE(connected.WaitForLines(first + 3));
   EXPECT_EQ(connected.server.Received(), "quaff heal;flee\r\n");
@@ -111,8 +113,8 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
   ConnectedProgram connected("Welcome\r\n", ini);
   Session& session = *connected.session;
   connected.program.desktop.inputAnswers = {"5"};
-  session.mdiForm1->mnutimeaction->trigger();
-  ASSERT_TRUE(session.state.timerEnabled);
+  WindowsOf(session).mdiForm1->mnutimeaction->trigger();
+  ASSERT_TRUE(session.state.timedAction.timerEnabled);
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // as the minute timer does
   ASSERT_TRUE(connected.WaitForServer("look\r\nscore\r\n"));
@@ -122,7 +124,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
 TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsNothing) {
   ConnectedProgram connected("Welcome\r\n", IniWith("FunctionKeys", "Timer", nullptr, DefaultIni()));
   Session& session = *connected.session;
-  emit session.mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // key F0, which no one defines
   EXPECT_EQ(connected.ReceivedBeforeMarker(), "");

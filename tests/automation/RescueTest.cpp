@@ -2,7 +2,6 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/Health.h"
@@ -10,24 +9,27 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
 
 bool Armed(Session& session) {
-  bool armed = session.state.rescueArmed;
-  EXPECT_EQ(session.mdiForm1->mnuactcritical->isChecked(), armed);
-  EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->SwitchCritical), armed);
+  bool armed = session.state.health.rescueArmed;
+  EXPECT_EQ(WindowsOf(session).mdiForm1->mnuactcritical->isChecked(), armed);
+  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchCritical), armed);
   return armed;
 }
 
 int Notices(Session& session, const std::string& text) {
   int found = 0;
-  for (const std::string& line : session.state.screenText) {
+  for (const std::string& line : session.state.display.screenText) {
     if (line.find("KELDA:-" + text) != std::string::npos) ++found;
   }
   return found;
@@ -37,12 +39,12 @@ TEST(Rescue, TheSwitchArmsWithTheStoredValuesAndDisarms) {
   TestProgram program;  // [Critical] CriticalLevel 30, CriticalAction rest
   Session& session = program.Start();
   EXPECT_FALSE(Armed(session));
-  emit session.mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
   EXPECT_TRUE(Armed(session));
-  EXPECT_EQ(session.state.criticalLevel, 30);
-  EXPECT_EQ(session.state.criticalAction, "rest");
+  EXPECT_EQ(session.state.health.criticalLevel, 30);
+  EXPECT_EQ(session.state.health.criticalAction, "rest");
   EXPECT_TRUE(program.desktop.inputs.empty());
-  emit session.mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
   EXPECT_FALSE(Armed(session));
 }
 
@@ -72,7 +74,7 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   TestProgram program(IniWith("Critical", "CriticalLevel", "20", DefaultIni()));
   Session& session = program.Start();
   program.desktop.inputAnswers = {"25.5", "quaff heal;flee"};
-  session.mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
   EXPECT_TRUE(Armed(session));
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   const test::AskedInput& level = program.desktop.inputs[0];
@@ -86,11 +88,11 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(action.prompt, "Enter the action to be performed when hit points are equal to or less than  26%.");
   EXPECT_EQ(action.title, "Critical Hits (HP:) action");
   EXPECT_EQ(action.offered, "rest");
-  EXPECT_EQ(session.state.criticalLevel, 26);
+  EXPECT_EQ(session.state.health.criticalLevel, 26);
   EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "26");
   EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "quaff heal;flee");
 
-  session.mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
+  WindowsOf(session).mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(Armed(session));
   EXPECT_EQ(program.desktop.inputs.size(), 2u);
 }
@@ -100,7 +102,7 @@ TEST(Rescue, APromptWhileTheMenuAsksDoesNotFireTheOldAction) {
   Session& session = program.Start();
   program.desktop.inputAnswers = {"10", "flee"};
   program.desktop.whileInputOpen = [&](const test::AskedInput&) { ParseHealth(session, "HP: 5 MP: 50"); };
-  session.mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
   EXPECT_EQ(Notices(session, "Emergency!"), 0);
   EXPECT_TRUE(Armed(session));
   ParseHealth(session, "HP: 5 MP: 50");
@@ -111,9 +113,9 @@ TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.inputAnswers = {"", ""};
-  session.mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
   EXPECT_TRUE(Armed(session));
-  EXPECT_EQ(session.state.criticalLevel, 0);
+  EXPECT_EQ(session.state.health.criticalLevel, 0);
   EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "0");
   EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "");
 }

@@ -3,30 +3,32 @@
 #include <QAction>
 #include <QTimer>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "automation/TimedAction.h"
 #include "settings/Settings.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 using test::TestProgram;
 
 bool On(Session& session) {
-  MDIForm1& window = *session.mdiForm1;
-  bool on = session.state.timerEnabled;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  bool on = session.state.timedAction.timerEnabled;
   EXPECT_EQ(window.mnutimeaction->isChecked(), on);
-  EXPECT_EQ(SwitchShowsOn(session, window.SwitchTimer), on);
-  EXPECT_EQ(window.MinuteTimer->isActive(), on);
-  EXPECT_EQ(window.MinuteTimer->interval(), 60000);
+  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchTimer), on);
+  EXPECT_EQ(session.MinuteTimer->isActive(), on);
+  EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   return on;
 }
 
 bool SaidNoKey(Session& session) {
-  for (const std::string& line : session.state.screenText) {
+  for (const std::string& line : session.state.display.screenText) {
     if (line.find("KELDA:-No key defined - Disabling timer.") != std::string::npos) return true;
   }
   return false;
@@ -37,17 +39,17 @@ TEST(TimedAction, TheMenuAsksForTheKeyAndSwitchesOn) {
   Session& session = program.Start();
   EXPECT_FALSE(On(session));
   program.desktop.inputAnswers = {"4.5"};
-  session.mdiForm1->mnutimeaction->trigger();
+  WindowsOf(session).mdiForm1->mnutimeaction->trigger();
   ASSERT_EQ(program.desktop.inputs.size(), 1u);
   EXPECT_EQ(program.desktop.inputs[0].prompt,
             "Select a Number from 1-16 that equates to the Function key you would like executed once per minute.");
   EXPECT_EQ(program.desktop.inputs[0].title, "Select a Function Key(1-16)");
   EXPECT_EQ(program.desktop.inputs[0].offered, " 1");
   EXPECT_TRUE(On(session));
-  EXPECT_EQ(session.state.timedActionKey, 4);
+  EXPECT_EQ(session.state.timedAction.timedActionKey, 4);
   EXPECT_EQ(ReadSetting(session, key::kTimerKey), "4");
 
-  session.mdiForm1->mnutimeaction->trigger();  // clearing the check mark asks nothing
+  WindowsOf(session).mdiForm1->mnutimeaction->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(On(session));
   EXPECT_EQ(program.desktop.inputs.size(), 1u);
 }
@@ -57,7 +59,7 @@ TEST(TimedAction, AKeyOutside1To16SwitchesOff) {
     TestProgram program;
     Session& session = program.Start();
     program.desktop.inputAnswers = {answer};
-    session.mdiForm1->mnutimeaction->trigger();
+    WindowsOf(session).mdiForm1->mnutimeaction->trigger();
     EXPECT_FALSE(On(session)) << answer;
     EXPECT_TRUE(SaidNoKey(session)) << answer;
     EXPECT_EQ(ReadSetting(session, key::kTimerKey), "1") << answer;
@@ -67,9 +69,9 @@ TEST(TimedAction, AKeyOutside1To16SwitchesOff) {
 TEST(TimedAction, TheSwitchTogglesWithoutAsking) {
   TestProgram program;
   Session& session = program.Start();
-  emit session.mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
   EXPECT_TRUE(On(session));
-  emit session.mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
   EXPECT_FALSE(On(session));
   EXPECT_TRUE(program.desktop.inputs.empty());
 }

@@ -7,19 +7,21 @@
 
 #include <QAction>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
-#include "command/Lines.h"
 #include "net/Receive.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
+#include "support/Lines.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::TestProgram;
 
@@ -31,8 +33,8 @@ struct Trigger {
 
 std::vector<Trigger> Table(const Session& session) {
   std::vector<Trigger> table;
-  for (int slot = 1; slot <= session.state.triggerCount; ++slot) {
-    table.push_back({session.state.triggerPatterns[slot], session.state.triggerActions[slot]});
+  for (int slot = 1; slot <= session.state.triggers.triggerCount; ++slot) {
+    table.push_back({session.state.triggers.triggerPatterns[slot], session.state.triggers.triggerActions[slot]});
   }
   return table;
 }
@@ -57,7 +59,8 @@ TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
     program.Write("trigger.txt", c.file);
     Session& session = program.Start();
     EXPECT_EQ(Table(session), c.table) << c.file;
-    EXPECT_EQ(session.mdiForm1->Caption(), Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
+    EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(),
+              Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
   }
 }
 
@@ -73,13 +76,13 @@ TEST(LoadTriggers, AQuoteThatNeverClosesIsReportedWithItsLine) {
   EXPECT_EQ(test::Messages(session), told);
 
   program.Write("Trigger.txt", "a,1\r\nb,2\r\n\"c,3\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(test::Messages(session).back(), "Trigger.txt: line 3 opens a quote that never closes; 2 triggers read.");
-  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
 
   program.Write("Trigger.txt", "a,1\r\nb,\"2, 3\"\r\n");
   const std::size_t before = test::Messages(session).size();
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(test::Messages(session).size(), before) << "a sound file is not talked about";
 }
 
@@ -89,21 +92,21 @@ TEST(LoadTriggers, KeepsTheFirst255Records) {
   for (int i = 1; i <= 300; ++i) file += "p" + Decimal(i) + ",a" + Decimal(i) + "\r\n";
   program.Write("trigger.txt", file);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.triggerCount, 255);
-  EXPECT_EQ(session.state.triggerPatterns[255], "p255");
-  EXPECT_EQ(session.mdiForm1->Caption(), "255 Triggers defined");
+  EXPECT_EQ(session.state.triggers.triggerCount, 255);
+  EXPECT_EQ(session.state.triggers.triggerPatterns[255], "p255");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "255 Triggers defined");
 }
 
 TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
   TestProgram program;
   program.Write("trigger.txt", "orc,kill orc\r\n");
   Session& session = program.Start();
-  ASSERT_EQ(session.state.triggerCount, 1);
+  ASSERT_EQ(session.state.triggers.triggerCount, 1);
   std::remove(program.Path("trigger.txt").c_str());
-  session.mdiForm1->mnuItemRefTrigs->trigger();
-  EXPECT_EQ(session.state.triggerCount, 0);
-  EXPECT_EQ(session.state.triggerPatterns[1], "");
-  EXPECT_EQ(session.mdiForm1->Caption(), "No Trigger.txt file in current directory");
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  EXPECT_EQ(session.state.triggers.triggerCount, 0);
+  EXPECT_EQ(session.state.triggers.triggerPatterns[1], "");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
@@ -113,9 +116,9 @@ TEST(LoadTriggers, RefreshPicksUpTheEditedFileInAnyLetterCase) {
   Session& session = program.Start();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"orc", "kill orc"}}));
   program.Write("Trigger.txt", "elf,greet elf\r\ndwarf,greet dwarf\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"elf", "greet elf"}, {"dwarf", "greet dwarf"}}));
-  EXPECT_EQ(session.mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
 }
 
 TEST(LoadTriggers, AFileThatCannotBeOpenedEndsTheProgram) {
@@ -139,8 +142,8 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
   program.Write("trigger.txt", "orc,flee\r\n");
   ASSERT_EQ(::truncate(program.Path("trigger.txt").c_str(), (64 << 20) + 1), 0);
   Session& session = program.Start();
-  EXPECT_EQ(session.state.triggerCount, 0);
-  EXPECT_EQ(session.mdiForm1->Caption(), "0 Triggers defined");
+  EXPECT_EQ(session.state.triggers.triggerCount, 0);
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "0 Triggers defined");
 }
 
 TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
@@ -153,27 +156,27 @@ TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
                {"An elf is here.", false}};
   for (const Case& c : cases) {
-    session.state.highlightLine = false;
+    session.state.triggers.highlightLine = false;
     CheckTriggers(session, c.line);
-    EXPECT_EQ(session.state.highlightLine, c.fires) << c.line;
+    EXPECT_EQ(session.state.triggers.highlightLine, c.fires) << c.line;
   }
 
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
   CheckTriggers(noTriggers, "A bell rings }s}ding");
-  EXPECT_EQ(noTriggers.statform->Caption(), "Sound Not supported in this release, sorry :(..");
-  EXPECT_FALSE(noTriggers.state.highlightLine);
+  EXPECT_EQ(WindowsOf(noTriggers).statform->Caption(), "Sound Not supported in this release, sorry :(..");
+  EXPECT_FALSE(noTriggers.state.triggers.highlightLine);
 }
 
 TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   TestProgram program;
   program.Write("trigger.txt", "orc,kill orc\r\n");
   Session& session = program.Start();
-  session.mdiForm1->mnuItemEdtrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemEdtrigs->trigger();
   ASSERT_EQ(program.desktop.started.size(), 1u);
   EXPECT_EQ(program.desktop.started[0].arguments,
-            (std::vector<std::string>{session.state.editorPath, "trigger.txt"}));
-  EXPECT_EQ(session.state.triggerCount, 1);  // nothing is reloaded
+            (std::vector<std::string>{session.state.editor.editorPath, "trigger.txt"}));
+  EXPECT_EQ(session.state.triggers.triggerCount, 1);  // nothing is reloaded
 }
 
 // A trigger that sets a variable on every line of a burst: kelda.ini is
@@ -183,7 +186,7 @@ TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
   TestProgram program;
   Session& session = program.Start();
   program.Write("trigger.txt", "hp,#var last @1\r\nhp 7,#echo @last\r\ncue,#var seen yes;#linkdead\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   std::string burst;
   for (int i = 1; i <= 50; ++i) burst += "hp " + std::to_string(i) + "\r\n";
   const std::size_t writes = session.profileFiles->FileWrites();

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Lines.h"
 #include "settings/Settings.h"
+#include "support/CoreProgram.h"
 #include "support/Ini.h"
-#include "support/TestProgram.h"
+#include "support/Lines.h"
 
 namespace kelda {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using test::DefaultIni;
 using test::IniWith;
 using test::Messages;
-using test::TestProgram;
+using test::CoreProgram;
 
 std::string IniWithAliases(std::initializer_list<std::pair<const char*, const char*>> aliases) {
   std::string ini = DefaultIni();
@@ -22,7 +22,7 @@ std::string IniWithAliases(std::initializer_list<std::pair<const char*, const ch
 }
 
 TEST(Alias, ExpandsDefinitionsWithTheirParameters) {
-  TestProgram program(IniWithAliases({
+  CoreProgram program(IniWithAliases({
       {"say3", "say $1 $2 end"},
       {"lit", "echo $$5 $$ $$x"},
       {"refs", "a $0 $x $256 $-1 $1.5 $2.5 $1e30 $3"},
@@ -60,7 +60,7 @@ TEST(Alias, ExpandsDefinitionsWithTheirParameters) {
 }
 
 TEST(Alias, AnUnknownNameIsDefinedFromTheRestOfTheLine) {
-  TestProgram program;
+  CoreProgram program;
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/gg get gold $1 corpse"), "XXXXNEW");
   EXPECT_EQ(ReadSetting(session, "Aliases", "gg"), "get gold $1 corpse");
@@ -72,7 +72,7 @@ TEST(Alias, AnUnknownNameIsDefinedFromTheRestOfTheLine) {
 }
 
 TEST(Alias, AStoredXXXXCountsAsUndefinedAndIsOverwritten) {
-  TestProgram program(IniWithAliases({{"old", "XXXXgone"}}));
+  CoreProgram program(IniWithAliases({{"old", "XXXXgone"}}));
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/old"), "XXXXERROR");
   EXPECT_EQ(ExpandAlias(session, "/old look"), "XXXXNEW");
@@ -80,7 +80,7 @@ TEST(Alias, AStoredXXXXCountsAsUndefinedAndIsOverwritten) {
 }
 
 TEST(Alias, AnUnknownNameWithoutDefinitionIsReported) {
-  TestProgram program;
+  CoreProgram program;
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/nope"), "XXXXERROR");
   EXPECT_EQ(ExpandAlias(session, "/"), "XXXXERROR");
@@ -89,7 +89,7 @@ TEST(Alias, AnUnknownNameWithoutDefinitionIsReported) {
 }
 
 TEST(Alias, ANameTheSettingsCannotHoldIsReportedAndNotStored) {
-  TestProgram program;
+  CoreProgram program;
   Session& session = program.Start();
   const std::string before = program.Ini();
   for (const char* command : {"/a=b look", "/[x] look", "/x] look", "/;c look"}) {
@@ -103,7 +103,7 @@ TEST(Alias, ANameTheSettingsCannotHoldIsReportedAndNotStored) {
 }
 
 TEST(Alias, LineEndsInADefinitionAreStoredAsBlanks) {
-  TestProgram program;
+  CoreProgram program;
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/two say a\r\n[Mud]\nPort=1"), "XXXXNEW");
   EXPECT_EQ(ReadSetting(session, "Aliases", "two"), "say a  [Mud] Port=1");
@@ -123,14 +123,14 @@ TEST(Alias, SubCharactersFromTheSettingsAreUsedAsTheyAre) {
   };
   for (const Case& c : cases) {
     std::string ini = IniWith("Alias", "subchar", c.subchar, DefaultIni());
-    TestProgram program(IniWith("Aliases", "g", c.definition, ini));
+    CoreProgram program(IniWith("Aliases", "g", c.definition, ini));
     Session& session = program.Start();
     EXPECT_EQ(ExpandAlias(session, "/g coin bag"), c.expansion) << (c.subchar ? c.subchar : "(missing)");
   }
 }
 
 TEST(Alias, ReferencesReachParameter255AndAHandWrittenAliasWorksAtOnce) {
-  TestProgram program;
+  CoreProgram program;
   Session& session = program.Start();
   program.Write("kelda.ini", IniWith("Aliases", "many", "x $255 $1 $256", program.Ini()));
   std::string parameters;

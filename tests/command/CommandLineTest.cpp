@@ -7,14 +7,16 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/MDIForm1.h"
-#include "dialogs/HistoryWindow.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::TestProgram;
 
@@ -22,7 +24,7 @@ class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     session = &program.Start();
-    box = session->statform->sendtextbox;
+    box = WindowsOf(*session).statform->sendtextbox;
   }
 
   void Type(const std::string& text) { QTest::keyClicks(box, QString::fromLatin1(text.c_str())); }
@@ -60,51 +62,51 @@ TEST_F(CommandLine, UpAndDownWalkTheLastTwentyLines) {
   EXPECT_EQ(Shown(), "");
   QTest::keyClick(box, Qt::Key_Down);
   EXPECT_EQ(Shown(), "") << "Down stops at slot 0";
-  EXPECT_EQ(session->state.historyRecallIndex, 0);
+  EXPECT_EQ(session->state.commandLine.historyRecallIndex, 0);
 }
 
 TEST_F(CommandLine, TheRecallBufferKeepsTwentyLinesAndSlotZeroEmpty) {
   for (int i = 1; i <= 21; ++i) Submit("line " + std::to_string(i));
-  const auto& recall = session->state.recallBuffer;
+  const auto& recall = session->state.commandLine.recallBuffer;
   EXPECT_EQ(recall[0], "");
   EXPECT_EQ(recall[1], "line 21");
   EXPECT_EQ(recall[20], "line 2");
   QTest::keyClick(box, Qt::Key_Up);
   QTest::keyClick(box, Qt::Key_Up);
   Submit("again");
-  EXPECT_EQ(session->state.historyRecallIndex, 0) << "a submit starts recall afresh";
+  EXPECT_EQ(session->state.commandLine.historyRecallIndex, 0) << "a submit starts recall afresh";
   QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(Shown(), "again");
 }
 
 TEST_F(CommandLine, SubmittingClearsTheLineUnlessAWindowIsMinimized) {
   Type("look");
-  session->history->HistoryBox->setFocus();
-  ASSERT_NE(session->mdiForm1->focusWidget(), box);
-  session->statform->HitEnter->click();
+  WindowsOf(*session).history->HistoryBox->setFocus();
+  ASSERT_NE(WindowsOf(*session).mdiForm1->focusWidget(), box);
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "");
-  EXPECT_EQ(session->mdiForm1->focusWidget(), box);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), box);
 
-  session->statform->SubWindow()->showMinimized();
+  WindowsOf(*session).statform->SubWindow()->showMinimized();
   Type("kept");
-  session->statform->HitEnter->click();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "kept");
-  EXPECT_EQ(session->state.recallBuffer[1], "kept") << "the line still ran";
-  session->statform->SubWindow()->showNormal();
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kept") << "the line still ran";
+  WindowsOf(*session).statform->SubWindow()->showNormal();
 
-  session->mdiForm1->showMinimized();
-  session->statform->HitEnter->click();
+  WindowsOf(*session).mdiForm1->showMinimized();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "kept");
-  session->mdiForm1->showMaximized();
-  session->statform->HitEnter->click();
+  WindowsOf(*session).mdiForm1->showMaximized();
+  WindowsOf(*session).statform->HitEnter->click();
   EXPECT_EQ(Shown(), "");
 }
 
 TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
   Type("look");
-  QTest::keyClick(session->statform->statdata, Qt::Key_Return);
-  EXPECT_EQ(session->state.recallBuffer[1], "look");
-  EXPECT_EQ(session->state.recallBuffer[2], "");
+  QTest::keyClick(WindowsOf(*session).statform->statdata, Qt::Key_Return);
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[2], "");
   EXPECT_EQ(Shown(), "");
 
   Type("x");
@@ -116,15 +118,15 @@ TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
 
 TEST_F(CommandLine, ATrailingCrIsTakenOffTheCommandButKeptInTheHistory) {
   box->setText("look\r");
-  session->statform->HitEnter->click();
-  EXPECT_EQ(session->state.recallBuffer[1], "look\r");
+  WindowsOf(*session).statform->HitEnter->click();
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look\r");
 }
 
 TEST_F(CommandLine, ALongLineIsRecordedWhole) {
   const std::string line(10000, 'x');
   box->setText(QString::fromStdString(line));
-  session->statform->HitEnter->click();
-  EXPECT_EQ(session->state.recallBuffer[1], line);
+  WindowsOf(*session).statform->HitEnter->click();
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], line);
 }
 
 }  // namespace

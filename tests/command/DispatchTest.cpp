@@ -7,20 +7,23 @@
 #include <QTest>
 #include <algorithm>
 
-#include "Lines.h"
-#include "net/Receive.h"
-#include "app/MDIForm1.h"
 #include "automation/Targets.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
+#include "net/Receive.h"
+#include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
-#include "platform/Winsock.h"
-#include "terminal/Statform.h"
+#include "support/RecordingView.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -47,12 +50,12 @@ class Dispatch : public ::testing::Test {
       : connected("The orc hits you\r\n", ini), session(*connected.session) {}
 
   void SetUp() override {
-    ASSERT_TRUE(session.state.connected);
+    ASSERT_TRUE(session.state.connection.connected);
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
   }
 
-  CommandLineBox* Box() { return session.statform->sendtextbox; }
+  CommandLineBox* Box() { return WindowsOf(session).statform->sendtextbox; }
   test::TestProgram& program() { return connected.program; }
 
   void Type(const std::string& line) { connected.Type(line); }
@@ -137,7 +140,7 @@ TEST_F(Dispatch, FunctionKeysRunTheirCommandLists) {
     EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << QTest::toString(c.key);
   }
   SplitWords(session, "Goblin arrives");
-  SetTargetCaption(session.mdiForm1->ManualTarget, "Rat");
+  session.state.targets.manualTarget = "Rat";
   QTest::keyClick(Box(), Qt::Key_F4);
   EXPECT_EQ(ReceivedBeforeMarker(), "cast bolt at Goblin\r\nkill rat\r\n");
 }
@@ -151,7 +154,7 @@ TEST_F(Dispatch, AnAliasDefinedOnTheCommandLineWorksAtOnceAndIsKept) {
 }
 
 TEST_F(Dispatch, EchoShowsEachSentCommandAfterEveryExpansion) {
-  session.state.echoSends = true;
+  session.state.connection.echoSends = true;
   Type("/ca fireball %tg;.ne;#foo");
   EXPECT_EQ(ReceivedBeforeMarker(), "cast fireball at man\r\nn\r\ne\r\n");
   EXPECT_EQ(test::LinesOfKind(session, kSend),
@@ -179,9 +182,9 @@ TEST_F(Dispatch, EveryCommandOfATriggerActionQuotesTheLineThatFiredIt) {
   // Inside a receive, the read after each send returns at once, so the words
   // of the firing line stay for the whole action.
   SplitWords(session, "A troll attacks you");
-  session.state.receiving = true;
+  session.state.receive.receiving = true;
   RunTriggerAction(session, "say @1;kill @1;flee @4");
-  session.state.receiving = false;
+  session.state.receive.receiving = false;
   EXPECT_EQ(ReceivedBeforeMarker(), "say troll\r\nkill troll\r\nflee \r\n");
 }
 
@@ -251,18 +254,16 @@ TEST_F(Dispatch, TheCallersCommandIsLeftAsEachPathLeavesIt) {
     ProcessCommand(session, command);
     EXPECT_EQ(command, c.after) << "'" << c.command << "'";
   }
-  session.state.filePlaying = true;
   std::string raw = "look";
-  ProcessCommand(session, raw);
+  ProcessCommand(session, raw, LineEnd::None);
   EXPECT_EQ(raw, "look");
-  session.state.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(),
             "look\r\nlook \r\n   \r\ncast fireball at orc\r\nn\r\nn\r\nw\r\nkill man\r\nlook");
 }
 
 TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   std::string command = "#foo";
   ProcessCommand(session, command);
   EXPECT_EQ(captions.front(), "Sending data...");
@@ -282,9 +283,9 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
 TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   // The socket is gone from under the connection, so both attempts are
   // refused. (A game that only reads slowly is no failure: its commands wait.)
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.mudSocket));
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   std::string command = "ffffffffffff";
   ProcessCommand(session, command);
   ASSERT_EQ(program().desktop.MessageTexts(),
@@ -292,7 +293,7 @@ TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   auto failed = std::find(captions.begin(), captions.end(), "send ffffffffff retry returned-1");
   ASSERT_NE(failed, captions.end());
   EXPECT_EQ(*std::prev(failed), "send ffffffffff returned  10038");
-  EXPECT_FALSE(session.state.connected) << "nothing more goes out on the closed socket";
+  EXPECT_FALSE(session.state.connection.connected) << "nothing more goes out on the closed socket";
 
   // A later command is not sent, and says so, without another box.
   command = "look";

@@ -14,21 +14,24 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Lines.h"
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "net/ReceiveTimers.h"
 #include "platform/FileNames.h"
-#include "platform/QtDesktop.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/QtDesktop.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -47,8 +50,14 @@ std::string FileText(const std::string& name) {
 
 Colour Background(const QWidget* widget) { return widget->palette().color(widget->backgroundRole()).rgb() & 0xFFFFFF; }
 
+// Whether the switch picture shows on.
+bool ShowsOn(Session& session, ImageButton* MDIForm1::*image) {
+  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+  return SwitchShowsOn(window, window.*image);
+}
+
 bool TargetPanelIs(Session& session, Colour colour) {
-  const MDIForm1& window = *session.mdiForm1;
+  const MDIForm1& window = *WindowsOf(session).mdiForm1;
   return Background(window.AutoTarget) == colour && Background(window.ManualTarget) == colour &&
          Background(window.TargetFrame) == colour;
 }
@@ -58,9 +67,9 @@ class HashCommands : public ::testing::Test {
   HashCommands() : connected("Welcome\r\n", TestIni()), session(*connected.session) {}
 
   void SetUp() override {
-    ASSERT_TRUE(session.state.connected);
+    ASSERT_TRUE(session.state.connection.connected);
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
     program().Write("notes.txt", "first, second\r\n");
     program().Write("cmds.txt", "say a\r\nsay b\r\n");
   }
@@ -92,11 +101,11 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.awayMode && SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MDIForm1::SwitchAway); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.awayMode && !SwitchShowsOn(s, s.mdiForm1->SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MDIForm1::SwitchAway); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
       {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
@@ -111,13 +120,13 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.loggingEnabled && SwitchShowsOn(s, s.mdiForm1->SwitchLog) &&
+         return s.state.log.loggingEnabled && ShowsOn(s, &MDIForm1::SwitchLog) &&
                 ReadSetting(s, key::kLoggingSwitch) == "0";
        }},
-      {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.loggingEnabled; }},
-      {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.loggingEnabled; }},
+      {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
+      {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.loggingEnabled && !SwitchShowsOn(s, s.mdiForm1->SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MDIForm1::SwitchLog); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
@@ -132,25 +141,25 @@ const std::vector<Row>& EveryKeyword() {
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggersEnabled && SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MDIForm1::Switchtrig); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
-         return s.state.rescueArmed && s.mdiForm1->mnuactcritical->isChecked() &&
-                SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
+         return s.state.health.rescueArmed && WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
+                ShowsOn(s, &MDIForm1::SwitchCritical);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
-         return !s.state.rescueArmed && !s.mdiForm1->mnuactcritical->isChecked() &&
-                !SwitchShowsOn(s, s.mdiForm1->SwitchCritical);
+         return !s.state.health.rescueArmed && !WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
+                !ShowsOn(s, &MDIForm1::SwitchCritical);
        }},
       {"timeron", {}, "",
        [](Session& s) {
-         return s.state.timerEnabled && s.mdiForm1->MinuteTimer->isActive() &&
-                s.mdiForm1->mnutimeaction->isChecked() && SwitchShowsOn(s, s.mdiForm1->SwitchTimer);
+         return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
+                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && ShowsOn(s, &MDIForm1::SwitchTimer);
        }},
       {"timeroff", {}, "",
-       [](Session& s) { return !s.state.timerEnabled && !s.mdiForm1->MinuteTimer->isActive(); }},
+       [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
       {"echo hello  world", {"hello  world"}},
       {"write out.txt first line", {"10 bytes written to file out.txt "}, "",
        [](Session&) { return FileText("out.txt") == "first line\r\n"; }},
@@ -161,13 +170,16 @@ const std::vector<Row>& EveryKeyword() {
       {"play cmds.txt", {}, "say a\nsay b\r\n",
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
-       [](Session& s) { return !s.state.filePlaying; }},
-      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return s.mdiForm1->AutoTarget->isChecked(); }},
+       [](Session& s) { return s.state.replay.replayDepth == 0; }},
+      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
-       [](Session& s) { return !s.mdiForm1->AutoTarget->isChecked() && !s.mdiForm1->ManualTarget->isChecked(); }},
+       [](Session& s) {
+         const MDIForm1& window = *WindowsOf(s).mdiForm1;
+         return !window.AutoTarget->isChecked() && !window.ManualTarget->isChecked();
+       }},
       {"target troll", {"Targetting Locked to : troll"}, "",
        [](Session& s) {
-         return s.mdiForm1->AutoTarget->isChecked() && s.mdiForm1->AutoTarget->text() == "troll";
+         return WindowsOf(s).mdiForm1->AutoTarget->isChecked() && WindowsOf(s).mdiForm1->AutoTarget->text() == "troll";
        }},
       {"magenta", {}, "", [](Session& s) { return TargetPanelIs(s, 0xFF00FF); }},
       {"cyan", {}, "", [](Session& s) { return TargetPanelIs(s, 0x00FFFF); }},
@@ -179,13 +191,13 @@ const std::vector<Row>& EveryKeyword() {
       {"red", {}},  // so that grey has something to change
       {"grey", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
       {"ansioff", {"ANSI OFF"}, "",
-       [](Session& s) { return s.state.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
       {"ansion", {"ANSI ON"}, "",
-       [](Session& s) { return s.state.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggersEnabled && !SwitchShowsOn(s, s.mdiForm1->Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MDIForm1::Switchtrig); }},
   };
   return rows;
 }
@@ -218,8 +230,8 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
     triggers += std::string(cue) + ",\"#" + EveryKeyword()[i].command + "\"\r\n";
   }
   program().Write("trigger.txt", triggers);
-  session.mdiForm1->mnuItemRefTrigs->trigger();
-  session.mdiForm1->Reader->setInterval(20);  // fifty cues in good time
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  session.receiveTimers->Reader.setInterval(20);  // fifty cues in good time
 
   for (std::size_t i = 0; i < EveryKeyword().size(); ++i) {
     const Row& row = EveryKeyword()[i];
@@ -258,10 +270,10 @@ TEST_F(HashCommands, IfAwayHandsItsCommandOnWithoutLookingAtItAgain) {
   Type("#away");
   Type("#ifaway #trigoff;#ifaway;#ifaway kill @@0");
   EXPECT_EQ(ReceivedBeforeMarker(), "#trigoff\r\n\r\nkill @0\r\n");
-  EXPECT_TRUE(session.state.triggersEnabled);
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
   // An alias that expands to a hash command is the player's own and runs.
   Type("/off");
-  EXPECT_FALSE(session.state.triggersEnabled);
+  EXPECT_FALSE(session.state.triggers.triggersEnabled);
 }
 
 TEST_F(HashCommands, ListingsShowEachKeyOfTheirSection) {
@@ -413,8 +425,8 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
 TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
   desktop().reallySleep = true;
   program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
-  CommandLineBox* box = session.statform->sendtextbox;
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTimer::singleShot(100, [box] {
     QTest::keyClicks(box, "say typed;#pause 0.2;say after typed");
     QTest::keyClick(box, Qt::Key_Return);
@@ -443,7 +455,7 @@ TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
   desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
   program().Write("trigger.txt", "storm,#read f.txt\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   QTimer::singleShot(100, [this] { connected.server.Send("A storm breaks\r\n"); });
   connected.server.ClearReceived();
   Type("#pause 0.6");
@@ -491,19 +503,19 @@ TEST_F(HashCommands, LinkDeadSaysSoAndEndsTheProgram) {
 
   ConnectedProgram fired;
   fired.program.Write("trigger.txt", "cue,#linkdead\r\n");
-  fired.session->mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*fired.session).mdiForm1->mnuItemRefTrigs->trigger();
   EXPECT_THROW(CheckTriggers(*fired.session, "cue"), test::ProgramEnded);
   EXPECT_EQ(Messages(*fired.session), Lines{"Going Linkdead as requested"});
 }
 
 TEST_F(HashCommands, GameTextNeverBecomesAClientCommand) {
   program().Write("trigger.txt", "shouts,@0 @1\r\nwhispers,%tg out.txt pwned\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   connected.server.Send("#shell xterm shouts\r\n#linkdead shouts\r\n");
   ASSERT_TRUE(connected.WaitForServer("#linkdead shouts\r\n"));
   // The target, picked from a game line, begins with the command character.
   connected.server.Send("#write is here.\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(session.mdiForm1->AutoTarget) == "#write"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mdiForm1->AutoTarget) == "#write"; }));
   SelectAutoTarget(session, true);
   connected.server.Send("someone whispers\r\n");
   ASSERT_TRUE(connected.WaitForServer("pwned\r\n"));

@@ -7,13 +7,15 @@
 
 #include <QApplication>
 
-#include "app/MDIForm1.h"
-#include "terminal/Statform.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -28,7 +30,7 @@ void ClickOption(QRadioButton* option) {
 TEST(Targets, StartsWithTheManualTargetMan) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
   EXPECT_EQ(SubstituteTarget(session, "kill %tg"), "kill man");
@@ -53,7 +55,7 @@ TEST(Targets, TheMarkerIsReplacedOnceByThreeCharacters) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Targetting", "SubChar", c.marker, DefaultIni()));
     Session& session = program.Start();
-    SetTargetCaption(session.mdiForm1->ManualTarget, "Orc");
+    session.state.targets.manualTarget = "Orc";
     EXPECT_EQ(SubstituteTarget(session, c.text), c.result) << c.text;
   }
 }
@@ -61,9 +63,9 @@ TEST(Targets, TheMarkerIsReplacedOnceByThreeCharacters) {
 TEST(Targets, TheTargetInForceFollowsTheSelection) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
-  SetTargetCaption(window.AutoTarget, "Goblin");
-  SetTargetCaption(window.ManualTarget, "Troll");
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  session.state.targets.autoTarget = "Goblin";
+  session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(SubstituteTarget(session, "kill %tg"), "kill troll");
   ClickOption(window.AutoTarget);
   EXPECT_TRUE(window.AutoTarget->isChecked());
@@ -95,7 +97,7 @@ TEST(Targets, WatchedPhrasesPickTheWordBeforeThem) {
     TestProgram program;
     Session& session = program.Start();
     WatchForTargets(session, c.line);
-    EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), c.target) << c.line;
+    EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), c.target) << c.line;
   }
 }
 
@@ -108,17 +110,17 @@ TEST(Targets, OnlyTheFirstWatchedPhraseFoundCountsAndAMissingWatchEndsTheList) {
   Session& session = program.Start();
   // "here" comes first in the list: its empty candidate wins over "arrives".
   WatchForTargets(session, "here a wolf arrives");
-  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "Auto");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "Auto");
   WatchForTargets(session, "A wolf arrives");
-  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "wolf");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "wolf");
   WatchForTargets(session, "A bear attacks");
-  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "wolf");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "wolf");
 }
 
 TEST(Targets, ClickingManualAsksForTheNewTarget) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   SelectAutoTarget(session, true);
   program.desktop.inputAnswers = {"Dragon", ""};
   ClickOption(window.ManualTarget);
@@ -141,9 +143,9 @@ TEST(Targets, ClickingManualAsksForTheNewTarget) {
 TEST(Targets, AfterATargetClickTypingGoesToTheCommandLine) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
   window.activateWindow();
-  QWidget* commandLine = session.statform->sendtextbox;
+  QWidget* commandLine = WindowsOf(session).statform->sendtextbox;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   program.desktop.inputAnswers = {"Dragon"};
   ClickOption(window.ManualTarget);
@@ -155,7 +157,7 @@ TEST(Targets, AfterATargetClickTypingGoesToTheCommandLine) {
 TEST(Targets, CaptionsShowAnAmpersandAsItIs) {
   TestProgram program;
   Session& session = program.Start();
-  QRadioButton* option = session.mdiForm1->AutoTarget;
+  QRadioButton* option = WindowsOf(session).mdiForm1->AutoTarget;
   SetTargetCaption(option, "R&D && co");
   EXPECT_EQ(TargetCaption(option), "R&D && co");
   EXPECT_EQ(option->text(), "R&&D &&&& co");

@@ -4,16 +4,18 @@
 
 #include <QRadioButton>
 
-#include "Lines.h"
-#include "net/Receive.h"
-#include "app/MDIForm1.h"
 #include "automation/Targets.h"
+#include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/TestProgram.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -79,7 +81,7 @@ TEST(WordRefs, VariablesByName) {
   program.desktop.clock.tm_mday = 3;
   program.desktop.clock.tm_mon = 1;
   program.desktop.clock.tm_year = 125;
-  SetTargetCaption(session.mdiForm1->ManualTarget, "  Big ORC ");
+  session.state.targets.manualTarget = "  Big ORC ";
   struct Case {
     const char* command;
     const char* expansion;
@@ -106,9 +108,9 @@ TEST(WordRefs, VariablesByName) {
 TEST(WordRefs, TargetVariableFollowsTheSelectedOption) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *session.mdiForm1;
-  SetTargetCaption(window.AutoTarget, "Goblin");
-  SetTargetCaption(window.ManualTarget, "Troll");
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  session.state.targets.autoTarget = "Goblin";
+  session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(LookupVariable(session, "TARGET"), "troll");
   SelectAutoTarget(session, true);
   EXPECT_EQ(LookupVariable(session, "target"), "goblin");
@@ -139,7 +141,7 @@ TEST(WordRefs, AnIncomingSubCharFromTheSettingsIsUsedAsItIs) {
 TEST(WordRefs, CommandsKeepEveryWordAndOnlyTheFirst255AreExpanded) {
   TestProgram program;
   Session& session = program.Start();
-  session.state.lineWords[1] = "orc";
+  session.state.words.lineWords[1] = "orc";
   std::string command;
   for (int i = 1; i <= 300; ++i) command += (i == 1 || i == 290 ? "@1" : "w" + std::to_string(i)) + " ";
   std::string expected;

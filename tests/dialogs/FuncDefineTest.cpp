@@ -1,7 +1,7 @@
 // The function-key editor driven through its real widgets, checked by what
 // kelda.ini holds afterwards and by what the keys send to a loopback game.
 
-#include "dialogs/FuncDefine.h"
+#include "ui/dialogs/FuncDefine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/TimedAction.h"
 #include "platform/TextRules.h"
@@ -23,19 +22,22 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
 
 FuncDefine& OpenEditor(Session& session) {
-  session.mdiForm1->mnuEditUDKs->trigger();
-  EXPECT_NE(session.funcDefine, nullptr);
-  return *session.funcDefine;
+  WindowsOf(session).mdiForm1->mnuEditUDKs->trigger();
+  EXPECT_NE(WindowsOf(session).funcDefine, nullptr);
+  return *WindowsOf(session).funcDefine;
 }
 
 void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -106,7 +108,7 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
   EXPECT_GT(editor.CancelFunc->x(), editor.Frame(9)->geometry().center().x());
 
   // The player can type F1's new definition at once.
-  EXPECT_EQ(session->mdiForm1->focusWidget(), editor.F(1));
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), editor.F(1));
   EXPECT_EQ(editor.F(1)->selectedText(), "look");
   QTest::keyClicks(editor.F(1), "flee");
   EXPECT_EQ(editor.F(1)->text(), "flee");
@@ -124,7 +126,7 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
 }
 
 TEST_F(FunctionKeyEditor, DoneWithoutChangesStoresAllSixteenKeys) {
-  session->statform->VScroll1->setFocus();
+  WindowsOf(*session).statform->VScroll1->setFocus();
   FuncDefine& editor = OpenEditor(*session);
   program.desktop.pointerChanges.clear();
   QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
@@ -137,10 +139,10 @@ TEST_F(FunctionKeyEditor, DoneWithoutChangesStoresAllSixteenKeys) {
   EXPECT_NE(ini.find("F1=look\n"), std::string::npos);
   EXPECT_NE(ini.find("F12=help\n"), std::string::npos);
 
-  EXPECT_EQ(session->funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
   FinishClosing();
-  EXPECT_EQ(session->mdiForm1->mdiArea->activeSubWindow(), session->statform->SubWindow());
-  EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->mdiArea->activeSubWindow(), WindowsOf(*session).statform->SubWindow());
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
 }
 
 TEST_F(FunctionKeyEditor, DoneStoresEveryDefinitionSoThatItReadsBackAsTyped) {
@@ -188,9 +190,9 @@ TEST_F(FunctionKeyEditor, CancelAfterEditsStoresNothingAndTheNextOpeningShowsThe
   editor.F(16)->clear();
   QTest::mouseClick(editor.CancelFunc, Qt::LeftButton);
   EXPECT_EQ(program.Ini(), before);
-  EXPECT_EQ(session->funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
   FinishClosing();
-  EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
 
   FuncDefine& again = OpenEditor(*session);
   EXPECT_EQ(again.F(1)->text(), "look");
@@ -210,14 +212,14 @@ TEST_F(FunctionKeyEditor, EnterPressesDoneAndEscapeCancels) {
   FuncDefine& editor = OpenEditor(*session);
   TypeInto(editor.F(5), "north");
   QTest::keyClick(editor.F(5), Qt::Key_Escape);
-  EXPECT_EQ(session->funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
   EXPECT_EQ(StoredKey(*session, 5), "n");
   FinishClosing();
 
   FuncDefine& again = OpenEditor(*session);
   TypeInto(again.F(5), "north");
   QTest::keyClick(again.F(5), Qt::Key_Return);
-  EXPECT_EQ(session->funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
   EXPECT_EQ(StoredKey(*session, 5), "north");
 }
 
@@ -232,7 +234,7 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   FinishClosing();
 
   connected.server.ClearReceived();
-  CommandLineBox* box = session.statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTest::keyClick(box, Qt::Key_F5);
   QTest::keyClick(box, Qt::Key_F6);  // an empty definition runs nothing
   QTest::keyClick(box, Qt::Key_F7);
@@ -240,7 +242,7 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\ne\r\n");
 
   connected.server.ClearReceived();
-  session.state.timedActionKey = 5;
+  session.state.timedAction.timedActionKey = 5;
   MinuteTimerTick(session);
   ASSERT_TRUE(connected.WaitForServer("say two\r\n"));
   EXPECT_EQ(connected.server.Received(), "say one\r\nsay two\r\n");
@@ -253,7 +255,7 @@ TEST(FunctionKeyEditorLive, AKeyWithoutADefinitionRunsNothingBeforeOrAfterDone) 
   test::ConnectedProgram connected;  // F1 to F12 defined, F13 to F16 not
   Session& session = *connected.session;
   ASSERT_TRUE(connected.WaitForLines(1));
-  CommandLineBox* box = session.statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   connected.server.ClearReceived();
   QTest::keyClick(box, Qt::Key_F13);
   QTest::keyClick(box, Qt::Key_F1);
@@ -268,7 +270,7 @@ TEST(FunctionKeyEditorLive, AKeyWithoutADefinitionRunsNothingBeforeOrAfterDone) 
 
   connected.server.ClearReceived();
   QTest::keyClick(box, Qt::Key_F14);
-  session.state.timedActionKey = 15;
+  session.state.timedAction.timedActionKey = 15;
   MinuteTimerTick(session);
   EXPECT_EQ(connected.ReceivedBeforeMarker(), "");
 }

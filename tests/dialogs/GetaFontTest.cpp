@@ -1,7 +1,7 @@
 // The screen settings window driven through its real widgets: what the
 // terminal surface shows while it is open, and what kelda.ini holds after.
 
-#include "dialogs/GetaFont.h"
+#include "ui/dialogs/GetaFont.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,21 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -43,15 +45,15 @@ class ScreenSettings : public ::testing::Test {
   void SetUp() override { session = &program.Start(); }
 
   GetaFont& Open() {
-    session->mdiForm1->mnuItemchgFont->trigger();
-    EXPECT_NE(session->getaFont, nullptr);
-    return *session->getaFont;
+    WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
+    EXPECT_NE(WindowsOf(*session).getaFont, nullptr);
+    return *WindowsOf(*session).getaFont;
   }
 
   // Lets Qt delete the windows closed so far.
   static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  TerminalSurface& Surface() { return *session->statform->statdata; }
+  SurfaceRuns& Surface() { return *session->surface; }
 
   void PrintLines(int count) {
     for (int i = 1; i <= count; ++i) PrintToScreen(*session, "\nline " + std::to_string(i), kRecv);
@@ -60,7 +62,7 @@ class ScreenSettings : public ::testing::Test {
   // The fonts of every piece of text on the surface, which must all be one.
   SurfaceFont DrawnFont() {
     std::vector<SurfaceFont> fonts;
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (!run.lineBreak && !run.text.empty()) fonts.push_back(*run.font);
     }
     EXPECT_FALSE(fonts.empty()) << "nothing is drawn";
@@ -71,7 +73,7 @@ class ScreenSettings : public ::testing::Test {
   // The text of each row that shows any, top to bottom.
   std::vector<std::string> Rows() {
     std::vector<std::string> rows(1);
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (run.lineBreak) {
         rows.emplace_back();
       } else {
@@ -85,7 +87,7 @@ class ScreenSettings : public ::testing::Test {
   // The fore colours of the text drawn, one entry per piece of text.
   std::vector<Colour> TextColours() {
     std::vector<Colour> colours;
-    for (const TerminalSurface::Run& run : Surface().Runs()) {
+    for (const SurfaceRuns::Run& run : Surface().Runs()) {
       if (!run.lineBreak && !run.text.empty()) colours.push_back(run.fore);
     }
     return colours;
@@ -118,10 +120,10 @@ class ScreenSettings : public ::testing::Test {
 
 TEST_F(ScreenSettings, OpensOnceShowingTheTerminalsSettings) {
   GetaFont& window = Open();
-  session->mdiForm1->mnuItemchgFont->trigger();
-  EXPECT_EQ(session->getaFont, &window);
+  WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
+  EXPECT_EQ(WindowsOf(*session).getaFont, &window);
   int open = 0;
-  for (QMdiSubWindow* child : session->mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
     if (child->windowTitle() == "Select a Screen Font") ++open;
   }
   EXPECT_EQ(open, 1);
@@ -219,7 +221,7 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
   }
   program.Write("kelda.ini", ini);
   // The player had last clicked the scroll bar; the keys go back to the command line all the same.
-  session->statform->VScroll1->setFocus();
+  WindowsOf(*session).statform->VScroll1->setFocus();
   GetaFont& window = Open();
   Click(window.Fontbox, "DejaVu Sans");
   Click(window.sizefont, "12.5");
@@ -235,16 +237,16 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
                          section),
             std::string::npos)
       << written.substr(section, 400);
-  EXPECT_EQ(session->state.linesPerScreen, 30);
-  EXPECT_EQ(session->statform->VScroll1->pageStep(), 30);
+  EXPECT_EQ(session->state.display.linesPerScreen, 30);
+  EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), 30);
 
-  EXPECT_EQ(session->getaFont, nullptr);
+  EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
   FinishClosing();
-  for (QMdiSubWindow* child : session->mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
     EXPECT_NE(child->windowTitle(), "Select a Screen Font");
   }
-  EXPECT_EQ(session->mdiForm1->mdiArea->activeSubWindow(), session->statform->SubWindow());
-  EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->mdiArea->activeSubWindow(), WindowsOf(*session).statform->SubWindow());
+  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
 
   // The next opening is a fresh window with what was saved.
   GetaFont& again = Open();
@@ -266,7 +268,7 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
   PrintLines(60);
   for (const Case& c : cases) {
     WriteSetting(*session, key::kLinesPerScreen, "23");
-    session->state.linesPerScreen = 23;
+    session->state.display.linesPerScreen = 23;
     program.desktop.messages.clear();
     GetaFont& window = Open();
     Tick(window.ANSIOK);  // off, so the refused click is seen to write it
@@ -275,12 +277,12 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     EXPECT_EQ(Display(key::kLinesPerScreen), c.written) << c.typed;
     EXPECT_EQ(Display(key::kANSIHandling), "0") << c.typed;
     WriteSetting(*session, key::kANSIHandling, "1");
-    session->state.ansiHandling = 1;
+    session->state.display.ansiHandling = 1;
     if (c.lines != 0) {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.typed;
-      EXPECT_EQ(session->getaFont, nullptr) << c.typed;
-      EXPECT_EQ(session->state.linesPerScreen, c.lines) << c.typed;
-      EXPECT_EQ(session->statform->VScroll1->pageStep(), c.lines) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).getaFont, nullptr) << c.typed;
+      EXPECT_EQ(session->state.display.linesPerScreen, c.lines) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), c.lines) << c.typed;
       // The redraw shows the new number of lines, ending with the newest.
       std::vector<std::string> expected;
       for (int line = 60 - c.lines; line <= 60; ++line) expected.push_back("line " + std::to_string(line));
@@ -290,10 +292,10 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
       EXPECT_EQ(program.desktop.messages[0].text, "Lines per screen must be between 10 and 40");
       EXPECT_EQ(program.desktop.messages[0].title, session->state.appTitle);
       EXPECT_EQ(program.desktop.messages[0].buttons, MessageButtons::Ok);
-      EXPECT_EQ(session->getaFont, &window) << "a refused count leaves the window open";
+      EXPECT_EQ(WindowsOf(*session).getaFont, &window) << "a refused count leaves the window open";
       EXPECT_EQ(window.Screenlines->text(), "23");
-      EXPECT_EQ(session->mdiForm1->focusWidget(), window.Screenlines);
-      EXPECT_EQ(session->state.linesPerScreen, 23);
+      EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), window.Screenlines);
+      EXPECT_EQ(session->state.display.linesPerScreen, 23);
       window.SubWindow()->close();
     }
     FinishClosing();
@@ -311,10 +313,10 @@ TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
   Tick(window.ANSIOK);
   QTest::mouseClick(window.Command1, Qt::LeftButton);
   EXPECT_EQ(Display(key::kANSIHandling), "0");
-  EXPECT_EQ(session->state.ansiHandling, 0);
+  EXPECT_EQ(session->state.display.ansiHandling, 0);
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   EXPECT_EQ(TextColours(), std::vector<Colour>{black});
-  ScrollRedraw(*session, session->statform->VScroll1->value());
+  ScrollRedraw(*session, WindowsOf(*session).statform->VScroll1->value());
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   PrintToScreen(*session, "\nmore\x1b[1;32m", kRecv);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"abc\x1b[1;31mdef", "more\x1b[1;32m"}));
@@ -332,12 +334,12 @@ TEST_F(ScreenSettings, TheCloseBoxAndEscapeKeepTheFontForTheRunAndWriteNothing) 
     } else {
       window.SubWindow()->close();
     }
-    EXPECT_EQ(session->getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
     FinishClosing();
     EXPECT_EQ(program.Ini(), before);
     EXPECT_EQ(Surface().Font().size, escape ? 14 : 11);
     EXPECT_EQ(DrawnFont().size, escape ? 14 : 11);
-    EXPECT_EQ(session->mdiForm1->focusWidget(), session->statform->sendtextbox);
+    EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
   }
 }
 
@@ -347,7 +349,7 @@ TEST_F(ScreenSettings, EnterInAnyControlPressesOkay) {
     window.Screenlines->setText("25");
     QWidget* focused[] = {window.Screenlines, window.Fontbox, window.MakeItalic};
     QTest::keyClick(focused[control], Qt::Key_Return);
-    EXPECT_EQ(session->getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
     EXPECT_EQ(Display(key::kLinesPerScreen), "25");
     WriteSetting(*session, key::kLinesPerScreen, "23");
     FinishClosing();

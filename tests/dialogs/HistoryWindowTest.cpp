@@ -1,4 +1,4 @@
-#include "dialogs/HistoryWindow.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,13 +12,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::TestProgram;
 
@@ -27,13 +29,13 @@ class HistoryWindow : public ::testing::Test {
   void SetUp() override {
     Session& started = program.Start();
     session = &started;
-    history = started.history;
+    history = WindowsOf(started).history;
     ASSERT_NE(history, nullptr);
   }
 
   // Types a line into the command line and presses Enter, as the player does.
   void Submit(const std::string& line) {
-    CommandLineBox* box = session->statform->sendtextbox;
+    CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
     box->clear();
     QTest::keyClicks(box, QString::fromLatin1(line.c_str()));
     QTest::keyClick(box, Qt::Key_Return);
@@ -56,11 +58,11 @@ TEST_F(HistoryWindow, ShowsItsControlsBesideTheTerminal) {
   QMdiSubWindow* frame = history->SubWindow();
   EXPECT_EQ(frame->windowTitle(), "Command History");
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->parentWidget()->parentWidget(), session->mdiForm1->mdiArea);
+  EXPECT_EQ(frame->parentWidget()->parentWidget(), WindowsOf(*session).mdiForm1->mdiArea);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-  EXPECT_FALSE(frame->geometry().intersects(session->statform->SubWindow()->geometry()));
+  EXPECT_FALSE(frame->geometry().intersects(WindowsOf(*session).statform->SubWindow()->geometry()));
 
   EXPECT_EQ(history->ChgHistoryValue->text(), "&Change amount of History");
   EXPECT_EQ(history->Label1->text(), "Double-Click on a line to place it on the command line");
@@ -88,7 +90,7 @@ TEST_F(HistoryWindow, TheListSettlesAtTheLimitPlusOneAndNeverShrinksByMore) {
   EXPECT_EQ(Entries().front(), "line 2");
   EXPECT_EQ(Entries().back(), "line 52");
 
-  session->state.historyLimit = 10;
+  session->state.commandLine.historyLimit = 10;
   Submit("line 53");
   EXPECT_EQ(history->HistoryBox->count(), 51);
   EXPECT_EQ(Entries().front(), "line 3");
@@ -102,13 +104,13 @@ TEST_F(HistoryWindow, DoubleClickPutsALineOnTheCommandLineAndDoSubmitsIt) {
   QRect place = box->visualItemRect(first);
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
   QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, place.center());
-  EXPECT_EQ(session->statform->sendtextbox->text(), "kill orc");
+  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "kill orc");
   EXPECT_EQ(box->count(), 2) << "a double-click submits nothing";
 
   QTest::mouseClick(history->DoHistory, Qt::LeftButton);
   EXPECT_EQ(Entries(), (QStringList{"kill orc", "look", "kill orc"}));
-  EXPECT_EQ(session->statform->sendtextbox->text(), "");
-  EXPECT_EQ(session->state.recallBuffer[1], "kill orc");
+  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "");
+  EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kill orc");
 }
 
 TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
@@ -120,7 +122,7 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
       {"1", 1}, {"1000", 1000}, {"2.5", 2}, {"3.5", 4},   {" 7 lines", 7},       {"1e2", 100},
   };
   for (const Case& c : cases) {
-    session->state.historyLimit = 50;
+    session->state.commandLine.historyLimit = 50;
     program.desktop.messages.clear();
     program.desktop.inputs.clear();
     program.desktop.inputAnswers = {c.answer};
@@ -133,10 +135,10 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
     EXPECT_EQ(program.desktop.inputs[0].offered, " 50");
     if (c.limitAfter == 0) {
       EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"You're being silly."}) << c.answer;
-      EXPECT_EQ(session->state.historyLimit, 50) << c.answer;
+      EXPECT_EQ(session->state.commandLine.historyLimit, 50) << c.answer;
     } else {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.answer;
-      EXPECT_EQ(session->state.historyLimit, c.limitAfter) << c.answer;
+      EXPECT_EQ(session->state.commandLine.historyLimit, c.limitAfter) << c.answer;
     }
   }
 }

@@ -7,17 +7,19 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
-#include "files/EdSelect.h"
 #include "files/Editor.h"
-#include "platform/Latin1.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/dialogs/EdSelect.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
@@ -28,11 +30,11 @@ std::string EditorIni(const char* editor) { return IniWith("Editor", "EditorPath
 TEST(LoadEditorPath, AMissingEditorGetsTheDefaultWrittenBack) {
   TestProgram program(EditorIni(nullptr));
   Session& session = program.Start();
-  EXPECT_EQ(session.state.editorPath, "/usr/bin/xdg-open");
+  EXPECT_EQ(session.state.editor.editorPath, "/usr/bin/xdg-open");
   EXPECT_EQ(ReadSetting(session, key::kEditorPath), "/usr/bin/xdg-open");
 
   TestProgram chosen(EditorIni("/usr/bin/mousepad"));
-  EXPECT_EQ(chosen.Start().state.editorPath, "/usr/bin/mousepad");
+  EXPECT_EQ(chosen.Start().state.editor.editorPath, "/usr/bin/mousepad");
 }
 
 TEST(EditFile, StartsTheEditorOnTheFileWithoutAShell) {
@@ -40,7 +42,7 @@ TEST(EditFile, StartsTheEditorOnTheFileWithoutAShell) {
   Session& session = program.Start();
   program.Write("notes.txt", "x");
   EditFile(session, "notes.txt");
-  EXPECT_TRUE(session.mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
   ASSERT_EQ(program.desktop.started.size(), 1u);
   // Joined and cut at blanks: a path holding blanks becomes several arguments.
   EXPECT_EQ(program.desktop.started[0].arguments,
@@ -53,7 +55,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   TestProgram program;
   Session& session = program.Start();
   EditFile(session, "missing.txt");
-  EXPECT_TRUE(session.mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
   EXPECT_TRUE(program.desktop.started.empty());
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"File not found : missing.txt"});
 
@@ -69,7 +71,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   program.desktop.startResult = 0;
   for (const Case& c : cases) {
     program.desktop.messages.clear();
-    session.state.editorPath = c.editor;
+    session.state.editor.editorPath = c.editor;
     EditFile(session, "notes.txt");
     EXPECT_EQ(program.desktop.MessageTexts(),
               std::vector<std::string>{std::string("Problem calling Editor : ") + c.code +
@@ -81,7 +83,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   program.desktop.started.clear();
   program.desktop.messages.clear();
   program.desktop.startResult = 4242;
-  session.state.editorPath = "  ";
+  session.state.editor.editorPath = "  ";
   EditFile(session, "notes.txt");
   EXPECT_TRUE(program.desktop.started.empty());
   EXPECT_EQ(program.desktop.MessageTexts(),
@@ -112,9 +114,9 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
-  session.state.editorPath = bin.folder + "/view";
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  session.state.editor.editorPath = bin.folder + "/view";
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->SubWindow()->windowTitle(), "Select an Editor");
   EXPECT_TRUE(picker->SubWindow()->isVisible());
@@ -129,7 +131,7 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   emit picker->File1->itemClicked(picker->File1->item(0));
   EXPECT_EQ(FromQt(picker->EdName->text()), "Set Editor to: " + bin.folder + "/edit");
   picker->EdName->click();
-  EXPECT_EQ(session.state.editorPath, bin.folder + "/edit");
+  EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/edit");
   EXPECT_EQ(ReadSetting(session, key::kEditorPath), bin.folder + "/edit");
   EXPECT_FALSE(picker->SubWindow()->isVisible());
 }
@@ -138,8 +140,8 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   // Opening a folder in the folder list shows its programs.
   QListWidgetItem* folder = nullptr;
@@ -153,7 +155,7 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
   EXPECT_EQ(Entries(picker->File1), (QStringList{"edit", "view"}));
   EXPECT_EQ(picker->FileName(), "");
   picker->EdName->click();
-  EXPECT_EQ(session.state.editorPath, bin.folder + "/");
+  EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/");
 
   program.Write("notes.txt", "x");
   program.desktop.startResult = 0;
@@ -165,9 +167,9 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
 TEST(EdSelect, TheRootNeedsNoSeparator) {
   TestProgram program;
   Session& session = program.Start();
-  session.state.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
-  session.mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = session.edSelect;
+  session.state.editor.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
+  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
+  EdSelect* picker = WindowsOf(session).edSelect;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->DirPath(), program.folder);  // where the lists start
   ASSERT_TRUE(picker->SetDirPath("/"));

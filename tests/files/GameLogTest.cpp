@@ -10,15 +10,17 @@
 #include <QAction>
 #include <filesystem>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
-#include "command/Lines.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::Messages;
@@ -37,8 +39,8 @@ TEST(GameLog, TheCommandsSaySoEvenWhenNothingChangesAndNeverSaveTheSwitch) {
   };
   for (const Case& c : cases) {
     connected.Type(c.typed);
-    EXPECT_EQ(session.state.loggingEnabled, c.on) << c.typed;
-    EXPECT_EQ(SwitchShowsOn(session, session.mdiForm1->SwitchLog), c.on) << c.typed;
+    EXPECT_EQ(session.state.log.loggingEnabled, c.on) << c.typed;
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog), c.on) << c.typed;
     EXPECT_EQ(Messages(session).back(), c.said) << c.typed;
   }
   EXPECT_EQ(Messages(session).size(), 4u);
@@ -51,15 +53,15 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   test::ScriptedDesktop& desktop = connected.program.desktop;
   desktop.inputAnswers = {"game.log", ""};
 
-  session.mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
   ASSERT_EQ(desktop.inputs.size(), 1u);
   EXPECT_EQ(desktop.inputs[0].prompt, "Enter the path\\name of log file to append to.");
   EXPECT_EQ(desktop.inputs[0].title, "Set Log File");
   EXPECT_EQ(desktop.inputs[0].offered, "log.txt");
-  EXPECT_EQ(session.state.logFileName, "game.log");
+  EXPECT_EQ(session.state.log.logFileName, "game.log");
   EXPECT_EQ(ReadSetting(session, key::kLogFileName), "game.log");
-  EXPECT_TRUE(session.state.loggingEnabled);
-  EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog));
+  EXPECT_TRUE(session.state.log.loggingEnabled);
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
   EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
   connected.server.Send("logged line\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return connected.program.Read("game.log").find("logged line") == 0; }));
@@ -68,14 +70,14 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   // A cancel stores the empty name; nothing is logged anywhere, and the
   // program goes on.
   SetLoggingSwitch(session, false);
-  session.mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
   EXPECT_EQ(desktop.inputs[1].offered, "game.log");
-  EXPECT_EQ(session.state.logFileName, "");
+  EXPECT_EQ(session.state.log.logFileName, "");
   EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
-  EXPECT_TRUE(session.state.loggingEnabled);
+  EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_EQ(Messages(session), Lines{"Nothing is logged: the log file name is empty."});
   connected.server.Send("lost line\r\n");
-  ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   EXPECT_EQ(connected.program.Read("game.log"), logged);
   EXPECT_EQ(Messages(session).size(), 1u);
 }
@@ -99,11 +101,11 @@ TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
   for (const Case& c : cases) {
     const std::size_t before = Messages(session).size();
     connected.program.desktop.inputAnswers = {c.name};
-    session.mdiForm1->mnuLogchgfile->trigger();
-    EXPECT_TRUE(SwitchShowsOn(session, session.mdiForm1->SwitchLog)) << c.name;
+    WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+    EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog)) << c.name;
     for (const char* line : {"[Evil]\r\n", "key=1\r\n"}) {
       connected.server.Send(line);
-      EXPECT_TRUE(connected.WaitForLines(session.state.screenLast + 1)) << c.name;
+      EXPECT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1)) << c.name;
     }
     const Lines said = Messages(session);
     EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()),
@@ -150,7 +152,7 @@ TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
     FileSizeLimit limit(std::string("before\r\n").size() + 5);
     for (const char* line : {"Disk line 0\r\n", "Disk line 1\r\n", "Disk line 2\r\n"}) {
       connected.server.Send(line);
-      ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+      ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
     }
     EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n");
     EXPECT_EQ(Messages(session), Lines{full});
@@ -168,9 +170,9 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   Session& session = *connected.session;
   std::filesystem::create_directory("game.log");
   connected.program.desktop.inputAnswers = {"game.log"};
-  session.mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
   connected.server.Send("lost\r\n");
-  ASSERT_TRUE(connected.WaitForLines(session.state.screenLast + 1));
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   std::filesystem::remove("game.log");
   connected.server.Send("kept\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.log").empty(); }));

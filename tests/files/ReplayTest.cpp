@@ -16,19 +16,22 @@
 #include <functional>
 #include <thread>
 
-#include "app/MDIForm1.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "command/Dispatch.h"
-#include "command/Lines.h"
 #include "files/Replay.h"
+#include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -58,7 +61,7 @@ class Replay : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(connected.WaitForLines(1));
-    session.state.echoSends = false;
+    session.state.connection.echoSends = false;
   }
 
   test::TestProgram& program() { return connected.program; }
@@ -86,7 +89,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
       [this] { Type("#read f.txt"); },
       [this] {
         desktop().inputAnswers = {"f.txt"};
-        session.mdiForm1->mnuoptreplay->trigger();
+        WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
       },
   };
   for (const Case& c : cases) {
@@ -94,7 +97,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
     for (const auto& replay : ways) {
       replay();
       EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
-      EXPECT_FALSE(session.state.filePlaying);
+      EXPECT_EQ(session.state.replay.replayDepth, 0);
     }
   }
   EXPECT_TRUE(desktop().messages.empty());
@@ -102,7 +105,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
 }
 
 TEST_F(Replay, PlayEchoesEachPieceAsItWentOut) {
-  session.state.echoSends = true;
+  session.state.connection.echoSends = true;
   program().Write("f.txt", "a\r\nb\r\n");
   Type("#play f.txt");
   EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{"a", "\nb", "File f.txt has been played."}));
@@ -128,7 +131,7 @@ TEST_F(Replay, ReplaysNestAtMost16DeepAndAnInnerOneHandsBackAsItFoundIt) {
   ASSERT_EQ(said.size(), 17u);
   EXPECT_EQ(said[0], "File self.txt not played: files may replay one another at most 16 deep.");
   for (std::size_t i = 1; i < said.size(); ++i) EXPECT_EQ(said[i], "File self.txt has been played.");
-  EXPECT_EQ(session.state.replayDepth, 0);
+  EXPECT_EQ(session.state.replay.replayDepth, 0);
 
   // Each file ends the line its own last command left open; one that sent
   // nothing leaves the outer file's line as it found it.
@@ -150,8 +153,7 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
   Lines said = Messages(session);
   EXPECT_EQ(std::count(said.begin(), said.end(), stopped), 1);
   EXPECT_EQ(said.back(), stopped);
-  EXPECT_EQ(session.state.replayDepth, 0);
-  EXPECT_FALSE(session.state.filePlaying);
+  EXPECT_EQ(session.state.replay.replayDepth, 0);
 
   // Bytes count too: a file may read a big one only so often. The next
   // replay starts a count of its own, and the program goes on.
@@ -170,23 +172,20 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   program().Write("trigger.txt", "troll,flee\r\n");
-  session.mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   ArmRescue(session);  // at 30 hit points, rest
   desktop().inputAnswers = {"pw"};
   program().Write("f.txt", "look\r");
 
   // The game's lines wait on the socket until the file's command reads them.
-  session.mdiForm1->Reader->stop();
+  session.receiveTimers->Reader.stop();
   connected.server.Send("HP: 10\r\nA troll attacks\r\nPassword:\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::string command = "#read f.txt";
   ProcessCommand(session, command);
   EXPECT_EQ(ReceivedBeforeMarker(), "lookrest\r\nflee\r\npw\r\n");
 
-  session.state.filePlaying = true;  // as if the minute came while a file plays
   MinuteTimerTick(session);
-  EXPECT_TRUE(session.state.filePlaying);
-  session.state.filePlaying = false;
   EXPECT_EQ(ReceivedBeforeMarker(), "look\r\n");
 }
 
@@ -201,7 +200,7 @@ TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
   desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.5\rafter\r");
-  CommandLineBox* box = session.statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTimer::singleShot(100, [box] {
     // The line that started the pause has left the command line already.
     QTest::keyClicks(box, "typed");
@@ -219,8 +218,8 @@ TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(Messages(session), Lines{"File folder cannot be found."});
 
   desktop().inputAnswers = {"pipe", ""};
-  session.mdiForm1->mnuoptreplay->trigger();
-  session.mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
   ASSERT_EQ(desktop().inputs.size(), 2u);
   EXPECT_EQ(desktop().inputs[0].prompt, "Enter the name and path of the text file you wish to send");
   EXPECT_EQ(desktop().inputs[0].title, "Replay a Text file to Mud");
@@ -240,10 +239,10 @@ TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
   Type("#play big.txt;#read big.txt;#type big.txt");
   EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{refused, ""}));
   desktop().inputAnswers = {"big.txt"};
-  session.mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
   EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
   WriteSetting(session, key::kStartupSequenceFile, "big.txt");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
                                       "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
   EXPECT_EQ(ReceivedBeforeMarker(), "");
@@ -260,7 +259,7 @@ TEST_F(Replay, OneCharacterGoesOutByItsCode) {
   std::size_t refused = 0;
   for (const Case& c : cases) {
     desktop().inputAnswers = {c.answer};
-    session.mdiForm1->mnuautosend->trigger();
+    WindowsOf(session).mdiForm1->mnuautosend->trigger();
     EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.answer;
     if (c.sent.empty()) {
       ++refused;
@@ -311,24 +310,24 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
   Session& session = Start("0");
   test::PumpFor(100);
   EXPECT_EQ(server.Received(), "");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_TRUE(ServerHas("north\r\neast\r\nsay a, b\r\n"));
   EXPECT_EQ(program->desktop.Pointer(), MousePointer::Default);
 
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   WriteSetting(session, key::kStartupSequenceFile, "pipe");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   WriteSetting(session, key::kStartupSequenceFile, "gone.txt");
-  session.mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));
 }
 
 TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
   Session& session = Start("0");
-  session.mdiForm1->MnuEditStartup->trigger();
+  WindowsOf(session).mdiForm1->MnuEditStartup->trigger();
   ASSERT_EQ(program->desktop.started.size(), 1u);
-  EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editorPath, "startup.txt"}));
+  EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editor.editorPath, "startup.txt"}));
 }
 
 }  // namespace

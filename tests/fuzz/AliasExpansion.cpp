@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelda::fuzz::FuzzInput input(data, size);
 
   const char sub = static_cast<char>(input.Byte());
-  session.state.aliasSubChar = std::string(1, sub);
-  session.state.aliasSubCharPair = std::string(2, sub);
+  session.state.commandLine.aliasSubChar = std::string(1, sub);
+  session.state.commandLine.aliasSubCharPair = std::string(2, sub);
   const std::string definition = input.Text();
   const std::string tail = input.Rest();
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const std::string held = stored();
 
-  const std::string result = kelda::ExpandAlias(session, session.state.aliasChar + tail);
+  const std::string result = kelda::ExpandAlias(session, session.state.commandLine.aliasChar + tail);
   if (held != kNothing && kelda::Left(held, 4) != "XXXX") {
     Require(result == Expanded(held, parameterText, sub), "a defined alias expands by its rule",
             {{"definition", held}, {"command", tail}, {"result", result}});

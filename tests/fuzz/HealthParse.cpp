@@ -4,25 +4,22 @@
 // characters that follow the marker without its trailing blanks, plus the
 // spacing, rounded halves to even; a gauge whose marker is absent, or whose
 // value does not fit 16 bits, is left alone. The
-// caption shows the value, except that a left reading of 0 while the caption
+// gauge shows the value, except that a left reading of 0 while the gauge
 // shows more than 30 is taken for a misread and changes nothing. The colour
 // is the band of floor(value / maximum * 100) when that lies in 0..100
 // (reversed for the right gauge when RightReverse is 1), and stays otherwise.
 //
 // Input: the three markers, the three maxima, the spacing, RightReverse, the
-// caption the left gauge starts with, then lines, each a length byte and
-// its text.
+// value the left gauge starts with (its leading number; none when empty),
+// then lines, each a length byte and its text.
 
-#include <QLabel>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Health.h"
-#include "platform/Latin1.h"
 #include "platform/TextRules.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
@@ -33,7 +30,7 @@ namespace {
 
 struct Gauge {
   const char* name;
-  QLabel* label;
+  kelda::GaugeState& shown;
   const std::string& marker;
   std::int16_t maximum;
   bool reversed;
@@ -66,50 +63,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelda::fuzz::FuzzProgram& program = kelda::fuzz::StartedProgram();
   kelda::Session& session = *program.session;
   kelda::SharedState& state = session.state;
-  kelda::MDIForm1& window = *session.mdiForm1;
   kelda::fuzz::FuzzInput input(data, size);
 
-  state.healthLeftTrigger = input.Text();
-  state.healthCenterTrigger = input.Text();
-  state.healthRightTrigger = input.Text();
-  state.healthLeftMax = input.Int16();
-  state.healthCenterMax = input.Int16();
-  state.healthRightMax = input.Int16();
-  state.healthSpacing = static_cast<std::int8_t>(input.Byte());
-  state.healthRightReverse = input.Byte() % 3;
-  window.Hits->setText(kelda::ToQt(input.Text()));
-  state.rescueArmed = false;
+  state.health.healthLeftTrigger = input.Text();
+  state.health.healthCenterTrigger = input.Text();
+  state.health.healthRightTrigger = input.Text();
+  state.health.healthLeftMax = input.Int16();
+  state.health.healthCenterMax = input.Int16();
+  state.health.healthRightMax = input.Int16();
+  state.health.healthSpacing = static_cast<std::int8_t>(input.Byte());
+  state.health.healthRightReverse = input.Byte() % 3;
+  const std::string start = input.Text();
+  state.health.Of(kelda::Gauge::Hits).value =
+      start.empty() ? std::nullopt : std::optional<std::int16_t>(kelda::LeadingInt16(start));
+  state.health.rescueArmed = false;
 
   const Gauge gauges[] = {
-      {"HP", window.Hits, state.healthLeftTrigger, state.healthLeftMax, false},
-      {"MP", window.Mana, state.healthCenterTrigger, state.healthCenterMax, false},
-      {"CR", window.Carry, state.healthRightTrigger, state.healthRightMax, state.healthRightReverse == 1}};
+      {"HP", state.health.Of(kelda::Gauge::Hits), state.health.healthLeftTrigger, state.health.healthLeftMax, false},
+      {"MP", state.health.Of(kelda::Gauge::Mana), state.health.healthCenterTrigger, state.health.healthCenterMax,
+       false},
+      {"CR", state.health.Of(kelda::Gauge::Carry), state.health.healthRightTrigger, state.health.healthRightMax,
+       state.health.healthRightReverse == 1}};
+  auto shown = [](std::optional<std::int16_t> value) { return value ? kelda::Decimal(*value) : std::string(); };
   do {
     const std::string line = input.Text();
-    std::string captions[3];
-    kelda::Colour colours[3];
-    for (int g = 0; g < 3; ++g) {
-      captions[g] = kelda::FromQt(gauges[g].label->text());
-      colours[g] = kelda::GaugeColour(gauges[g].label);
-    }
+    kelda::GaugeState before[3];
+    for (int g = 0; g < 3; ++g) before[g] = gauges[g].shown;
     kelda::ParseHealth(session, line);
     for (int g = 0; g < 3; ++g) {
       const Gauge& gauge = gauges[g];
-      std::string caption = captions[g];
-      kelda::Colour colour = colours[g];
-      if (std::optional<std::int16_t> value = Reading(line, gauge.marker, state.healthSpacing)) {
-        std::int16_t previous = kelda::LeadingInt16(caption);
+      std::optional<std::int16_t> expected = before[g].value;
+      kelda::Colour colour = before[g].colour;
+      if (std::optional<std::int16_t> value = Reading(line, gauge.marker, state.health.healthSpacing)) {
+        std::int16_t previous = expected.value_or(0);
         if (g == 0 && previous > 30 && *value == 0) {
           value = previous;
         } else {
-          caption = kelda::Decimal(*value);
+          expected = value;
         }
         if (auto band = Band(*value, gauge.maximum, gauge.reversed)) colour = *band;
       }
-      Require(kelda::FromQt(gauge.label->text()) == caption, "the gauge shows the value its marker reads",
-              {{"gauge", gauge.name}, {"marker", gauge.marker}, {"line", line}, {"caption", caption}});
-      Require(kelda::GaugeColour(gauge.label) == colour, "the gauge takes the colour of its band",
-              {{"gauge", gauge.name}, {"line", line}, {"caption", caption}});
+      Require(gauge.shown.value == expected, "the gauge shows the value its marker reads",
+              {{"gauge", gauge.name}, {"marker", gauge.marker}, {"line", line}, {"shown", shown(gauge.shown.value)},
+               {"expected", shown(expected)}});
+      Require(gauge.shown.colour == colour, "the gauge takes the colour of its band",
+              {{"gauge", gauge.name}, {"line", line}, {"shown", shown(gauge.shown.value)}});
     }
   } while (!input.Empty());
   return 0;

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
+#include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/TelnetFilter.h"
@@ -60,7 +60,7 @@ int GameSocket(kelda::fuzz::FuzzProgram& program) {
   kelda::ConnectCommand(session);
   game = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   ::close(listener);
-  if (game < 0 || !session.state.connected) std::abort();
+  if (game < 0 || !session.state.connection.connected) std::abort();
   return game;
 }
 
@@ -79,9 +79,9 @@ void Deliver(kelda::Session& session, int game, std::string_view bytes) {
     }
     int unread = 0;
     int unacknowledged = 0;
-    ::ioctl(session.state.mudSocket, FIONREAD, &unread);
+    ::ioctl(session.state.connection.mudSocket, FIONREAD, &unread);
     ::ioctl(game, SIOCOUTQ, &unacknowledged);
-    if (unread == 0 && unacknowledged == 0 && !session.mdiForm1->ReadNow->isActive()) return;
+    if (unread == 0 && unacknowledged == 0 && !session.receiveTimers->ReadNow.isActive()) return;
     if (std::chrono::steady_clock::now() > deadline) std::abort();
     QCoreApplication::processEvents();
   }
@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each input starts as a new connection would.
   session.telnet = std::make_unique<kelda::TelnetFilter>();
   session.lineAssembler->Reset();
-  session.mdiForm1->PromptWait->stop();
-  session.mdiForm1->UnmarkedPromptWait->stop();
-  session.state.loggingEnabled = true;
-  session.state.logFileName = "log.txt";
+  session.receiveTimers->PromptWait.stop();
+  session.receiveTimers->UnmarkedPromptWait.stop();
+  session.state.log.loggingEnabled = true;
+  session.state.log.logFileName = "log.txt";
   std::ofstream("log.txt", std::ios::binary | std::ios::trunc).close();
 
   std::string_view rest = stream;
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(std::min(length, rest.size()));
   }
   Deliver(session, game, rest);
-  Require(session.state.connected, "the connection stays up", {{"stream", stream}});
+  Require(session.state.connection.connected, "the connection stays up", {{"stream", stream}});
 
   kelda::TelnetFilter filter;
   std::string replies;

@@ -14,8 +14,6 @@
 // Input: lines per screen, then steps: a byte choosing a line kind or a
 // scroll, then the line's text or the scroll position.
 
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +31,10 @@
 #include "support/FuzzProgram.h"
 #include "support/ScriptedDesktop.h"
 #include "terminal/ControlSequences.h"
+#include "terminal/ClassicTerminal.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 using kelda::fuzz::Require;
 
@@ -45,9 +44,14 @@ namespace {
 // of the full-colour terminal, one keeping drawn lines and one not.
 struct ClassicPair {
   kelda::test::ScriptedDesktop desktops[2];
+  kelda::test::RecordingView views[2];
   std::unique_ptr<kelda::Session> kept;
   std::unique_ptr<kelda::Session> fresh;
 };
+
+kelda::ClassicTerminal& Classic(kelda::Session& session) {
+  return dynamic_cast<kelda::ClassicTerminal&>(*session.terminal);
+}
 
 ClassicPair& Pair(kelda::fuzz::FuzzProgram& program) {
   static ClassicPair* pair = nullptr;
@@ -67,9 +71,12 @@ ClassicPair& Pair(kelda::fuzz::FuzzProgram& program) {
   ini.close();
   pair->kept = std::make_unique<kelda::Session>(pair->desktops[0], folder, "");
   pair->fresh = std::make_unique<kelda::Session>(pair->desktops[1], folder, "");
+  for (int i = 0; i < 2; ++i) pair->views[i].record = false;
+  pair->kept->view = &pair->views[0];
+  pair->fresh->view = &pair->views[1];
   kelda::StartUp(*pair->kept);
   kelda::StartUp(*pair->fresh);
-  pair->fresh->statform->drawnLines.reuse = false;
+  Classic(*pair->fresh).drawnLines.reuse = false;
   return *pair;
 }
 
@@ -77,36 +84,32 @@ ClassicPair& Pair(kelda::fuzz::FuzzProgram& program) {
 void Reset(kelda::Session& session, std::int16_t linesPerScreen) {
   kelda::SharedState& state = session.state;
   for (int slot = 1; slot <= kelda::kScreenSlots; ++slot) {
-    state.screenText[slot].clear();
-    state.screenKind[slot].clear();
+    state.display.screenText[slot].clear();
+    state.display.screenKind[slot].clear();
   }
-  state.screenLast = 0;
-  state.linesSinceRedraw = 0;
-  state.linesPerScreen = linesPerScreen;
-  kelda::Statform& terminal = *session.statform;
-  {
-    QSignalBlocker quiet(terminal.VScroll1);
-    terminal.VScroll1->setRange(0, 0);
-  }
-  terminal.VScroll1->setPageStep(linesPerScreen);
-  terminal.statdata->Clear();
-  terminal.statdata->SetBackColour(0xFFFFFF);
-  terminal.statdata->SetBold(true);
-  terminal.statdata->SetItalic(false);
-  terminal.statdata->SetUnderline(false);
-  terminal.statdata->SetStrikethru(false);
-  terminal.drawnLines.shown.clear();
+  state.display.screenLast = 0;
+  state.display.linesSinceRedraw = 0;
+  state.display.scrollBar.SetRange(0, 0);
+  kelda::SetLinesPerScreen(session, linesPerScreen);
+  kelda::SurfaceRuns& surface = *session.surface;
+  surface.Clear();
+  surface.SetBackColour(0xFFFFFF);
+  surface.SetBold(true);
+  surface.SetItalic(false);
+  surface.SetUnderline(false);
+  surface.SetStrikethru(false);
+  Classic(session).drawnLines.shown.clear();
 }
 
 void RequireSameScreens(kelda::Session& kept, kelda::Session& fresh, const std::string& step) {
-  const kelda::TerminalSurface& a = *kept.statform->statdata;
-  const kelda::TerminalSurface& b = *fresh.statform->statdata;
+  const kelda::SurfaceRuns& a = *kept.surface;
+  const kelda::SurfaceRuns& b = *fresh.surface;
   const std::string keptText = a.DrawnText();
   const std::string freshText = b.DrawnText();
   Require(keptText == freshText, "keeping drawn lines shows what drawing afresh shows",
           {{"after", step}, {"kept", keptText}, {"afresh", freshText}});
-  std::vector<kelda::TerminalSurface::Run> runsA = a.Runs();
-  std::vector<kelda::TerminalSurface::Run> runsB = b.Runs();
+  std::vector<kelda::SurfaceRuns::Run> runsA = a.Runs();
+  std::vector<kelda::SurfaceRuns::Run> runsB = b.Runs();
   bool same = runsA.size() == runsB.size();
   for (std::size_t i = 0; same && i < runsA.size(); ++i) {
     same = runsA[i].text == runsB[i].text && runsA[i].fore == runsB[i].fore &&
@@ -184,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = input.Byte();
     if (choice % 8 == 7) {
       const int position = static_cast<std::uint16_t>(input.Int16()) % (kelda::kScreenSlots + 1);
-      pair.kept->statform->VScroll1->setValue(position);
-      pair.fresh->statform->VScroll1->setValue(position);
+      kelda::SetScrollValue(*pair.kept, position);
+      kelda::SetScrollValue(*pair.fresh, position);
       RequireSameScreens(*pair.kept, *pair.fresh, "scrolling to " + std::to_string(position));
       continue;
     }

@@ -64,10 +64,10 @@ std::string Expanded(kelda::Session& session, const std::string& command, char s
     const double number = kelda::RoundHalfEven(kelda::LeadingNumber(reference));
     if (number != 0) {
       if (std::isfinite(number) && number >= 1 && number <= 255) {
-        word = session.state.lineWords[static_cast<std::size_t>(number)];
+        word = session.state.words.lineWords[static_cast<std::size_t>(number)];
       }
     } else if (reference == "0") {
-      word = session.state.lineWords[0];
+      word = session.state.words.lineWords[0];
     } else {
       word = Variable(session, reference);
     }
@@ -86,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelda::fuzz::FuzzInput input(data, size);
 
   const char sub = static_cast<char>(input.Byte());
-  session.state.incomingSubChar = std::string(1, sub);
-  session.state.incomingSubCharPair = std::string(2, sub);
+  session.state.commandLine.incomingSubChar = std::string(1, sub);
+  session.state.commandLine.incomingSubCharPair = std::string(2, sub);
 
   // The words of the last game line fill slots 0 to 254.
   const std::string line = input.Text();
-  for (std::string& slot : session.state.lineWords) slot.clear();
+  for (std::string& slot : session.state.words.lineWords) slot.clear();
   std::vector<std::string> lineWords = kelda::fuzz::WordsByTheRule(line);
-  for (std::size_t i = 0; i < lineWords.size() && i < 255; ++i) session.state.lineWords[i] = lineWords[i];
+  for (std::size_t i = 0; i < lineWords.size() && i < 255; ++i) session.state.words.lineWords[i] = lineWords[i];
 
   for (int variable = 0; variable < 2; ++variable) {
     const std::string name = input.Text();

@@ -8,17 +8,21 @@
 #include <QTimer>
 #include <deque>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "net/Connect.h"
+#include "net/ReceiveTimers.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Statform.h"
+#include "support/RecordingView.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -45,18 +49,18 @@ TEST(Connect, FromTheCommandLineWithoutPrompts) {
   Session& session = *connected.session;
   EXPECT_TRUE(connected.program.desktop.inputs.empty());
   EXPECT_TRUE(connected.program.desktop.messages.empty());
-  EXPECT_TRUE(session.state.connected);
-  EXPECT_TRUE(session.state.autoConnect);
+  EXPECT_TRUE(session.state.connection.connected);
+  EXPECT_TRUE(session.state.connection.autoConnect);
   std::string port = std::to_string(connected.server.Port());
-  EXPECT_EQ(session.mdiForm1->Caption(), "127.0.0.1:" + port);
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "127.0.0.1:" + port);
   EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
   EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
-  EXPECT_EQ(session.mdiForm1->Reader->interval(), 300);
-  EXPECT_TRUE(session.mdiForm1->Reader->isActive());
-  EXPECT_TRUE(session.winsock->IsRegistered(session.state.mudSocket));
+  EXPECT_EQ(session.receiveTimers->Reader.interval(), 300);
+  EXPECT_TRUE(session.receiveTimers->Reader.isActive());
+  EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
   // The first receive was made by the connect itself.
-  ASSERT_GE(session.state.screenLast, 1);
-  EXPECT_EQ(session.state.screenText[1], "Hello there");
+  ASSERT_GE(session.state.display.screenLast, 1);
+  EXPECT_EQ(session.state.display.screenText[1], "Hello there");
   EXPECT_EQ(connected.program.desktop.sleeps, (std::vector<int>{250}));
 }
 
@@ -65,7 +69,7 @@ TEST(Connect, AHostNameIsResolvedAndStoredInItsNumericForm) {
   server.SetGreeting("hi\r\n");
   TestProgram program;
   Session& session = program.Start("localhost:" + std::to_string(server.Port()));
-  EXPECT_EQ(session.state.mudAddress, "127.0.0.1");
+  EXPECT_EQ(session.state.connection.mudAddress, "127.0.0.1");
   EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
   EXPECT_TRUE(server.Connected());
 }
@@ -86,7 +90,7 @@ TEST(Connect, AMalformedCommandLineFallsBackToThePrompts) {
     EXPECT_EQ(program.desktop.inputs[1].prompt, "Enter the port #");
     EXPECT_EQ(program.desktop.inputs[1].title, "Port :");
     EXPECT_TRUE(server.Connected()) << line;
-    EXPECT_EQ(session.state.mudAddress, "127.0.0.1");
+    EXPECT_EQ(session.state.connection.mudAddress, "127.0.0.1");
   }
 }
 
@@ -95,10 +99,10 @@ TEST(Connect, TheMenuOffersTheLastServer) {
   server.SetGreeting("hi\r\n");
   TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
   Session& session = program.Start();
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   program.desktop.inputAnswers = {"127.0.0.1", std::to_string(server.Port())};
-  session.mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
 
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   EXPECT_EQ(program.desktop.inputs[0].prompt,
@@ -106,7 +110,7 @@ TEST(Connect, TheMenuOffersTheLastServer) {
   EXPECT_EQ(program.desktop.inputs[0].offered, "127.0.0.1");
   EXPECT_EQ(program.desktop.inputs[1].offered, "4000");
   EXPECT_TRUE(server.Connected());
-  std::string socket = std::to_string(session.state.mudSocket);
+  std::string socket = std::to_string(session.state.connection.mudSocket);
   char host[128] = {};
   ::gethostname(host, sizeof(host));
   ASSERT_GE(captions.size(), 3u);
@@ -144,7 +148,7 @@ TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
     EXPECT_EQ(program.desktop.inputs[0].offered, "127.0.0.1");
     EXPECT_EQ(program.desktop.inputs[1].offered, port) << "what was typed, to mend";
     EXPECT_EQ(program.desktop.inputs[2].prompt, "Enter the port #");
-    EXPECT_TRUE(session.state.connected) << port;
+    EXPECT_TRUE(session.state.connection.connected) << port;
     EXPECT_TRUE(server.Connected()) << port;
     EXPECT_EQ(ReadSetting(session, key::kMudPort), good);
   }
@@ -155,15 +159,17 @@ TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
 TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
   TestProgram program(IniWith("Mud", "Port", "4000", DefaultIni()));
   Session& session = program.Start();
-  for (std::deque<std::string> answers : std::vector<std::deque<std::string>>{
-           {ScriptedDesktop::kCancel}, {"127.0.0.1", ScriptedDesktop::kCancel}, {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
+  for (std::deque<std::string> answers :
+       std::vector<std::deque<std::string>>{{ScriptedDesktop::kCancel},
+                                            {"127.0.0.1", ScriptedDesktop::kCancel},
+                                            {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
     program.desktop.inputAnswers = answers;
     const std::string ini = program.Ini();
-    ASSERT_NO_THROW(session.mdiForm1->MnuItemConnect->trigger());
-    EXPECT_FALSE(session.state.connected);
-    EXPECT_FALSE(session.state.connecting);
-    EXPECT_EQ(session.state.mudAddress, "");
-    EXPECT_EQ(session.state.mudPort, "");
+    ASSERT_NO_THROW(WindowsOf(session).mdiForm1->MnuItemConnect->trigger());
+    EXPECT_FALSE(session.state.connection.connected);
+    EXPECT_FALSE(session.state.connection.connecting);
+    EXPECT_EQ(session.state.connection.mudAddress, "");
+    EXPECT_EQ(session.state.connection.mudPort, "");
     EXPECT_EQ(program.Ini(), ini);
   }
   EXPECT_EQ(program.desktop.MessageTexts(),
@@ -173,16 +179,16 @@ TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
   TestProgram started;
   started.desktop.inputAnswers = {ScriptedDesktop::kCancel};
   Session& atStart = started.Start("127.0.0.1:abc");
-  EXPECT_FALSE(atStart.state.connected);
+  EXPECT_FALSE(atStart.state.connection.connected);
   EXPECT_EQ(started.desktop.inputs.size(), 1u);
 
   // While connected: the connection stays open and in use.
   ConnectedProgram connected("hi\r\n");
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
   connected.program.desktop.inputAnswers = {ScriptedDesktop::kCancel};
-  connected.session->state.autoConnect = false;
-  connected.session->mdiForm1->MnuItemConnect->trigger();
-  EXPECT_TRUE(connected.session->state.connected);
+  connected.session->state.connection.autoConnect = false;
+  WindowsOf(*connected.session).mdiForm1->MnuItemConnect->trigger();
+  EXPECT_TRUE(connected.session->state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 1);
   connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
@@ -199,7 +205,7 @@ TEST(Connect, WholePortNumbersGoOnTheWireAsTheyAre) {
     // Nothing listens on these ports here, so each attempt fails; the
     // address record shows what was tried.
     program.StartExpectingEnd(std::string("127.0.0.1:") + c.port);
-    EXPECT_EQ(ntohs(program.session->state.serverAddress.port), c.wire) << c.port;
+    EXPECT_EQ(ntohs(program.session->state.connection.serverAddress.port), c.wire) << c.port;
   }
 }
 
@@ -216,7 +222,7 @@ TEST(Connect, ARefusedConnectionTriesThreeTimesThenEnds) {
   EXPECT_EQ(program.StartExpectingEnd("127.0.0.1:" + std::to_string(port)), 0);
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Connect failed - 10061"});
   EXPECT_EQ(program.desktop.sleeps, (std::vector<int>{1000, 1000, 1000}));
-  EXPECT_TRUE(program.session->state.connected) << "set before the address is known";
+  EXPECT_TRUE(program.session->state.connection.connected) << "set before the address is known";
 }
 
 // A loopback server whose queue of connections waiting to be accepted is
@@ -267,11 +273,11 @@ TEST(Connect, TheFirstReceiveWaitsOnlySoLongForASilentServer) {
   TestProgram program;
   program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(2000, 300, 2000); };
   Session& session = program.Start(server.Address());
-  EXPECT_TRUE(session.winsock->IsRegistered(session.state.mudSocket));
-  EXPECT_EQ(session.state.screenLast, 0);
+  EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
+  EXPECT_EQ(session.state.display.screenLast, 0);
   server.Send("late\r\n");
-  EXPECT_TRUE(test::PumpUntil([&] { return session.state.screenLast >= 1; }));
-  EXPECT_EQ(session.state.screenText[1], "late");
+  EXPECT_TRUE(test::PumpUntil([&] { return session.state.display.screenLast >= 1; }));
+  EXPECT_EQ(session.state.display.screenText[1], "late");
 }
 
 }  // namespace

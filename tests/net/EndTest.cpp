@@ -5,20 +5,22 @@
 #include <QTimer>
 #include <cstring>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "platform/Winsock.h"
 #include "support/Network.h"
+#include "ui/MDIForm1.h"
 
 namespace kelda {
 namespace {
 
+using test::WindowsOf;
+
 TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
   test::ConnectedProgram connected("hi\r\n");
   ASSERT_TRUE(connected.server.Connected());
-  EXPECT_THROW(emit connected.session->mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
 }
@@ -54,7 +56,7 @@ TEST(End, ClosingTheMainWindowDuringAConnectEndsTheProgram) {
     return ended;
   };
   EXPECT_FALSE(closeInsideTheLoop()) << "otherwise the event loop ends as usual";
-  session.state.connecting = true;
+  session.state.connection.connecting = true;
   EXPECT_TRUE(closeInsideTheLoop());
 }
 
@@ -78,8 +80,9 @@ TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
   EXPECT_EQ(sockets.recv(socket, buffer, sizeof(buffer), 0), 1) << "a blocking receive waits for the data";
 
   int notified = 0;
-  ASSERT_EQ(sockets.WSAAsyncSelect(static_cast<std::int16_t>(socket), [&](int message, long) { notified = message; }, 22,
-                                   wsa::kFD_READ | wsa::kFD_CLOSE),
+  ASSERT_EQ(sockets.WSAAsyncSelect(
+                static_cast<std::int16_t>(socket), [&](int message, long) { notified = message; }, 22,
+                wsa::kFD_READ | wsa::kFD_CLOSE),
             0);
   unsigned long blocking = 0;
   EXPECT_EQ(sockets.ioctlsocket(static_cast<std::int16_t>(socket), wsa::kFIONBIO, &blocking), wsa::kSOCKET_ERROR);

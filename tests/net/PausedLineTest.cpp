@@ -10,19 +10,22 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"
-#include "platform/Latin1.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/Surface.h"
-#include "terminal/Statform.h"
+#include "terminal/Terminal.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::IniWith;
@@ -47,17 +50,17 @@ class PausedLine : public ::testing::TestWithParam<Mode> {
 
   void LoadTriggers(const std::string& file) {
     connected.program.Write("trigger.txt", file);
-    session.mdiForm1->mnuItemRefTrigs->trigger();
+    WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   }
   // Every line the terminal holds after the greeting, as the player sees it.
   Lines Held() {
-    SearchedLines lines = session.statform->ShownLines();
+    SearchedLines lines = session.terminal->Lines();
     Lines held;
     for (std::uint64_t line = lines.first + 1; line < lines.end; ++line) held.emplace_back(lines.text(line));
     return held;
   }
   long RowsShowing(const std::string& text) {
-    Lines rows = test::DrawnRows(*session.statform->statdata);
+    Lines rows = test::DrawnRows(*session.surface);
     return std::count(rows.begin(), rows.end(), text);
   }
   std::string Log() { return connected.program.Read("log.txt"); }
@@ -101,10 +104,10 @@ TEST_P(PausedLine, AGameThatMarksPromptsHasItsUnmarkedTextWaitForItsEnd) {
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is he"})) << "shown while it waits";
   EXPECT_EQ(RowsShowing("A big orc is he"), 1);
   EXPECT_EQ(Log(), "Welcome\r\nHP: 20> \r\n") << "not yet handed on";
-  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "Auto");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "Auto");
   connected.server.Send("re.\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
-  EXPECT_EQ(TargetCaption(session.mdiForm1->AutoTarget), "orc") << "the target watch saw the whole line";
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "orc") << "the target watch saw the whole line";
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is here.", "kill orc"}));
   EXPECT_EQ(RowsShowing("A big orc is here."), 1);
   EXPECT_EQ(RowsShowing("A big orc is he"), 0);
@@ -142,9 +145,9 @@ TEST(PausedPrompt, TheGaugeReadsTheWholePromptAndTheRescueHolds) {
   connected.server.Send("HP:1");
   test::PumpFor(150);
   connected.server.Send("00 MP:40 > ");
-  ASSERT_TRUE(test::PumpUntil([&] { return FromQt(session.mdiForm1->Hits->text()) == "100"; }));
-  EXPECT_EQ(FromQt(session.mdiForm1->Mana->text()), "40");
-  EXPECT_TRUE(session.state.rescueArmed);
+  ASSERT_TRUE(test::PumpUntil([&] { return FromQt(WindowsOf(session).mdiForm1->Hits->text()) == "100"; }));
+  EXPECT_EQ(FromQt(WindowsOf(session).mdiForm1->Mana->text()), "40");
+  EXPECT_TRUE(session.state.health.rescueArmed);
   test::PumpFor(100);
   EXPECT_EQ(connected.server.Received(), "");
   EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "HP:100 MP:40 > "}));

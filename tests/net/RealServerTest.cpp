@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
@@ -15,10 +14,14 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -27,8 +30,8 @@ using test::IniWith;
 
 std::vector<std::string> TextsOfKind(const Session& session, std::string_view kind) {
   std::vector<std::string> texts;
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    if (session.state.screenKind[slot] == kind) texts.push_back(session.state.screenText[slot]);
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    if (session.state.display.screenKind[slot] == kind) texts.push_back(session.state.display.screenText[slot]);
   }
   return texts;
 }
@@ -50,7 +53,7 @@ TEST(RealServer, ABurstArrivesWholeInTheTerminalTheLogAndTheTriggers) {
   std::string burst;
   for (int i = 0; i < kLines; ++i) burst += BurstLine(i) + "\r\n";
   connected.server.Send(burst);
-  ASSERT_TRUE(test::PumpUntil([&] { return session.state.screenLast >= kLines + 1; }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return session.state.display.screenLast >= kLines + 1; }, 20000));
 
   std::vector<std::string> received = TextsOfKind(session, kRecv);
   std::vector<std::string> fired = TextsOfKind(session, kRecvHighlighted);
@@ -74,14 +77,14 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   Session& session = *connected.session;
   connected.server.Send("Goodbye, come back soon!\r\nlast wor");
   connected.server.CloseClient();
-  ASSERT_TRUE(test::PumpUntil([&] { return !session.state.connected; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !session.state.connection.connected; }));
   std::vector<std::string> lines = connected.Lines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "Goodbye, come back soon!");
   EXPECT_EQ(lines[2], "last wor") << "what the game sent last is shown";
   EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
-  EXPECT_EQ(session.mdiForm1->Caption(), connected.server.Address() + " - connection closed");
-  EXPECT_EQ(session.statform->Caption(), "Connection closed.");
+  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), connected.server.Address() + " - connection closed");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Connection closed.");
 
   connected.Type("look");
   connected.Type(".ns");
@@ -91,38 +94,38 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "\rKELDA:-Not sent, there is no connection: look\r");
   EXPECT_EQ(lines[5], "\rKELDA:-Not sent, there is no connection: n\r");
-  EXPECT_EQ(session.statform->Caption(), "Connection closed.") << "until a new connection";
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Connection closed.") << "until a new connection";
 
   // File > Connect connects again, to the same server.
   connected.server.SetGreeting("Welcome back\r\n");
-  session.mdiForm1->MnuItemConnect->trigger();
-  ASSERT_TRUE(session.state.connected);
+  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
+  ASSERT_TRUE(session.state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
   ASSERT_TRUE(connected.WaitForLines(9));
   EXPECT_EQ(connected.Lines()[8], "Welcome back");
   connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
   connected.Type("#echo connected again");
-  EXPECT_EQ(session.statform->Caption(), connected.server.Address());
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), connected.server.Address());
 }
 
 TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   connected.program.desktop.messageAnswers = {MessageAnswer::No};
-  session.mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
   ASSERT_EQ(connected.program.desktop.MessageTexts(),
             std::vector<std::string>{"You are connected to " + connected.server.Address() +
                                      ". Close that connection and connect again?"});
   EXPECT_EQ(connected.program.desktop.messages[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(connected.server.Connections(), 1);
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
-  session.mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
   // The server serves one player at a time: it accepts the second
   // connection only once the first one has closed.
-  ASSERT_TRUE(session.state.connected);
+  ASSERT_TRUE(session.state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
   connected.Type("who");
   EXPECT_TRUE(connected.WaitForServer("who\r\n"));
@@ -147,7 +150,7 @@ TEST(RealServer, SentTextIsTelnetDataAndKeepsEveryWord) {
 TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   connected.server.ClearReceived();
   connected.server.StopReading();
   connected.server.ResumeReadingAfter(500);
@@ -156,7 +159,7 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= paste.size() + 2; }, 20000));
   EXPECT_EQ(connected.server.Received(), paste + "\r\n");
   EXPECT_TRUE(connected.program.desktop.messages.empty());
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 
   std::string file;
   for (int i = 0; i < 40000; ++i) file += "say line " + std::to_string(i) + "\r\n";
@@ -171,7 +174,7 @@ TEST(RealServer, ASendLargerThanTheSocketsBuffersWaitsForTheGame) {
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= expected; }, 20000));
   EXPECT_EQ(connected.server.Received().size(), expected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
-  EXPECT_TRUE(session.state.connected);
+  EXPECT_TRUE(session.state.connection.connected);
 }
 
 TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {
@@ -182,7 +185,7 @@ TEST(RealServer, EchoesAndMessagesStandOnRowsOfTheirOwn) {
   connected.server.Send("An orc is here.\r\nThe orc dies.\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
   ASSERT_TRUE(connected.WaitForLines(4));
-  std::string shown = session.statform->statdata->DrawnText();
+  std::string shown = session.surface->DrawnText();
   EXPECT_EQ(shown.substr(shown.find("hi\n")), "hi\nkill orc\nAn orc is here.\nkill orc\nThe orc dies.\n");
 }
 

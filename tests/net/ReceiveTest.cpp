@@ -3,7 +3,6 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/MDIForm1.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "net/LineAssembler.h"
@@ -12,12 +11,16 @@
 #include "platform/Winsock.h"
 #include "support/Ini.h"
 #include "support/Network.h"
+#include "support/RecordingView.h"
 #include "support/Surface.h"
-#include "terminal/TerminalSurface.h"
-#include "terminal/Statform.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 using test::DefaultIni;
@@ -65,7 +68,7 @@ TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
 TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
   ConnectedProgram connected("   ", LoggingIni());
   test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
-  EXPECT_EQ(connected.session->state.screenLast, 0);
+  EXPECT_EQ(connected.session->state.display.screenLast, 0);
   EXPECT_EQ(connected.program.Read("log.txt"), "");
   connected.server.Send("\r\n");
   ASSERT_TRUE(connected.WaitForLines(1));
@@ -77,14 +80,14 @@ TEST(Receive, EveryLineOfABlockIsKept) {
   std::string block;
   for (int i = 0; i < 300; ++i) block += "a\r";
   ConnectedProgram connected(block);
-  EXPECT_EQ(connected.session->state.screenLast, 300);
+  EXPECT_EQ(connected.session->state.display.screenLast, 300);
 }
 
 TEST(Receive, WordsOfTheLastLineAreKept) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "w" + std::to_string(i) + " ";
   ConnectedProgram connected("The orc hits you\r\n");
-  const auto& words = connected.session->state.lineWords;
+  const auto& words = connected.session->state.words.lineWords;
   EXPECT_EQ(words[0], "The");
   EXPECT_EQ(words[3], "you");
   EXPECT_EQ(words[4], "");
@@ -108,12 +111,12 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
   EXPECT_EQ(asked.title, "Password requested");
   EXPECT_EQ(asked.offered, "");
   EXPECT_TRUE(asked.secret);
-  ASSERT_TRUE(session.state.echoSends);
-  for (int slot = 1; slot <= session.state.screenLast; ++slot) {
-    EXPECT_EQ(session.state.screenText[slot].find("s3cret"), std::string::npos);
+  ASSERT_TRUE(session.state.connection.echoSends);
+  for (int slot = 1; slot <= session.state.display.screenLast; ++slot) {
+    EXPECT_EQ(session.state.display.screenText[slot].find("s3cret"), std::string::npos);
   }
   EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
-  EXPECT_EQ(session.statform->Caption(), "End Receive.");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "End Receive.");
 }
 
 TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
@@ -137,8 +140,8 @@ TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
 TEST(Receive, NoCaptionEverShowsThePassword) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   connected.program.desktop.inputAnswers = {"hunter2"};
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(connected.WaitForServer("hunter2\r\n"));
@@ -155,7 +158,7 @@ TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
   connected.program.desktop.whileInputOpen = [&](const test::AskedInput&) {
     connected.server.Send("arrived meanwhile\r\n");
     test::PumpFor(2200);  // several Reader ticks, the idle receive among them
-    linesWhileOpen = session.state.screenLast;
+    linesWhileOpen = session.state.display.screenLast;
   };
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
@@ -170,7 +173,8 @@ void Drain(Session& session) {
   unsigned long waiting = 0;
   for (int i = 0; i < 1000; ++i) {
     test::PumpFor(5);
-    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.mudSocket), wsa::kFIONREAD, &waiting);
+    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
+                                 &waiting);
     if (waiting == 0) return;
     ReceiveData(session);
   }
@@ -269,7 +273,7 @@ namespace {
 TEST(Receive, GameColoursReachTheTerminal) {
   test::ConnectedProgram connected("plain \x1b[1;31mred\x1b[0;0m back\r\n");
   const auto& palette = connected.session->state.palette;
-  std::vector<test::ColouredText> runs = test::ColouredRuns(*connected.session->statform->statdata);
+  std::vector<test::ColouredText> runs = test::ColouredRuns(*connected.session->surface);
   ASSERT_GE(runs.size(), 3u);
   EXPECT_EQ(runs[0], (test::ColouredText{"plain ", palette[0]}));
   EXPECT_EQ(runs[1], (test::ColouredText{"red", palette[4]}));

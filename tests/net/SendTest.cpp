@@ -10,11 +10,14 @@
 #include "net/Send.h"
 #include "platform/Winsock.h"
 #include "support/Network.h"
+#include "support/RecordingView.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::ConnectedProgram;
 
@@ -22,58 +25,56 @@ using test::ConnectedProgram;
 // that half a megabyte is more than the socket takes.
 void SmallSendBuffer(Session& session) {
   int size = 32 * 1024;
-  ::setsockopt(session.state.mudSocket, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+  ::setsockopt(session.state.connection.mudSocket, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
 }
 
 TEST(Send, WithoutAConnectionNothingGoesOutAndTheTerminalSaysSo) {
   test::TestProgram program;
   Session& session = program.Start();
   SendToMud(session, "look");
-  ASSERT_EQ(session.state.screenLast, 1);
-  EXPECT_EQ(session.state.screenText[1], "\rKELDA:-Not sent, there is no connection: look\r");
+  ASSERT_EQ(session.state.display.screenLast, 1);
+  EXPECT_EQ(session.state.display.screenText[1], "\rKELDA:-Not sent, there is no connection: look\r");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
 TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  ASSERT_TRUE(session.state.echoSends);
+  ASSERT_TRUE(session.state.connection.echoSends);
   SendToMud(session, "look");
   SendToMud(session, "");
   ASSERT_TRUE(connected.WaitForServer("look\r\n\r\n"));
   EXPECT_EQ(connected.server.Received(), "look\r\n\r\n");
-  EXPECT_EQ(session.state.screenText[2], "look\r\n");
-  EXPECT_EQ(session.state.screenKind[2], "SEND");
-  EXPECT_EQ(session.statform->Caption(), "Send complete.");
+  EXPECT_EQ(session.state.display.screenText[2], "look\r\n");
+  EXPECT_EQ(session.state.display.screenKind[2], "SEND");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Send complete.");
 }
 
 TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.filePlaying = true;
-  session.state.echoSends = false;
-  SendToMud(session, "look");
-  session.state.filePlaying = false;
+  session.state.connection.echoSends = false;
+  SendToMud(session, "look", LineEnd::None);
   SendToMud(session, "!");
   ASSERT_TRUE(connected.WaitForServer("look!\r\n"));
-  EXPECT_EQ(session.state.screenLast, 1) << "nothing echoed";
+  EXPECT_EQ(session.state.display.screenLast, 1) << "nothing echoed";
 }
 
 TEST(Send, SecretTextIsNeitherShownNorEchoed) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
-  SendToMud(session, "pa55", true);
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
+  SendToMud(session, "pa55", LineEnd::Add, true);
   ASSERT_TRUE(connected.WaitForServer("pa55\r\n"));
   EXPECT_EQ(captions, (std::vector<std::string>{"Sending ", "Send complete."}));
-  EXPECT_EQ(session.state.screenLast, 1);
+  EXPECT_EQ(session.state.display.screenLast, 1);
 }
 
 TEST(Send, LongTextsReachTheServerWhole) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   std::string big(100000, 'z');
   SendToMud(session, big);
   ASSERT_TRUE(test::PumpUntil([&] { return connected.server.Received().size() >= big.size() + 2; }));
@@ -85,18 +86,18 @@ TEST(Send, LongTextsReachTheServerWhole) {
 TEST(Send, AFailedSendTellsItsErrorAndClosesTheConnectionButNeverEndsTheProgram) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   // The socket is gone from under the connection, so every send is refused.
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.mudSocket));
-  std::vector<std::string> captions;
-  session.statform->captionLog = &captions;
+  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  test::RecordingView recorder(session);
+  std::vector<std::string>& captions = recorder.captions;
   ASSERT_NO_THROW(SendToMud(session, "look"));
   EXPECT_EQ(connected.program.desktop.MessageTexts(),
             std::vector<std::string>{" 10038: Unable to continue socket may be closed "});
   auto retry = std::find(captions.begin(), captions.end(), "send look\r\n retry returned-1");
   ASSERT_NE(retry, captions.end());
   EXPECT_EQ(*std::prev(retry), "send look\r\n returned  10038");
-  EXPECT_FALSE(session.state.connected);
+  EXPECT_FALSE(session.state.connection.connected);
   std::vector<std::string> lines = connected.Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], "\rKELDA:-The connection failed and is closed. File > Connect connects again.\r");
@@ -142,7 +143,7 @@ TEST(OutputQueue, HoldsAtMostItsLimitBesideOneWholeText) {
 TEST(Send, WhatTheSocketCannotTakeWaitsInOrderUntilTheGameReads) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   connected.server.ClearReceived();
   connected.server.StopReading();
   SmallSendBuffer(session);
@@ -156,9 +157,10 @@ TEST(Send, WhatTheSocketCannotTakeWaitsInOrderUntilTheGameReads) {
   std::string offers;
   for (int i = 0; i < 500; ++i) offers += "\xff\xfd\x18\xff\xfe\x18";
   connected.server.Send(offers + "offers done\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return session.state.screenText[session.state.screenLast] == "offers done"; }));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return session.state.display.screenText[session.state.display.screenLast] == "offers done"; }));
   connected.Type("look");
-  ASSERT_TRUE(session.state.connected);
+  ASSERT_TRUE(session.state.connection.connected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
 
   connected.server.ResumeReadingAfter(0);
@@ -174,7 +176,7 @@ TEST(Send, WhatTheSocketCannotTakeWaitsInOrderUntilTheGameReads) {
 TEST(Send, AGameThatFloodsOffersAndNeverReadsIsTakenForGoneAndTheWindowNeverStops) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   session.output->SetStallLimitForTest(2000);
   connected.server.StopReading();
   SmallSendBuffer(session);
@@ -199,14 +201,15 @@ TEST(Send, AGameThatFloodsOffersAndNeverReadsIsTakenForGoneAndTheWindowNeverStop
   ASSERT_NO_THROW(test::PumpUntil(
       [&] {
         connected.Type("#echo alive " + std::to_string(++echoes));
-        EXPECT_EQ(session.state.screenText[session.state.screenLast], "\rKELDA:-alive " + std::to_string(echoes) + "\r");
+        EXPECT_EQ(session.state.display.screenText[session.state.display.screenLast],
+                  "\rKELDA:-alive " + std::to_string(echoes) + "\r");
         EXPECT_LE(session.output->Size(), waiting + 3) << "one waiting answer at most";
-        return !session.state.connected;
+        return !session.state.connection.connected;
       },
       20000));
   beat.stop();
   EXPECT_LT(longest, std::chrono::seconds(3)) << "a stall of the old send lasted 10 s";
-  EXPECT_FALSE(session.state.connected);
+  EXPECT_FALSE(session.state.connection.connected);
   EXPECT_TRUE(connected.program.desktop.messages.empty());
   std::vector<std::string> lines = connected.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -220,16 +223,16 @@ TEST(Send, AGameThatFloodsOffersAndNeverReadsIsTakenForGoneAndTheWindowNeverStop
 TEST(Send, AFullQueueEndsTheConnectionAndTellsTheCommandThatDidNotFit) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
-  session.state.echoSends = false;
+  session.state.connection.echoSends = false;
   connected.server.StopReading();
   SmallSendBuffer(session);
   const std::string chunk(32000, 'f');
   int sent = 0;
-  while (session.state.connected && sent < 1000) {
+  while (session.state.connection.connected && sent < 1000) {
     SendToMud(session, chunk);
     ++sent;
   }
-  ASSERT_FALSE(session.state.connected);
+  ASSERT_FALSE(session.state.connection.connected);
   EXPECT_TRUE(session.output->Empty()) << "what waited went with the connection";
   EXPECT_TRUE(connected.program.desktop.messages.empty());
   std::vector<std::string> lines = connected.Lines();

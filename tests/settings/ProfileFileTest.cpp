@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "platform/ProfileFile.h"
+#include "support/CoreProgram.h"
 #include "support/Ini.h"
-#include "support/TestProgram.h"
 
 namespace kelda {
 namespace {
@@ -27,7 +27,7 @@ class ProfileFileTest : public ::testing::Test {
     return profiles.WriteString(section, key, value, file);
   }
 
-  test::TestProgram program{"", false};
+  test::CoreProgram program{"", false};
   std::string file = program.Path("kelda.ini");
   profile::ProfileFiles profiles;
 };

@@ -4,9 +4,9 @@
 #include "app/Session.h"
 #include "platform/ProfileFile.h"
 #include "settings/Settings.h"
+#include "support/CoreProgram.h"
 #include "support/Ini.h"
-#include "support/TestProgram.h"
-#include "command/Lines.h"
+#include "support/Lines.h"
 
 namespace kelda {
 namespace {
@@ -17,7 +17,7 @@ class SettingsTest : public ::testing::Test {
     program.Write("kelda.ini", "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
     session.iniPath = program.Path("kelda.ini");
   }
-  test::TestProgram program{"", false};
+  test::CoreProgram program{"", false};
   Session session{program.desktop, program.folder, ""};
 };
 
@@ -53,9 +53,9 @@ TEST_F(SettingsTest, AReadOnlyFileRefusesTheWrite) {
 
 TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
   SelectIniTarget(session, " Mud ", " " + program.Path("kelda.ini") + " ");
-  EXPECT_EQ(session.state.iniSection, "Mud");
-  EXPECT_EQ(session.state.iniFile, program.Path("kelda.ini"));
-  EXPECT_EQ(session.state.iniRegistered, -1);
+  EXPECT_EQ(session.state.settings.iniSection, "Mud");
+  EXPECT_EQ(session.state.settings.iniFile, program.Path("kelda.ini"));
+  EXPECT_EQ(session.state.settings.iniRegistered, -1);
   EXPECT_EQ(ReadIniKey(session, "Mudname", "x"), "10.0.0.1");
   EXPECT_EQ(ReadIniKey(session, "Gone", "XXXX"), "XXXX");
 }
@@ -74,7 +74,7 @@ TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
 }
 
 TEST(HeldSettings, SayOnceWhenKeldaIniCannotTakeWhatTheyHeld) {
-  test::TestProgram program;
+  test::CoreProgram program;
   Session& session = program.Start();
   auto batch = [&](const std::string& value, bool breakTheFile) {
     HeldSettings held(session);
@@ -102,7 +102,7 @@ namespace {
 
 TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
   // Every key start-up reads is there, so it writes nothing back.
-  test::TestProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
+  test::CoreProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
   test::AgeFile(program.Path("kelda.ini"));
   Session& session = program.Start();
   EXPECT_EQ(session.profileFiles->FileReads(), 1u);

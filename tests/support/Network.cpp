@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "app/Session.h"
-#include "terminal/Statform.h"
+#include "ui/Statform.h"
 
 namespace kelda::test {
 
@@ -16,11 +16,12 @@ ConnectedProgram::ConnectedProgram(const std::string& greeting, const std::strin
 
 std::vector<std::string> ConnectedProgram::Lines() const {
   const SharedState& state = session->state;
-  return std::vector<std::string>(state.screenText.begin() + 1, state.screenText.begin() + 1 + state.screenLast);
+  return std::vector<std::string>(state.display.screenText.begin() + 1,
+                                  state.display.screenText.begin() + 1 + state.display.screenLast);
 }
 
 bool ConnectedProgram::WaitForLines(int count) {
-  return PumpUntil([&] { return session->state.screenLast >= count; });
+  return PumpUntil([&] { return session->state.display.screenLast >= count; });
 }
 
 bool ConnectedProgram::WaitForServer(const std::string& text) {
@@ -28,7 +29,7 @@ bool ConnectedProgram::WaitForServer(const std::string& text) {
 }
 
 void ConnectedProgram::Type(const std::string& line) {
-  CommandLineBox* box = session->statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
   // Key clicks know only ASCII: the line is put in as a paste would put it,
   // and Enter is a real key press.
   box->setText(QString::fromLatin1(line.c_str()));

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "platform/QtDesktop.h"
+#include "platform/FileNames.h"
 
 namespace kelda::test {
 

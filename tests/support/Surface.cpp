@@ -4,9 +4,9 @@
 
 namespace kelda::test {
 
-std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface) {
+std::vector<ColouredText> ColouredRuns(const SurfaceRuns& surface) {
   std::vector<ColouredText> merged;
-  for (const TerminalSurface::Run& run : surface.Runs()) {
+  for (const SurfaceRuns::Run& run : surface.Runs()) {
     std::string text = run.lineBreak ? std::string("\n") : std::string(run.text);
     if (text.empty()) continue;
     if (!run.lineBreak && !merged.empty() && merged.back().colour == run.fore && merged.back().text != "\n") {
@@ -18,7 +18,7 @@ std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface) {
   return merged;
 }
 
-std::vector<std::string> DrawnRows(const TerminalSurface& surface) {
+std::vector<std::string> DrawnRows(const SurfaceRuns& surface) {
   std::vector<std::string> rows;
   std::string text = surface.DrawnText();
   for (std::size_t at = 0; at < text.size();) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedState.h"
-#include "terminal/TerminalSurface.h"
+#include "platform/Colour.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda::test {
 
@@ -17,9 +17,9 @@ struct ColouredText {
 };
 
 // The drawn runs, neighbours of one colour merged, empty runs left out.
-std::vector<ColouredText> ColouredRuns(const TerminalSurface& surface);
+std::vector<ColouredText> ColouredRuns(const SurfaceRuns& surface);
 
 // The text of each row drawn, top to bottom.
-std::vector<std::string> DrawnRows(const TerminalSurface& surface);
+std::vector<std::string> DrawnRows(const SurfaceRuns& surface);
 
 }  // namespace kelda::test

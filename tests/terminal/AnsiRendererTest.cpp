@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Session.h"
+#include "support/CoreProgram.h"
 #include "support/Surface.h"
-#include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 namespace {
@@ -17,9 +16,9 @@ using Runs = std::vector<ColouredText>;
 
 class Renderer : public ::testing::Test {
  protected:
-  test::TestProgram program;
+  test::CoreProgram program;
   Session& session = program.Start();
-  TerminalSurface& surface = *session.statform->statdata;
+  SurfaceRuns& surface = *session.surface;
   const std::array<Colour, 15>& palette = session.state.palette;
 
   Runs Render(std::string text, std::string_view kind = kRecv) {
@@ -40,7 +39,7 @@ TEST_F(Renderer, ColourSequencesRecolourTheRestOfTheLine) {
 }
 
 TEST_F(Renderer, WithAnsiOffSequencesAreShownAsText) {
-  session.state.ansiHandling = 0;
+  session.state.display.ansiHandling = 0;
   std::string line = "\n" + Esc("[1;32m") + "go";
   EXPECT_EQ(Render(line), (Runs{{Esc("[1;32m") + "go", palette[0]}}));
 }
@@ -128,7 +127,7 @@ TEST_F(Renderer, AProgramLineGetsItsTrailingCrOnce) {
 }
 
 TEST(Surface, LineBreaksComeFromCrLfAndPairs) {
-  TerminalSurface surface;
+  SurfaceRuns surface;
   surface.Draw("a\r\nb\rc\nd\n\re");
   EXPECT_EQ(surface.DrawnText(), "a\nb\nc\nd\n\ne");
   surface.DrawLine("f");

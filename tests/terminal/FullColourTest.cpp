@@ -8,23 +8,27 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/MDIForm1.h"
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
-#include "dialogs/HistoryWindow.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/Statform.h"
+#include "terminal/FullColourTerminal.h"
+#include "terminal/Scrollback.h"
+#include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
-#include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DrawnRows;
 using test::IniWith;
@@ -39,6 +43,8 @@ std::string FixedIni() {
   return IniWith("Display", "FontBold", "False", IniWith("Display", "FollowWindow", "0", ShippedIni()));
 }
 
+FullColourTerminal& Full(Session& session) { return dynamic_cast<FullColourTerminal&>(*session.terminal); }
+
 // What one run of the surface looks like.
 struct Look {
   std::string text;
@@ -52,8 +58,8 @@ void PrintTo(const Look& look, std::ostream* os) {
 }
 
 // The runs of the surface's last row.
-std::vector<Look> LastRow(const TerminalSurface& surface) {
-  std::vector<TerminalSurface::Run> runs = surface.Runs();
+std::vector<Look> LastRow(const SurfaceRuns& surface) {
+  std::vector<SurfaceRuns::Run> runs = surface.Runs();
   std::vector<Look> row;
   std::size_t end = runs.size();
   if (end > 0 && runs[end - 1].lineBreak) --end;
@@ -71,9 +77,10 @@ class FullColour : public ::testing::Test {
   explicit FullColour(const std::string& ini = FixedIni()) : program(ini) {}
   TestProgram program;
   Session& session = program.Start();
-  Statform& window = *session.statform;
-  TerminalSurface& surface = *window.statdata;
-  const LineRing& lines = window.view->Model().Lines();
+  Statform& window = *WindowsOf(session).statform;
+  SurfaceRuns& surface = *session.surface;
+  TerminalSurface& statdata = *window.statdata;
+  const LineRing& lines = Full(session).Model().Lines();
 
   void Print(const std::string& text, std::string_view kind = kRecv) { PrintToScreen(session, text, kind); }
   void PrintNumbered(int count) {
@@ -120,13 +127,13 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
 }
 
 TEST_F(FullColour, WithAnsiOffTheSequencesAreShownAsText) {
-  session.state.ansiHandling = 0;
+  session.state.display.ansiHandling = 0;
   Print(kEsc + "[1;31mred");
   EXPECT_EQ(LastRow(surface), (std::vector<Look>{{kEsc + "[1;31mred", kDarkText}}));
 }
 
 TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
-  const int columns = surface.ColumnsThatFit();
+  const int columns = statdata.ColumnsThatFit();
   std::string words;
   while (static_cast<int>(words.size()) < 3 * columns) words += "lorem ipsum ";
   Print(words);
@@ -137,22 +144,22 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
 
   window.SubWindow()->resize(window.SubWindow()->width() / 2, window.SubWindow()->height());
   EXPECT_GT(DrawnRows(surface).size(), rows.size());
-  EXPECT_EQ(window.view->Model().TotalRows(), DrawnRows(surface).size());
+  EXPECT_EQ(Full(session).Model().TotalRows(), DrawnRows(surface).size());
 }
 
 TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
   std::string words;
-  while (static_cast<int>(words.size()) < surface.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
+  while (static_cast<int>(words.size()) < statdata.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
   for (int i = 0; i < 300; ++i) Print(std::to_string(i) + " " + words);
   window.SubWindow()->resize(window.SubWindow()->width() * 2 / 3, window.SubWindow()->height());
-  TerminalModel& model = window.view->Model();
+  TerminalModel& model = Full(session).Model();
   EXPECT_FALSE(model.RowsSettled()) << "only the rows on screen are cut at once";
   WrappedLine newest;
   model.StyleRows(lines.End() - 1, newest);
   std::string lastRow;
   for (const StyledRun& piece : newest.PiecesOf(newest.rows.back())) lastRow += piece.text;
   EXPECT_EQ(DrawnRows(surface).back(), lastRow) << "the window ends at the newest line's last row";
-  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), surface.ColumnsThatFit());
+  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), statdata.ColumnsThatFit());
   ASSERT_TRUE(test::PumpUntil([&] { return model.RowsSettled(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(window.VScroll1->maximum(), static_cast<int>(model.MaxTopIndex()));
@@ -169,8 +176,8 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   PrintNumbered(100);
   QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
   QScrollBar& bar = *window.VScroll1;
-  const int shown = static_cast<int>(window.view->Model().RowsShown());
-  EXPECT_EQ(shown, session.state.linesPerScreen + 1);
+  const int shown = static_cast<int>(Full(session).Model().RowsShown());
+  EXPECT_EQ(shown, session.state.display.linesPerScreen + 1);
   EXPECT_EQ(bar.maximum(), 100 - shown);
   EXPECT_EQ(bar.value(), bar.maximum());
 
@@ -194,38 +201,38 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
 
 TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
   PrintNumbered(60);
-  const std::uint64_t rows = window.view->Model().TotalRows();
+  const std::uint64_t rows = Full(session).Model().TotalRows();
   std::string words;
-  while (static_cast<int>(words.size()) + 11 <= surface.ColumnsThatFit()) words += "wide words ";
+  while (static_cast<int>(words.size()) + 11 <= statdata.ColumnsThatFit()) words += "wide words ";
   Print(words);
-  EXPECT_EQ(window.view->Model().TotalRows(), rows + 1);
+  EXPECT_EQ(Full(session).Model().TotalRows(), rows + 1);
   surface.SetFontSize(18);  // as the screen settings set it
-  EXPECT_EQ(window.view->Model().Look().columns, surface.ColumnsThatFit());
-  EXPECT_EQ(window.view->Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
-  session.state.linesPerScreen = 10;
+  EXPECT_EQ(Full(session).Model().Look().columns, statdata.ColumnsThatFit());
+  EXPECT_EQ(Full(session).Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
+  session.state.display.linesPerScreen = 10;
   ScrollRedraw(session, window.VScroll1->value());
-  EXPECT_EQ(window.view->Model().RowsShown(), std::min<std::size_t>(11, surface.RowsThatFit()));
-  EXPECT_EQ(DrawnRows(surface).size(), window.view->Model().RowsShown());
+  EXPECT_EQ(Full(session).Model().RowsShown(), std::min<std::size_t>(11, statdata.RowsThatFit()));
+  EXPECT_EQ(DrawnRows(surface).size(), Full(session).Model().RowsShown());
 }
 
 TEST(FullColourScrollback, TheOldestLinesGoOneAtATime) {
   TestProgram program(IniWith("Display", "Scrollback", "100", FixedIni()));
   Session& session = program.Start();
   for (int i = 0; i < 150; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
-  const LineRing& lines = session.statform->view->Model().Lines();
+  const LineRing& lines = Full(session).Model().Lines();
   EXPECT_EQ(lines.Size(), 100u);
   EXPECT_EQ(lines.At(lines.First()).text, "line 50");
-  EXPECT_EQ(session.state.screenLast, 0) << "the classic slots stay unused";
+  EXPECT_EQ(session.state.display.screenLast, 0) << "the classic slots stay unused";
 }
 
 TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
   program.Write("trigger.txt", "red text,#nothing\r\n");
   LoadTriggers(session);
-  session.state.triggersEnabled = true;
+  session.state.triggers.triggersEnabled = true;
   const std::string line = kEsc + "[1m" + kEsc + "[31mred text" + kEsc + "[0m is here";
   ProcessIncoming(session, {line});
-  EXPECT_EQ(session.state.lineWords[0], "red");
-  EXPECT_EQ(session.state.lineWords[3], "here");
+  EXPECT_EQ(session.state.words.lineWords[0], "red");
+  EXPECT_EQ(session.state.words.lineWords[3], "here");
   const LineRing::Line& stored = lines.At(lines.End() - 1);
   EXPECT_EQ(stored.kind, "RECVH") << "the trigger fired";
   EXPECT_EQ(stored.text, line);
@@ -234,18 +241,18 @@ TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
 TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
   TestProgram program(ShippedIni());
   Session& session = program.Start();
-  Statform& window = *session.statform;
-  MDIForm1& main = *session.mdiForm1;
+  Statform& window = *WindowsOf(session).statform;
+  MDIForm1& main = *WindowsOf(session).mdiForm1;
   for (QSize size : {QSize(1000, 700), QSize(1400, 900)}) {
     main.showNormal();
     main.resize(size);
     QCoreApplication::processEvents();
     const QSize area = main.mdiArea->viewport()->size();
-    QMdiSubWindow* history = session.history->SubWindow();
+    QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
     EXPECT_EQ(window.SubWindow()->geometry(), QRect(0, 0, area.width() - history->width(), area.height()));
     EXPECT_EQ(history->x(), window.SubWindow()->width());
     EXPECT_EQ(window.sendtextbox->width(), window.width()) << "the command line follows the width";
-    EXPECT_EQ(window.view->Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
+    EXPECT_EQ(Full(session).Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
     EXPECT_EQ(window.statdata->height() + window.sendtextbox->height() + Twips(120) + 2, window.height());
   }
 }
@@ -253,11 +260,11 @@ TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
 TEST(FullColourWindow, TheClassicTerminalsLineCountFollowsTheHeightToo) {
   TestProgram program(IniWith("Display", "FollowWindow", "1", test::DefaultIni()));
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
   window.SubWindow()->resize(800, 600);
-  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
   window.SubWindow()->resize(800, 300);
-  EXPECT_EQ(session.state.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
 }
 
 TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWrites) {
@@ -276,17 +283,17 @@ TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWr
   for (const Case& c : cases) {
     TestProgram program(IniWith("Display", "Encoding", c.encoding, FixedIni()));
     Session& session = program.Start();
-    Statform& window = *session.statform;
+    Statform& window = *WindowsOf(session).statform;
     if (!c.gameLine.empty()) {
       ProcessIncoming(session, {c.gameLine});
-      EXPECT_EQ(window.statdata->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
+      EXPECT_EQ(session.surface->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
     }
     window.sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9"));
     SubmitCommandLine(session);
-    const LineRing& lines = window.view->Model().Lines();
+    const LineRing& lines = Full(session).Model().Lines();
     EXPECT_EQ(lines.At(lines.End() - 1).text, "KELDA:-Not sent, there is no connection: " + c.sent)
         << c.encoding << " " << c.gameLine;
-    EXPECT_EQ(session.state.recallBuffer[1], c.sent);
+    EXPECT_EQ(session.state.commandLine.recallBuffer[1], c.sent);
     QTest::keyClick(window.sendtextbox, Qt::Key_Up);
     EXPECT_EQ(window.sendtextbox->text(), QString::fromUtf8("caf\xc3\xa9")) << "recalled as typed";
   }
@@ -296,10 +303,10 @@ TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
   TestProgram program;
   Session& session = program.Start();
   PrintToScreen(session, "d\xc3\xa9j\xc3\xa0", kRecv);
-  EXPECT_EQ(session.statform->statdata->Runs().front().coding, TextCoding::Latin1);
-  session.statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(session.surface->Runs().front().coding, TextCoding::Latin1);
+  WindowsOf(session).statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
   SubmitCommandLine(session);
-  EXPECT_EQ(session.state.recallBuffer[1], "caf\xe9 ?");
+  EXPECT_EQ(session.state.commandLine.recallBuffer[1], "caf\xe9 ?");
 }
 
 }  // namespace

@@ -11,24 +11,28 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
+#include "terminal/ClassicTerminal.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
-#include "terminal/TerminalView.h"
+#include "terminal/SurfaceRuns.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
 
-class Terminal : public ::testing::Test {
+class Scrollback : public ::testing::Test {
  protected:
   TestProgram program;
   Session& session = program.Start();
   SharedState& state = session.state;
-  TerminalSurface& surface = *session.statform->statdata;
+  SurfaceRuns& surface = *session.surface;
 
   // Prints the next `count` lines, numbered on from the last.
   void PrintNumbered(int count) {
@@ -37,28 +41,28 @@ class Terminal : public ::testing::Test {
   int printed_ = 0;
 };
 
-TEST_F(Terminal, TheFirstLineGoesIntoSlotOne) {
+TEST_F(Scrollback, TheFirstLineGoesIntoSlotOne) {
   PrintToScreen(session, "hello", kRecv);
-  EXPECT_EQ(state.screenLast, 1);
-  EXPECT_EQ(state.screenText[1], "hello");
-  EXPECT_EQ(state.screenKind[1], "RECV");
-  EXPECT_EQ(session.statform->VScroll1->value(), 1);
+  EXPECT_EQ(state.display.screenLast, 1);
+  EXPECT_EQ(state.display.screenText[1], "hello");
+  EXPECT_EQ(state.display.screenKind[1], "RECV");
+  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
 }
 
-TEST_F(Terminal, ProgramMessagesGetTheirPrefixAndLineEnd) {
+TEST_F(Scrollback, ProgramMessagesGetTheirPrefixAndLineEnd) {
   std::string message = "x";
   PrintToScreen(session, message, kKelda);
   EXPECT_EQ(message, "\rKELDA:-x") << "the caller's text holds the prefixed line";
-  EXPECT_EQ(state.screenText[1], "\rKELDA:-x\r");
+  EXPECT_EQ(state.display.screenText[1], "\rKELDA:-x\r");
 
   PrintToScreen(session, "x", kKeldaNoPrefix);
-  EXPECT_EQ(state.screenText[2], "x\r");
+  EXPECT_EQ(state.display.screenText[2], "x\r");
   PrintToScreen(session, "ends in lf\n", kKelda);
-  EXPECT_EQ(state.screenText[3], "\rKELDA:-ends in lf\n");
+  EXPECT_EQ(state.display.screenText[3], "\rKELDA:-ends in lf\n");
 }
 
-TEST_F(Terminal, EachKindIsDrawnInItsColour) {
+TEST_F(Scrollback, EachKindIsDrawnInItsColour) {
   struct Case {
     std::string_view kind;
     int entry;
@@ -72,23 +76,23 @@ TEST_F(Terminal, EachKindIsDrawnInItsColour) {
   }
 }
 
-TEST_F(Terminal, ARedrawComesEveryLinesPerScreenLines) {
+TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {
   PrintNumbered(23);
-  EXPECT_EQ(state.linesSinceRedraw, 23);
+  EXPECT_EQ(state.display.linesSinceRedraw, 23);
   PrintNumbered(1);  // the 24th line
-  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
   std::string expected;
   for (int i = 1; i <= 24; ++i) expected += "line" + std::to_string(i) + "\n";
   EXPECT_EQ(surface.DrawnText(), expected);
 
   PrintNumbered(23);  // lines 25..47: the next full redraw shows slots 24 to 47
-  EXPECT_EQ(state.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
   EXPECT_EQ(surface.DrawnText().substr(0, 7), "line24\n");
 }
 
-TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
+TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
   PrintNumbered(60);
-  QScrollBar& bar = *session.statform->VScroll1;
+  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
   bar.setValue(0);
   std::string first;
   for (int i = 1; i <= 23; ++i) first += "line" + std::to_string(i) + "\n";
@@ -105,8 +109,8 @@ TEST_F(Terminal, ScrollingShowsTheWindowEndingAtThePosition) {
 
 // The bar ends at the newest line: its thumb is at the bottom there, and no
 // position of it, dragged or paged to, shows the empty slots beyond.
-TEST_F(Terminal, TheScrollBarEndsAtTheNewestLine) {
-  QScrollBar& bar = *session.statform->VScroll1;
+TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
+  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
   auto lastShown = [this] {
     const std::string text = surface.DrawnText();
     const std::size_t start = text.rfind('\n', text.size() - 2);
@@ -120,13 +124,13 @@ TEST_F(Terminal, TheScrollBarEndsAtTheNewestLine) {
     EXPECT_EQ(lastShown(), "line150\n") << position;
   }
   bar.setValue(100);
-  for (int press = 0; press < 4; ++press) QTest::keyClick(session.statform->sendtextbox, Qt::Key_PageDown);
+  for (int press = 0; press < 4; ++press) QTest::keyClick(WindowsOf(session).statform->sendtextbox, Qt::Key_PageDown);
   EXPECT_EQ(bar.value(), 150);
   EXPECT_EQ(lastShown(), "line150\n") << "PageDown at the bottom stays on the newest line";
 
   // After the buffer empties the bar reaches slot 1 only.
   PrintNumbered(4900 - 150);
-  EXPECT_EQ(state.screenLast, 1);
+  EXPECT_EQ(state.display.screenLast, 1);
   EXPECT_EQ(bar.maximum(), 1);
   PrintNumbered(1);
   EXPECT_EQ(bar.maximum(), 2);
@@ -144,43 +148,43 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
     return text;
   };
   auto scrollTo = [&](int position) {
-    session.statform->VScroll1->setValue(11);
-    session.statform->VScroll1->setValue(position);
-    return session.statform->statdata->DrawnText();
+    WindowsOf(session).statform->VScroll1->setValue(11);
+    WindowsOf(session).statform->VScroll1->setValue(position);
+    return session.surface->DrawnText();
   };
   for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
   for (int position : {10, 0, 5}) EXPECT_EQ(scrollTo(position), lines(1, 10)) << position;
 
   // The same after the buffer has been emptied: slot 1 stays empty, slots 2..11 are filled.
-  while (session.state.screenLast != 1) PrintToScreen(session, "filler", kRecv);
+  while (session.state.display.screenLast != 1) PrintToScreen(session, "filler", kRecv);
   for (int i = 2; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
   for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
 }
 
-TEST_F(Terminal, TheBufferEmptiesAfterSlot4900) {
+TEST_F(Scrollback, TheBufferEmptiesAfterSlot4900) {
   PrintNumbered(4899);
-  EXPECT_EQ(state.screenLast, 4899);
+  EXPECT_EQ(state.display.screenLast, 4899);
   PrintToScreen(session, "line4900", kRecv);
-  EXPECT_EQ(state.screenLast, 1);
-  EXPECT_EQ(state.linesSinceRedraw, 1);
-  EXPECT_EQ(state.screenText[4900], "");
-  EXPECT_EQ(state.screenText[1], "");
-  EXPECT_EQ(session.statform->VScroll1->value(), 1);
+  EXPECT_EQ(state.display.screenLast, 1);
+  EXPECT_EQ(state.display.linesSinceRedraw, 1);
+  EXPECT_EQ(state.display.screenText[4900], "");
+  EXPECT_EQ(state.display.screenText[1], "");
+  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "") << "the window goes blank";
 
   PrintToScreen(session, "after", kRecv);
-  EXPECT_EQ(state.screenLast, 2);
-  EXPECT_EQ(state.screenText[2], "after");
-  EXPECT_EQ(state.screenText[1], "");
+  EXPECT_EQ(state.display.screenLast, 2);
+  EXPECT_EQ(state.display.screenText[2], "after");
+  EXPECT_EQ(state.display.screenText[1], "");
 }
 
-TEST_F(Terminal, CaptionTellsTheServerOnceALineIsDone) {
-  state.mudAddress = "10.0.0.1";
-  state.mudPort = "23";
+TEST_F(Scrollback, CaptionTellsTheServerOnceALineIsDone) {
+  state.connection.mudAddress = "10.0.0.1";
+  state.connection.mudPort = "23";
   PrintToScreen(session, "x", kRecv);
-  EXPECT_EQ(session.statform->Caption(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).statform->Caption(), "10.0.0.1:23");
   QCoreApplication::processEvents();
-  EXPECT_EQ(session.statform->SubWindow()->windowTitle(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "10.0.0.1:23");
 }
 
 TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
@@ -193,7 +197,7 @@ TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Display", "LinesPerScreen", c.stored, DefaultIni()));
     Session& session = program.Start();
-    EXPECT_EQ(session.state.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
+    EXPECT_EQ(session.state.display.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
     EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), c.after);
   }
 }
@@ -208,7 +212,7 @@ TEST(TerminalLoad, AMissingFontWritesTheDesignedOne) {
   EXPECT_EQ(ReadSetting(session, key::kFontUnderline), "False");
   EXPECT_EQ(ReadSetting(session, key::kFontStrikethru), "False");
   EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), "23");
-  const SurfaceFont& font = session.statform->statdata->Font();
+  const SurfaceFont& font = session.surface->Font();
   EXPECT_EQ(font.name, "DejaVu Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 9.75);
   EXPECT_TRUE(font.bold);
@@ -222,7 +226,7 @@ TEST(TerminalLoad, AppliesTheStoredFont) {
   ini = IniWith("Display", "FontUnderline", "1", ini);
   ini = IniWith("Display", "FontStrikethru", nullptr, ini);
   TestProgram program(ini);
-  const SurfaceFont& font = program.Start().statform->statdata->Font();
+  const SurfaceFont& font = program.Start().surface->Font();
   EXPECT_EQ(font.name, "Noto Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 12.5);
   EXPECT_TRUE(font.italic);
@@ -234,7 +238,7 @@ TEST(TerminalLoad, AppliesTheStoredFont) {
 TEST(TerminalLayout, WidthFollowsTheWindowAndHeightNever) {
   TestProgram program;
   Session& session = program.Start();
-  Statform& terminal = *session.statform;
+  Statform& terminal = *WindowsOf(session).statform;
   QMdiSubWindow& window = *terminal.SubWindow();
   EXPECT_EQ(window.width(), terminal.sendtextbox->width() + Twips(500));
   EXPECT_EQ(window.height(), terminal.statdata->height() + Twips(1000));
@@ -273,9 +277,9 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   TestProgram afresh(GetParam().ini);
   Session& kept = keeping.Start();
   Session& fresh = afresh.Start();
-  fresh.statform->drawnLines.reuse = false;
-  if (fresh.statform->view) fresh.statform->view->reuse = false;
-  for (Session* session : {&kept, &fresh}) session->statform->SubWindow()->resize(420, 500);
+  if (auto* classic = dynamic_cast<ClassicTerminal*>(fresh.terminal.get())) classic->drawnLines.reuse = false;
+  if (auto* full = dynamic_cast<FullColourTerminal*>(fresh.terminal.get())) full->reuse = false;
+  for (Session* session : {&kept, &fresh}) WindowsOf(*session).statform->SubWindow()->resize(420, 500);
 
   const std::string esc = "\x1b";
   std::vector<std::pair<std::string, std::string_view>> lines;
@@ -291,8 +295,8 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     lines.emplace_back(text, i % 13 == 0 ? kKelda : (i % 7 == 0 ? kSend : kRecv));
   }
   auto expectSame = [&](const std::string& after) {
-    TerminalSurface& a = *kept.statform->statdata;
-    TerminalSurface& b = *fresh.statform->statdata;
+    SurfaceRuns& a = *kept.surface;
+    SurfaceRuns& b = *fresh.surface;
     ASSERT_EQ(a.DrawnText(), b.DrawnText()) << after;
     ASSERT_EQ(test::ColouredRuns(a), test::ColouredRuns(b)) << after;
     ASSERT_TRUE(a.Runs() == b.Runs()) << after;
@@ -300,9 +304,9 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     ASSERT_EQ(a.BackColour(), b.BackColour());
     ASSERT_EQ(a.Font(), b.Font());
     QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
-    ASSERT_EQ(kept.statform->VScroll1->value(), fresh.statform->VScroll1->value()) << after;
-    ASSERT_EQ(kept.statform->VScroll1->maximum(), fresh.statform->VScroll1->maximum()) << after;
-    ASSERT_EQ(kept.statform->Caption(), fresh.statform->Caption());
+    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->value(), WindowsOf(fresh).statform->VScroll1->value()) << after;
+    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->maximum(), WindowsOf(fresh).statform->VScroll1->maximum()) << after;
+    ASSERT_EQ(WindowsOf(kept).statform->Caption(), WindowsOf(fresh).statform->Caption());
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& [text, kind] = lines[i];
@@ -324,13 +328,13 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     PrintToScreen(kept, text, kind);
     PrintToScreen(fresh, text, kind);
     expectSame(text);
-    ASSERT_EQ(kept.state.screenText, fresh.state.screenText);
+    ASSERT_EQ(kept.state.display.screenText, fresh.state.display.screenText);
   }
   // Scrolling back and forth by hand redraws the same way too, and so do
   // new lines while the window stands.
   for (int position : {30, 31, 5, 140, 139, 141, 0, 60}) {
-    kept.statform->VScroll1->setValue(position);
-    fresh.statform->VScroll1->setValue(position);
+    WindowsOf(kept).statform->VScroll1->setValue(position);
+    WindowsOf(fresh).statform->VScroll1->setValue(position);
     expectSame("position " + std::to_string(position));
     PrintToScreen(kept, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
     PrintToScreen(fresh, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
@@ -343,7 +347,8 @@ std::string FullColourIni(const char* wrap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTerminal, TerminalRedraw,
-                         ::testing::Values(RedrawMode{"Classic", DefaultIni()}, RedrawMode{"FullColour", FullColourIni("1")},
+                         ::testing::Values(RedrawMode{"Classic", DefaultIni()},
+                                           RedrawMode{"FullColour", FullColourIni("1")},
                                            RedrawMode{"FullColourUnwrapped", FullColourIni("0")}),
                          [](const ::testing::TestParamInfo<RedrawMode>& info) { return std::string(info.param.name); });
 

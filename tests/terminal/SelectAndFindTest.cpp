@@ -20,12 +20,15 @@
 #include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/FindBar.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/Scrollback.h"
+#include "ui/FindBar.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::IniWith;
 using test::TestProgram;
@@ -44,7 +47,7 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
  protected:
   TestProgram program{IniOf(GetParam())};
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
   TerminalSurface& surface = *window.statdata;
 
   void Print(const std::string& text) { PrintToScreen(session, text, kRecv); }
@@ -56,10 +59,10 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
     const int charWidth = surface.width() / surface.ColumnsThatFit();
     return {column * charWidth + 1, row * rowHeight + rowHeight / 2};
   }
-  std::vector<std::string> Rows() { return test::DrawnRows(surface); }
+  std::vector<std::string> Rows() { return test::DrawnRows(*session.surface); }
   // The text a highlight covers, in the rows shown.
   std::string Highlighted(const TerminalSurface::Highlight& highlight) {
-    const std::vector<TerminalSurface::RowTag>& tags = surface.RowTags();
+    const std::vector<SurfaceRuns::RowTag>& tags = session.surface->RowTags();
     std::vector<std::string> rows = Rows();
     for (std::size_t i = 0; i < rows.size() && i < tags.size(); ++i) {
       if (tags[i].line == highlight.from.line && highlight.from.line == highlight.to.line) {
@@ -113,20 +116,21 @@ TEST_P(EveryTerminal, TheContextMenuCopiesAndFinds) {
 }
 
 TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
-  for (int i = 0; i < 80; ++i) Print(i % 20 == 5 ? "The Orc " + std::to_string(i) + " snarls" : "line " + std::to_string(i));
+  for (int i = 0; i < 80; ++i)
+    Print(i % 20 == 5 ? "The Orc " + std::to_string(i) + " snarls" : "line " + std::to_string(i));
   QTest::keyClick(window.sendtextbox, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(window.findBar->isVisible());
   QTest::keyClicks(window.findBar->findText, "orc");
   ASSERT_EQ(surface.Highlights().size(), 1u) << "case-insensitive by default; the newest match first";
   EXPECT_EQ(Highlighted(surface.Highlights()[0]), "Orc");
-  EXPECT_NE(surface.DrawnText().find("The Orc 65 snarls"), std::string::npos);
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 65 snarls"), std::string::npos);
 
   QTest::keyClick(window.findBar->findText, Qt::Key_Return);  // further back
   QTest::keyClick(window.findBar->findText, Qt::Key_Return);
-  EXPECT_NE(surface.DrawnText().find("The Orc 25 snarls"), std::string::npos) << "scrolled into view";
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 25 snarls"), std::string::npos) << "scrolled into view";
   EXPECT_EQ(Highlighted(surface.Highlights()[0]), "Orc");
   QTest::keyClick(window.findBar->findText, Qt::Key_Return, Qt::ShiftModifier);  // forward again
-  EXPECT_NE(surface.DrawnText().find("The Orc 45 snarls"), std::string::npos);
+  EXPECT_NE(session.surface->DrawnText().find("The Orc 45 snarls"), std::string::npos);
 
   window.findBar->matchCase->setChecked(true);
   EXPECT_TRUE(surface.Highlights().empty());
@@ -166,7 +170,7 @@ TEST_P(EveryTerminal, PageKeysScrollByAScreenAndCtrlEndReturnsToTheNewest) {
   const std::string top = Rows().front();
   // The classic window shows a line more than the screen it pages by; the
   // full-colour one pages by all it shows.
-  const int lines = session.state.linesPerScreen;
+  const int lines = session.state.display.linesPerScreen;
   const int shownFirst = GetParam().fullColour ? 100 - 3 * (lines + 1) : 100 - 3 * lines - 1;
   EXPECT_EQ(top, "line " + std::to_string(shownFirst));
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown, Qt::ShiftModifier);

@@ -13,11 +13,13 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/Scrollback.h"
-#include "terminal/Statform.h"
-#include "terminal/TerminalSurface.h"
+#include "terminal/Terminal.h"
+#include "ui/Statform.h"
 
 namespace kelda {
 namespace {
+
+using test::WindowsOf;
 
 using test::IniWith;
 using test::TestProgram;
@@ -33,16 +35,16 @@ class WaitingLine : public ::testing::TestWithParam<Mode> {
   TestProgram program{IniWith("Display", "FollowWindow", "0",
                               GetParam().fullColour ? test::ShippedIni() : test::DefaultIni())};
   Session& session = program.Start();
-  Statform& window = *session.statform;
+  Statform& window = *WindowsOf(session).statform;
 
   // Every line the terminal holds, as the player sees it.
   Lines Held() {
-    SearchedLines lines = window.ShownLines();
+    SearchedLines lines = session.terminal->Lines();
     Lines held;
     for (std::uint64_t line = lines.first; line < lines.end; ++line) held.emplace_back(lines.text(line));
     return held;
   }
-  Lines Rows() { return test::DrawnRows(*window.statdata); }
+  Lines Rows() { return test::DrawnRows(*session.surface); }
   static long Count(const Lines& lines, const std::string& text) {
     return std::count(lines.begin(), lines.end(), text);
   }
@@ -67,7 +69,7 @@ TEST_P(WaitingLine, TheLineThatCompletesItFillsItsRowOnce) {
   EXPECT_EQ(Count(rows, "the orc hits you"), 0);
   EXPECT_EQ(Count(rows, "the orc hits"), 0);
   if (!GetParam().fullColour) {
-    EXPECT_EQ(session.state.screenKind[2], kRecvHighlighted);
+    EXPECT_EQ(session.state.display.screenKind[2], kRecvHighlighted);
   }
 
   // Scrolled away and back, the row is still whole.
@@ -75,7 +77,7 @@ TEST_P(WaitingLine, TheLineThatCompletesItFillsItsRowOnce) {
   QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
   window.VScroll1->setValue(0);
   EXPECT_EQ(Count(Rows(), "the orc hits you hard"), 1);
-  window.ScrollToNewest();
+  ScrollToNewest(session);
   QCoreApplication::processEvents();
   EXPECT_EQ(Rows().back(), "line 59");
 }

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,13 +32,12 @@ void FuzzProgram::Reset() {
 
 FuzzProgram& StartedProgram() {
   if (program != nullptr) return *program;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
   // Kept to the end of the process, as the widgets are: tearing Qt down among
   // the other static objects at exit gains nothing.
-  new QApplication(argc, argv);
+  new QCoreApplication(argc, argv);
 
   program = new FuzzProgram;
   std::string pattern = (std::filesystem::temp_directory_path() / "kelda-fuzz-XXXXXX").string();
@@ -60,7 +59,9 @@ FuzzProgram& StartedProgram() {
   program->Reset();
   std::filesystem::current_path(program->folder);
 
+  program->view.record = false;
   program->session = new Session(program->desktop, program->folder, "");
+  program->session->view = &program->view;
   StartUp(*program->session);
   return *program;
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The terminal window's caption, which serves as the status line: the
+// receive and send paths, the connection and the terminal itself put their
+// short progress texts there. It changes many times within one event.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kelda {
+
+class Session;
+
+void SetCaption(Session& session, std::string_view caption);
+// The caption made of several pieces, without building a text for it.
+void SetCaption(Session& session, std::initializer_list<std::string_view> pieces);
+const std::string& Caption(const Session& session);
+
+// Puts the caption back to what it shows between progress texts: the
+// server's address and port, or "Connection closed." from the end of a
+// connection until the next one is made.
+void ShowServerCaption(Session& session);
+
+}  // namespace kelda

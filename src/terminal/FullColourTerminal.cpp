@@ -1,0 +1,219 @@
+#include "terminal/FullColourTerminal.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "app/Session.h"
+#include "app/View.h"
+#include "platform/TextRules.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/Scrollback.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/TerminalColours.h"
+#include "terminal/TerminalOptions.h"
+
+namespace kelda {
+
+FullColourTerminal::FullColourTerminal(Session& session, const TerminalOptions& options)
+    : Terminal(session, options),
+      surface_(*session.surface),
+      barContext_(std::make_unique<QObject>()),
+      model_(options.scrollback),
+      wrap_(options.wrap) {
+  surface_.SetBackColour(kDarkBackground);
+  surface_.Clear();
+  generation_ = surface_.Generation();
+  UpdateScrollBar();
+}
+
+FullColourTerminal::~FullColourTerminal() = default;
+
+void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
+  // ANSI handling or the line count may have changed since the last line.
+  Fit();
+  PrintLines(text, kind);
+}
+
+void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind) {
+  const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  std::optional<std::uint64_t> waiting;
+  if (gameLine) waiting = std::exchange(waiting_, std::nullopt);
+  // Each line end inside the text starts a line of its own; those at its
+  // very start and end only keep it on a row of its own.
+  std::string_view rest = RowText(text);
+  for (;;) {
+    // Most texts hold no line end: two quick looks tell.
+    const void* cr = std::memchr(rest.data(), CR, rest.size());
+    const void* lf = std::memchr(rest.data(), LF, rest.size());
+    std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
+                               lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
+    if (waiting) {
+      FillWaiting(*waiting, rest.substr(0, end), kind);
+      waiting.reset();
+    } else {
+      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine));
+    }
+    if (end == rest.size()) break;
+    std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
+    rest.remove_prefix(after);
+  }
+  ScrollBarChanged();
+}
+
+void FullColourTerminal::ShowWaiting(const std::string& text) {
+  Fit();
+  if (waiting_) {
+    waiting_ = FillWaiting(*waiting_, text, kRecv);
+  } else {
+    waiting_ = model_.Push(text, kRecv, true);
+    ShowNewest(*waiting_);
+  }
+  ScrollBarChanged();
+}
+
+std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
+  if (!model_.Lines().Holds(line)) {
+    line = model_.Push(text, kind, true);
+    ShowNewest(line);
+    return line;
+  }
+  model_.ReplaceGameLine(line, text, kind);
+  Redraw();
+  return line;
+}
+
+void FullColourTerminal::ShowNewest(std::uint64_t line) {
+  if (!model_.Following()) {
+    // The window stands; it moves only when its top line is let go.
+    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) Redraw();
+    return;
+  }
+  // The surface shows the window up to the line before: add this one's rows
+  // and let as many go at the top.
+  const bool continues = reuse && generation_ == surface_.Generation() && !shown_.empty() && line > 0 &&
+                         model_.Lines().Holds(line - 1) &&
+                         shown_.back().place == RowPlace{line - 1, model_.RowsOf(line - 1) - 1};
+  if (!continues) {
+    Redraw();
+    return;
+  }
+  DrawRows(line, 0, SIZE_MAX);
+  std::size_t dropped = 0;
+  while (shown_.size() > model_.RowsShown()) {
+    dropped += shown_.front().runs;
+    shown_.pop_front();
+  }
+  if (dropped > 0) surface_.DropFront(dropped);
+  generation_ = surface_.Generation();
+}
+
+void FullColourTerminal::DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit) {
+  model_.StyleRows(line, rows_);
+  surface_.SetCoding(model_.CodingOf(line));
+  for (std::uint32_t row = firstRow; row < rows_.rows.size() && shown_.size() < limit; ++row) {
+    std::size_t before = surface_.RunCount();
+    surface_.BeginRow(line, rows_.rows[row].column);
+    surface_.DrawStyled(rows_.PiecesOf(rows_.rows[row]));
+    surface_.EndLine();
+    shown_.push_back({{line, row}, surface_.RunCount() - before});
+  }
+}
+
+void FullColourTerminal::Redraw() {
+  surface_.Clear();
+  shown_.clear();
+  const LineRing& lines = model_.Lines();
+  if (!lines.Empty()) {
+    RowPlace top = model_.Top();
+    for (std::uint64_t line = top.line; line < lines.End() && shown_.size() < model_.RowsShown(); ++line) {
+      DrawRows(line, line == top.line ? top.row : 0, model_.RowsShown());
+    }
+  }
+  generation_ = surface_.Generation();
+  UpdateScrollBar();
+}
+
+void FullColourTerminal::ScrollBarChanged() {
+  // Lines come in bursts; the bar is brought up to date once the burst is
+  // done rather than line by line, which costs more than the line itself.
+  if (barPending_) return;
+  barPending_ = true;
+  QMetaObject::invokeMethod(barContext_.get(), [this] { UpdateScrollBar(); }, Qt::QueuedConnection);
+}
+
+void FullColourTerminal::UpdateScrollBar() {
+  barPending_ = false;
+  auto clamp = [](std::uint64_t value) { return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX)); };
+  ScrollBarState& bar = session_.state.display.scrollBar;
+  bar.SetRange(0, clamp(model_.MaxTopIndex()));
+  bar.pageStep = static_cast<int>(model_.RowsShown());
+  bar.singleStep = 1;
+  bar.SetValue(clamp(model_.TopIndex()));
+  session_.view->ShowScrollBar(bar);
+}
+
+void FullColourTerminal::ScrollTo(int position) {
+  Fit();
+  model_.ScrollTo(static_cast<std::uint64_t>(std::max(position, 0)));
+  Redraw();
+}
+
+void FullColourTerminal::ScrollToNewest() {
+  model_.FollowNewest();
+  Redraw();
+}
+
+void FullColourTerminal::Reveal(LinePlace place) {
+  model_.Reveal(place.line, place.column);
+  Redraw();
+}
+
+void FullColourTerminal::Fit() {
+  const int linesPerScreen = session_.state.display.linesPerScreen;
+  const bool fillHeight = options.followWindow;
+  const bool interpretSequences = session_.state.display.ansiHandling != 0;
+  const TerminalSize size = session_.view->TerminalFits();
+  LineLook look;
+  look.columns = size.columns;
+  look.wrap = wrap_;
+  look.interpretSequences = interpretSequences;
+  look.encoding = options.encoding;
+  // The fixed layout shows the line count the settings ask for, as far as
+  // the surface holds them; a window that follows its height shows all it holds.
+  std::size_t fit = static_cast<std::size_t>(size.rows);
+  std::size_t rows =
+      fillHeight ? fit : std::min(fit, static_cast<std::size_t>(RowsOfLinesPerScreen(std::max(linesPerScreen, 0))));
+  bool changed = model_.SetLook(look);
+  if (rows != model_.RowsShown()) {
+    model_.SetRowsShown(rows);
+    changed = true;
+  }
+  surface_.SetShowControls(!interpretSequences);
+  if (changed) Redraw();
+  SettleLater();
+}
+
+void FullColourTerminal::SettleLater() {
+  if (settlePending_ || model_.RowsSettled()) return;
+  settlePending_ = true;
+  QTimer::singleShot(0, barContext_.get(), [this] {
+    settlePending_ = false;
+    // A slice short enough that keys and paints wait for it no longer than a frame.
+    model_.SettleRows(std::chrono::milliseconds(4));
+    UpdateScrollBar();
+    SettleLater();
+  });
+}
+
+SearchedLines FullColourTerminal::Lines() const { return LinesOf(model_.Lines()); }
+
+const std::string& FullColourTerminal::SeenText(const std::string& line, std::string& scratch) const {
+  if (session_.state.display.ansiHandling == 0) return line;
+  VisibleText(line, scratch);
+  return scratch;
+}
+
+}  // namespace kelda

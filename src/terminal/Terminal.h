@@ -1,0 +1,89 @@
+#pragma once
+// The terminal: what stores the lines shown in the terminal window and draws
+// them into the surface's runs, with the scroll bar in step. There are two:
+// the classic one (the 5000 scrollback slots, drawn through the ANSI
+// renderer) and the full-colour one ([Display] ColourMode=Full: a ring of
+// lines cut into rows). LoadTerminal makes one of them, once; everything
+// else goes through this interface and never asks which it is.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/TextEncoding.h"
+#include "terminal/Find.h"
+#include "terminal/TerminalOptions.h"
+
+namespace kelda {
+
+class Session;
+
+class Terminal {
+ public:
+  Terminal(Session& session, const TerminalOptions& options);
+  virtual ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // The full-colour terminal, rather than the classic one.
+  virtual bool FullColour() const = 0;
+
+  // Stores a line of its kind and draws it. A game line completes the line
+  // shown waiting, if there is one.
+  virtual void Print(const std::string& text, std::string_view kind) = 0;
+  // Shows the game's line still waiting for its end, or brings the line
+  // showing it up to date.
+  virtual void ShowWaiting(const std::string& text) = 0;
+  // The line shown waiting will not be completed; it stays as it is.
+  virtual void ForgetWaiting() = 0;
+
+  // The scroll bar is at `position`: the window that ends there is drawn.
+  virtual void ScrollTo(int position) = 0;
+  virtual void ScrollToNewest() = 0;
+  // The scroll bar as the lines stored so far set it, before a key moves it.
+  virtual void BringScrollBarUpToDate() {}
+  // Shows character `column` of a line if it is off screen.
+  virtual void Reveal(LinePlace place) = 0;
+  // The size of the surface, the font, the line count or ANSI handling may
+  // have changed: the terminal fits itself to them again.
+  virtual void Fit() = 0;
+
+  // The lines stored, as the player sees them, for finding and copying.
+  virtual SearchedLines Lines() const = 0;
+  FindOptions ShownAs() const;
+  // The text the per-line stages work on: with full colour, what the player
+  // sees of the line (its escape sequences left out); otherwise the line.
+  virtual const std::string& SeenText(const std::string& line, std::string& scratch) const = 0;
+
+  // The [Display] keys of the terminal for today's games, as loaded.
+  const TerminalOptions options;
+  // Which coding the game writes in, so that typed text goes out in it.
+  GameEncoding gameEncoding;
+
+ protected:
+  Session& session_;
+};
+
+// The terminal's own Load: the font and the line count from [Display] (the
+// designed ones written there when it holds none), the keys for today's
+// games, and the terminal they ask for.
+void LoadTerminal(Session& session);
+
+// The terminal fits itself to its window again (see Terminal::Fit).
+void FitTerminal(Session& session);
+// Draws the window that the scroll bar shows, afresh where it must.
+void RedrawTerminal(Session& session);
+// The player moved the scroll bar to `position`.
+void ScrollBarMoved(Session& session, int position);
+// Moves the scroll bar as the program does, with the redraw that a change of
+// position brings.
+void SetScrollValue(Session& session, int position);
+// Scrolling as the keys do it: a screen back or forward, the newest line.
+void PageBack(Session& session);
+void PageForward(Session& session);
+void ScrollToNewest(Session& session);
+// The classic terminal's line count, and the page the scroll bar steps by.
+void SetLinesPerScreen(Session& session, std::int16_t lines);
+
+}  // namespace kelda

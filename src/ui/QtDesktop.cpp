@@ -1,0 +1,98 @@
+#include "ui/QtDesktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <cstdlib>
+
+#include "platform/FileNames.h"
+#include "ui/Latin1.h"
+
+namespace kelda {
+
+MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& title,
+                                    MessageButtons buttons, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  ToQt(title), ToQt(text),
+                  buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                                   : QMessageBox::Ok,
+                  parent_);
+  // A box must be readable over a busy pointer.
+  bool busy = hourglass_;
+  if (busy) QApplication::restoreOverrideCursor();
+  int answer = box.exec();
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (buttons == MessageButtons::YesNo) {
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  }
+  return MessageAnswer::Ok;
+}
+
+std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                                      const std::string& offered, bool secret) {
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(ToQt(title));
+  dialog.setLabelText(ToQt(prompt));
+  dialog.setTextValue(ToQt(offered));
+  dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setOption(QInputDialog::NoButtons, false);
+  // Long prompts wrap instead of stretching the box across the screen.
+  if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+  bool busy = hourglass_;
+  if (busy) QApplication::restoreOverrideCursor();
+  int accepted = dialog.exec();
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (accepted != QDialog::Accepted) return std::nullopt;
+  return FromQt(dialog.textValue());
+}
+
+void QtDesktop::SetMousePointer(MousePointer pointer) {
+  bool wantHourglass = pointer == MousePointer::Hourglass;
+  if (wantHourglass == hourglass_) return;
+  hourglass_ = wantHourglass;
+  if (wantHourglass) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void QtDesktop::Sleep(int milliseconds) {
+  if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+std::tm QtDesktop::LocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+long QtDesktop::StartProgram(const std::vector<std::string>& arguments, int /*showStyle*/) {
+  // The window style cannot be imposed on another program's window here; the
+  // program opens as its own desktop rules say.
+  if (arguments.empty() || arguments.front().empty()) return 0;
+  QStringList rest;
+  for (std::size_t i = 1; i < arguments.size(); ++i) rest << ToQt(arguments[i]);
+  qint64 pid = 0;
+  if (!QProcess::startDetached(ToQt(arguments.front()), rest, QString(), &pid)) return 0;
+  return static_cast<long>(pid);
+}
+
+bool QtDesktop::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(path)));
+}
+
+bool QtDesktop::FileExists(const std::string& path) { return RegularFileExists(path); }
+
+void QtDesktop::EndProgram(int exitCode) { std::exit(exitCode); }
+
+}  // namespace kelda

@@ -1,0 +1,34 @@
+#pragma once
+// The real desktop: Qt's boxes and cursor, the system clock, programs started
+// directly without a shell.
+
+#include "platform/Desktop.h"
+
+class QWidget;
+
+namespace kelda {
+
+class QtDesktop : public Desktop {
+ public:
+  MessageAnswer MessageBox(const std::string& text, const std::string& title,
+                           MessageButtons buttons, MessageIcon icon) override;
+  std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
+                                              const std::string& offered, bool secret) override;
+  void SetMousePointer(MousePointer pointer) override;
+  void ProcessEvents() override;
+  void Sleep(int milliseconds) override;
+  std::tm LocalTime() override;
+  long StartProgram(const std::vector<std::string>& arguments, int showStyle) override;
+  bool OpenDocument(const std::string& path) override;
+  bool FileExists(const std::string& path) override;
+  [[noreturn]] void EndProgram(int exitCode) override;
+
+  // The window that boxes are shown over; set once the main window exists.
+  void SetParentWindow(QWidget* parent) { parent_ = parent; }
+
+ private:
+  QWidget* parent_ = nullptr;
+  bool hourglass_ = false;
+};
+
+}  // namespace kelda

@@ -1,0 +1,210 @@
+#include "ui/Statform.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <QSignalBlocker>
+
+#include "app/Session.h"
+#include "command/CommandLine.h"
+#include "terminal/Caption.h"
+#include "terminal/Terminal.h"
+#include "ui/FindBar.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/TerminalSurface.h"
+#include "ui/Windows.h"
+
+namespace kelda {
+
+namespace {
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+bool CommandLineBox::event(QEvent* event) {
+  // Enter belongs to the command line, not to any shortcut of the window.
+  if (event->type() == QEvent::ShortcutOverride && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+    event->accept();
+    return true;
+  }
+  return QLineEdit::event(event);
+}
+
+void CommandLineBox::keyPressEvent(QKeyEvent* event) {
+  if (onKey && onKey(event)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+  Session& session = session_;
+  QMdiArea* area = windows.mdiForm1->mdiArea;
+  setObjectName("Statform");
+  setAutoFillBackground(true);
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, QColor(static_cast<QRgb>(session.state.panelGrey)));
+  setPalette(grey);
+
+  statdata = new TerminalSurface(*session.surface, this);
+  statdata->setObjectName("statdata");
+  statdata->setGeometry(0, Twips(120), Twips(9495), Twips(5775));
+
+  VScroll1 = new QScrollBar(Qt::Vertical, this);
+  VScroll1->setObjectName("VScroll1");
+  VScroll1->setGeometry(Twips(9480), Twips(120), Twips(255), Twips(5775));
+  // The bar reaches as far as the newest line stored; none is yet.
+  VScroll1->setRange(0, 0);
+  VScroll1->setSingleStep(1);
+
+  sendtextbox = new CommandLineBox(this);
+  sendtextbox->setObjectName("sendtextbox");
+  sendtextbox->setGeometry(0, Twips(5880), Twips(9735), Twips(375));
+  QFont commandFont("DejaVu Sans Mono");
+  commandFont.setStyleHint(QFont::TypeWriter);
+  commandFont.setPointSizeF(8.25);
+  commandFont.setBold(true);
+  sendtextbox->setFont(commandFont);
+  // A command line has no length limit of its own; a long paste stays whole.
+  sendtextbox->setMaxLength(1 << 24);
+
+  // The invisible default button: Enter anywhere in the window presses it.
+  HitEnter = new QPushButton(this);
+  HitEnter->setObjectName("HitEnter");
+  HitEnter->setGeometry(0, 0, Twips(495), Twips(195));
+  HitEnter->setVisible(false);
+
+  connect(VScroll1, &QScrollBar::valueChanged, this,
+          [this](int position) { ScrollBarMoved(session_, position); });
+  connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
+  auto keyHandler = [this](QKeyEvent* event) {
+    if (TerminalKey(event)) return true;
+    if (IsEnter(event->key())) {
+      HitEnter->click();
+      return true;
+    }
+    return CommandLineKeyDown(session_, event->key());
+  };
+  sendtextbox->onKey = keyHandler;
+  statdata->onKey = keyHandler;
+  // The surface never keeps the focus; typing always goes to the command line.
+  connect(statdata, &TerminalSurface::gotFocus, this, [this] { sendtextbox->setFocus(); });
+  statdata->installEventFilter(this);
+  VScroll1->installEventFilter(this);
+  statdata->onSelect = [this](LinePlace place, bool extend) { Select(place, extend); };
+  statdata->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(statdata, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowContextMenu(at); });
+
+  findBar = new FindBar(this);
+  connect(findBar, &FindBar::find, this, [this](bool older) { Find(older, true); });
+  connect(findBar, &FindBar::changed, this, [this] { Find(true, false); });
+  connect(findBar, &FindBar::closed, this, [this] {
+    search_.reset();
+    match_.reset();
+    ShowMarks();
+    sendtextbox->setFocus();
+  });
+
+  subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
+                                            Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+  subWindow_->setObjectName("StatformWindow");
+  subWindow_->setWindowTitle("Status");
+  subWindow_->installEventFilter(this);
+  workspace_ = area->viewport();
+  workspace_->installEventFilter(this);
+}
+
+Statform::~Statform() = default;
+
+bool Statform::FollowsWindow() const { return session_.terminal && session_.terminal->options.followWindow; }
+
+void Statform::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (FollowsWindow()) LayOut();
+}
+
+const std::string& Statform::Caption() const { return kelda::Caption(session_); }
+
+void Statform::CaptionChanged() {
+  if (captionFlushPending_) return;
+  captionFlushPending_ = true;
+  QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);
+}
+
+void Statform::FlushCaption() {
+  captionFlushPending_ = false;
+  subWindow_->setWindowTitle(ToQt(Caption()));
+}
+
+void Statform::Loaded() {
+  subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
+  subWindow_->move(0, 0);
+  subWindow_->show();
+}
+
+void Statform::ShowScrollBar(const ScrollBarState& bar) {
+  QSignalBlocker quiet(VScroll1);
+  if (VScroll1->minimum() != bar.minimum || VScroll1->maximum() != bar.maximum) {
+    VScroll1->setRange(bar.minimum, bar.maximum);
+  }
+  if (VScroll1->pageStep() != bar.pageStep) VScroll1->setPageStep(bar.pageStep);
+  if (VScroll1->singleStep() != bar.singleStep) VScroll1->setSingleStep(bar.singleStep);
+  if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
+}
+
+void Statform::FocusCommandLine() {
+  subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
+  sendtextbox->setFocus();
+}
+
+void Statform::LayOut() {
+  if (FollowsWindow()) {
+    // Everything follows the window: the surface takes what the command
+    // line leaves of the height, the command line the whole width.
+    const int top = Twips(120);
+    const int bar = VScroll1->width();
+    const int line = sendtextbox->height();
+    const int surfaceHeight = std::max(height() - top - line - 2, 1);
+    statdata->setGeometry(0, top, std::max(width() - bar, 1), surfaceHeight);
+    VScroll1->setGeometry(statdata->width(), top, bar, surfaceHeight);
+    sendtextbox->setGeometry(0, top + surfaceHeight + 1, width(), line);
+  } else {
+    int windowWidth = subWindow_->width();
+    if (windowWidth <= Twips(1000)) return;
+    statdata->resize(windowWidth - Twips(500), statdata->height());
+    VScroll1->move(statdata->width(), VScroll1->y());
+  }
+  findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  FitTerminal(session_);
+  // Painted with the rest of the window, never at once: a paint in the
+  // middle of a resize goes to the window's old image and is lost, leaving
+  // stale or black parts of it on screen until something covers them.
+  statdata->update();
+}
+
+bool Statform::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == workspace_ && event->type() == QEvent::Resize) {
+    FillWorkspace();
+  } else if (watched == subWindow_ && event->type() == QEvent::Resize) {
+    if (!FollowsWindow()) LayOut();
+  } else if (watched == VScroll1 && event->type() == QEvent::KeyPress &&
+             IsEnter(static_cast<QKeyEvent*>(event)->key())) {
+    HitEnter->click();
+    return true;
+  } else if (watched == statdata && event->type() == QEvent::Wheel) {
+    // The wheel over the text pages the scroll bar, as players expect.
+    QCoreApplication::sendEvent(VScroll1, event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kelda

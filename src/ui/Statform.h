@@ -1,0 +1,122 @@
+#pragma once
+// The terminal window "Status": the surface `statdata` with its scroll bar
+// `VScroll1`, the command line `sendtextbox` and the invisible default button
+// `HitEnter`.
+
+#include <QLineEdit>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/SharedState.h"
+#include "terminal/Find.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class QMenu;
+class QScrollBar;
+
+namespace kelda {
+
+class FindBar;
+class Session;
+class TerminalSurface;
+class Windows;
+
+// The command line: keys go to the command-line handler before ordinary
+// editing, and Enter never reaches the text.
+class CommandLineBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<bool(QKeyEvent* event)> onKey;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+class Statform : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Made hidden in the main window's workspace; it shows once the terminal
+  // has loaded.
+  explicit Statform(Windows& windows);
+  ~Statform() override;
+
+  // The window caption, the session's status line, changes many times within
+  // one event; the title bar is brought up to date once the event is done.
+  void CaptionChanged();
+  const std::string& Caption() const;
+
+  // The session's terminal is loaded: the window takes its size and its
+  // place, and shows.
+  void Loaded();
+  // Typing goes to the command line again, after a click elsewhere or a
+  // window that closed, so that function keys work at once.
+  void FocusCommandLine();
+  QMdiSubWindow* SubWindow() const { return subWindow_; }
+  // The scroll bar as the terminal has set it.
+  void ShowScrollBar(const ScrollBarState& bar);
+
+  TerminalSurface* statdata = nullptr;
+  QScrollBar* VScroll1 = nullptr;
+  CommandLineBox* sendtextbox = nullptr;
+  QPushButton* HitEnter = nullptr;
+  FindBar* findBar = nullptr;
+
+  // The selected text as the player sees it, lines joined by line ends.
+  QString SelectedText() const;
+  void CopySelection();
+  void OpenFindBar();
+  // The surface's context menu: copy, find.
+  std::unique_ptr<QMenu> ContextMenu();
+  // Forgets the selection and the find match (their lines are gone).
+  void ForgetMarks();
+  // Whether the find bar's search is still under way, and how long each of
+  // its slices may hold the window.
+  bool Finding() const { return search_ != nullptr; }
+  std::chrono::nanoseconds findSlice = std::chrono::milliseconds(4);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool FollowsWindow() const;
+  void LayOut();
+  void FillWorkspace();
+  void FlushCaption();
+  bool TerminalKey(QKeyEvent* event);
+  void Select(LinePlace place, bool extend);
+  void ShowMarks();
+  void Find(bool older, bool again);
+  void GoOnFinding();
+  void Reveal(LinePlace place);
+  void ShowContextMenu(QPoint at);
+
+  Windows& windows_;
+  Session& session_;
+  QMdiSubWindow* subWindow_ = nullptr;
+  QWidget* workspace_ = nullptr;  // the main window's area for child windows
+  bool captionFlushPending_ = false;
+  // The selection runs from its anchor (where the mouse went down) to its caret.
+  std::optional<LinePlace> selectionAnchor_;
+  LinePlace selectionCaret_;
+  std::optional<FoundText> match_;
+  // The find bar's search under way, in slices, and which search it is.
+  std::unique_ptr<TextSearch> search_;
+  std::uint64_t searchNumber_ = 0;
+};
+
+// Sizes are designed in twips; fifteen twips make a pixel here.
+constexpr int Twips(int twips) { return (twips * 2 + 15) / 30; }
+
+}  // namespace kelda

@@ -1,0 +1,169 @@
+#include "ui/Windows.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+#include "app/Session.h"
+#include "platform/TextRules.h"
+#include "terminal/Terminal.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/dialogs/HistoryWindow.h"
+
+namespace kelda {
+
+namespace {
+
+bool IsMinimized(const QWidget* window) { return window->windowState() & Qt::WindowMinimized; }
+
+// An exclusive group never lets its checked button go by itself.
+void Uncheck(QRadioButton* option) {
+  option->setAutoExclusive(false);
+  option->setChecked(false);
+  option->setAutoExclusive(true);
+}
+
+}  // namespace
+
+Windows::Windows(Session& session) : session(session) {
+  mdiForm1 = std::make_unique<MDIForm1>(*this);
+  statform = new Statform(*this);
+}
+
+Windows::~Windows() {
+  // The windows' handlers refer to these pointers; the main window takes
+  // its children with it.
+  mdiForm1.reset();
+}
+
+void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(std::string(caption)); }
+
+void Windows::ShowTerminalCaption(std::string_view) { statform->CaptionChanged(); }
+
+void Windows::ShowSwitch(Switch which, bool on) {
+  MDIForm1& window = *mdiForm1;
+  switch (which) {
+    case Switch::Triggers: ShowSwitchPicture(window, window.Switchtrig, on); break;
+    case Switch::Logging: ShowSwitchPicture(window, window.SwitchLog, on); break;
+    case Switch::EchoSends: ShowSwitchPicture(window, window.SwitchEcho, on); break;
+    case Switch::Away: ShowSwitchPicture(window, window.SwitchAway, on); break;
+    case Switch::Timer:
+      ShowSwitchPicture(window, window.SwitchTimer, on);
+      window.mnutimeaction->setChecked(on);
+      break;
+    case Switch::Rescue:
+      window.mnuactcritical->setChecked(on);
+      ShowSwitchPicture(window, window.SwitchCritical, on);
+      break;
+    case Switch::AlternateCr: window.mnualtcrhandle->setChecked(on); break;
+  }
+}
+
+void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
+
+// Every prompt shows the gauges again: only what changed is painted.
+void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
+  MDIForm1& window = *mdiForm1;
+  QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
+  std::optional<GaugeState>& shown = shownGauges_[static_cast<std::size_t>(which)];
+  if (!shown || shown->value != gauge.value) label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
+  if (!shown || shown->colour != gauge.colour) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(gauge.colour)));
+    label->setPalette(colours);
+  }
+  shown = gauge;
+}
+
+void Windows::ShowTargets(const TargetsState& targets) {
+  MDIForm1& window = *mdiForm1;
+  // Game lines bring the automatic target again and again: only what changed
+  // is painted.
+  if (targets.autoTarget != shownTargets_.autoTarget) SetTargetCaption(window.AutoTarget, targets.autoTarget);
+  if (targets.manualTarget != shownTargets_.manualTarget) SetTargetCaption(window.ManualTarget, targets.manualTarget);
+  shownTargets_.autoTarget = targets.autoTarget;
+  shownTargets_.manualTarget = targets.manualTarget;
+  switch (targets.selected) {
+    case TargetOption::Auto: window.AutoTarget->setChecked(true); break;
+    case TargetOption::Manual: window.ManualTarget->setChecked(true); break;
+    case TargetOption::None:
+      Uncheck(window.AutoTarget);
+      Uncheck(window.ManualTarget);
+      break;
+  }
+  if (!targets.colour || targets.colour == shownTargets_.colour) return;
+  shownTargets_.colour = targets.colour;
+  const QColor colour(static_cast<QRgb>(*targets.colour));
+  for (QWidget* part : std::initializer_list<QWidget*>{window.AutoTarget, window.ManualTarget, window.TargetFrame}) {
+    if (part->palette().color(part->backgroundRole()) == colour) continue;
+    QPalette palette = part->palette();
+    palette.setColor(part->backgroundRole(), colour);
+    part->setPalette(palette);
+  }
+}
+
+// Typed text goes out in the coding the game writes in; with the single
+// bytes of old, each character is one Latin-1 byte.
+std::string Windows::CommandLine() {
+  const QString text = statform->sendtextbox->text();
+  const GameEncoding& game = session.terminal->gameEncoding;
+  if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
+  return FromQt(text, game.ForSending());
+}
+
+void Windows::SetCommandLine(const std::string& text) {
+  const GameEncoding& game = session.terminal->gameEncoding;
+  statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
+                                              ? ToQt(text)
+                                              : ToQt(text, game.ForSending()));
+}
+
+void Windows::ClearCommandLine() {
+  CommandLineBox* box = statform->sendtextbox;
+  box->setFocus();
+  box->clear();
+  box->setFocus();
+}
+
+void Windows::FocusCommandLine() { statform->FocusCommandLine(); }
+
+bool Windows::Minimised() {
+  return IsMinimized(mdiForm1.get()) || IsMinimized(statform->SubWindow());
+}
+
+void Windows::MinimiseMainWindow() { mdiForm1->showMinimized(); }
+
+void Windows::AddToHistory(const std::string& line, int limit) {
+  if (history != nullptr) history->Append(line, limit);
+}
+
+void Windows::RefreshTerminal() { statform->statdata->Refresh(); }
+
+void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
+
+TerminalSize Windows::TerminalFits() {
+  const TerminalSurface& surface = *statform->statdata;
+  return {surface.RowsThatFit(), surface.ColumnsThatFit()};
+}
+
+void Windows::ForgetMarks() { statform->ForgetMarks(); }
+
+void Windows::TerminalLoaded() {
+  statform->Loaded();
+  LoadHistoryWindow(*this);
+  statform->FocusCommandLine();
+}
+
+void Windows::ShowMainWindow() {
+  // On screen before a connection starts, so that the player sees its
+  // progress and its questions over the client.
+  mdiForm1->showMaximized();
+  statform->sendtextbox->setFocus();
+}
+
+}  // namespace kelda

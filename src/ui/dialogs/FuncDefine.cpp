@@ -1,0 +1,122 @@
+#include "ui/dialogs/FuncDefine.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Session.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "settings/StoredText.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Windows.h"
+#include "ui/dialogs/DialogWindow.h"
+#include "ui/dialogs/SettingsTextValidator.h"
+
+namespace kelda {
+
+namespace {
+
+constexpr int kKeysPerColumn = 8;
+
+std::string KeyName(int number) { return "F" + Decimal(number); }
+
+}  // namespace
+
+FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
+  QMdiArea* area = windows.mdiForm1->mdiArea;
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(4);
+  // Made in key order, so the Tab key runs down the left column, then the right.
+  for (int number = 1; number <= kFunctionKeyCount; ++number) {
+    QString name = ToQt(KeyName(number));
+    auto* frame = new QGroupBox(name, this);
+    frame->setObjectName("Frame" + QString::number(number));
+    auto* box = new QLineEdit(frame);
+    box->setObjectName(name);
+    // A box holds no more than kelda.ini keeps, so Done saves what is seen.
+    box->setMaxLength(kMaxStoredLength);
+    box->setValidator(new SettingsTextValidator(box));
+    box->setMinimumWidth(250);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(6, 2, 6, 6);
+    inside->addWidget(box);
+    grid->addWidget(frame, (number - 1) % kKeysPerColumn, (number - 1) / kKeysPerColumn);
+    frames_[number - 1] = frame;
+    keys_[number - 1] = box;
+  }
+
+  DoneFuncs = new QPushButton("&Done", this);
+  DoneFuncs->setObjectName("DoneFuncs");
+  CancelFunc = new QPushButton("&Cancel", this);
+  CancelFunc->setObjectName("CancelFunc");
+  UseKeys(DoneFuncs, CancelFunc);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(DoneFuncs);
+  buttons->addStretch(1);
+  buttons->addWidget(CancelFunc);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 8, 10, 10);
+  layout->setSpacing(10);
+  layout->addLayout(grid);
+  layout->addLayout(buttons);
+
+  connect(DoneFuncs, &QPushButton::clicked, this, [this] { DoneFuncsClick(); });
+  connect(CancelFunc, &QPushButton::clicked, this, [this] { subWindow_->close(); });
+
+  // A fixed border with a title and no buttons of its own: Done or Cancel
+  // closes it.
+  MakeSubWindow(area, "Define Function Keys", false);
+  subWindow_->setFixedSize(subWindow_->sizeHint());
+}
+
+FuncDefine::~FuncDefine() {
+  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
+}
+
+void FuncDefine::Load() {
+  Desktop& desktop = session_.desktop;
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  for (int number = 1; number <= kFunctionKeyCount; ++number) {
+    F(number)->setText(ToQt(ReadSetting(session_, section::kFunctionKeys, KeyName(number))));
+  }
+  desktop.SetMousePointer(MousePointer::Default);
+}
+
+void FuncDefine::DoneFuncsClick() {
+  Desktop& desktop = session_.desktop;
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  for (int number = 1; number <= kFunctionKeyCount; ++number) {
+    WriteSetting(session_, section::kFunctionKeys, KeyName(number), StoredForm(FromQt(F(number)->text())));
+  }
+  desktop.SetMousePointer(MousePointer::Default);
+  subWindow_->close();
+}
+
+void FuncDefine::Forget() {
+  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
+}
+
+void EditFunctionKeysCommand(Windows& windows) {
+  if (windows.funcDefine != nullptr) {
+    windows.mdiForm1->mdiArea->setActiveSubWindow(windows.funcDefine->SubWindow());
+    return;
+  }
+  windows.funcDefine = new FuncDefine(windows);
+  windows.funcDefine->Load();
+  ShowInWorkspace(windows, windows.funcDefine->SubWindow());
+  // The player can type F1's new definition at once.
+  windows.funcDefine->F(1)->setFocus();
+  windows.funcDefine->F(1)->selectAll();
+}
+
+}  // namespace kelda

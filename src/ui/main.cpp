@@ -1,0 +1,30 @@
+// The client: one main window, one game connection.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/QtDesktop.h"
+#include "ui/Windows.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("kelda");
+  QApplication::setApplicationVersion(KELDA_VERSION);
+
+  // The command line is the text after the program's own name.
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+
+  kelda::QtDesktop desktop;
+  kelda::Session session(desktop, kelda::FromQt(QApplication::applicationDirPath()),
+                         kelda::FromQt(arguments.join(' ')));
+  kelda::Windows windows(session);
+  session.view = &windows;
+  desktop.SetParentWindow(windows.mdiForm1.get());
+  kelda::StartUp(session);
+  return QApplication::exec();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A throw-away program folder with its own kelda.ini, which is also the
+// current folder while the test runs, and a session started in it. The
+// session has no windows: a recording view shows it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Session.h"
+#include "support/RecordingView.h"
+#include "support/ScriptedDesktop.h"
+
+namespace kelda::test {
+
+// The kelda.ini that ships with the program.
+std::string ShippedIni();
+// The same without the keys of the terminal for today's games: the classic
+// terminal, whose scrollback slots most tests read back.
+std::string DefaultIni();
+
+class CoreProgram {
+ public:
+  // Writes `iniText` as kelda.ini; with `withIni` false the folder has none.
+  explicit CoreProgram(const std::string& iniText = DefaultIni(), bool withIni = true);
+  virtual ~CoreProgram();
+  CoreProgram(const CoreProgram&) = delete;
+  CoreProgram& operator=(const CoreProgram&) = delete;
+
+  // Builds the session and runs start-up. Fails the test if start-up ended
+  // the program.
+  Session& Start(const std::string& commandLine = "");
+  // Builds the session and runs start-up, expecting it to end the program.
+  // Returns the exit code.
+  int StartExpectingEnd(const std::string& commandLine = "");
+
+  std::string Path(const std::string& name) const { return folder + "/" + name; }
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+  std::string Ini() const { return Read("kelda.ini"); }
+
+  std::string folder;
+  ScriptedDesktop desktop;
+  // What the session shows, when it has no windows.
+  RecordingView view;
+  // Runs on the new session just before start-up (to shorten limits, say).
+  std::function<void(Session&)> beforeStartUp;
+  std::unique_ptr<Session> session;
+
+ protected:
+  // Gives the new session its view: the recording view here.
+  virtual void OpenView();
+
+ private:
+  void MakeSession(const std::string& commandLine);
+
+  std::string previousFolder_;
+};
+
+}  // namespace kelda::test
