@@ -38,6 +38,10 @@ struct ConnectionState {
   SocketAddress serverAddress;
   std::string lineEnd;
   bool echoSends = false;  // the ECHO SENDS switch
+  // The game has taken over the echo (telnet WILL ECHO), as it does while it
+  // asks for a password: what the player types now is a secret, shown and
+  // kept nowhere.
+  bool typingSecret = false;
 };
 
 // The receive path that makes whole lines of what the game sends.
