@@ -144,6 +144,14 @@ void ReplaceSocket(Session& session) {
 
 }  // namespace
 
+void ForgetLastConnection(Session& session) {
+  session.telnet = std::make_unique<TelnetFilter>();
+  session.lineAssembler->Reset();
+  ForgetWaitingLine(session);
+  session.output->Clear();
+  session.state.connection.typingSecret = false;
+}
+
 void ConnectCommand(Session& session) {
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
@@ -163,10 +171,7 @@ void ConnectCommand(Session& session) {
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
   CloseConnection(session);
-  session.telnet = std::make_unique<TelnetFilter>();
-  session.lineAssembler->Reset();
-  ForgetWaitingLine(session);
-  session.output->Clear();
+  ForgetLastConnection(session);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
   if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {

@@ -10,6 +10,9 @@ class Session;
 
 // "&Connect", and the connect at start-up when the command line names a server.
 void ConnectCommand(Session& session);
+// A new connection starts with nothing of the last one: no half line, no
+// telnet state, nothing waiting to be sent, no secret typing.
+void ForgetLastConnection(Session& session);
 
 // The numeric dotted form of a numeric address or host name, or
 // "255.255.255.255" when it cannot be resolved.
