@@ -222,13 +222,18 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-    if (state.triggers.triggersEnabled) CheckTriggers(session, line);
+    TriggerMatcher::Fired fired;
+    if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
+    // Either way the actions send at the same point of the stages; only
+    // where their lines are shown differs.
+    if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
     if (state.triggers.highlightLine) {
       PrintToScreen(session, received, kRecvHighlighted);
       state.triggers.highlightLine = false;
     } else {
       PrintToScreen(session, received, kRecv);
     }
+    if (state.rules.actionsAfterLine) RunFiredActions(session, fired);
   }
   session.view->RefreshTerminal();
 }
