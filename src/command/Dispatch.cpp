@@ -7,6 +7,7 @@
 #include "command/HashCommands.h"
 #include "command/Pauses.h"
 #include "command/WordRefs.h"
+#include "files/GameLog.h"
 #include "net/Receive.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -31,6 +32,7 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
     return;
   }
   if (state.connection.echoSends) PrintToScreen(session, command, kSend);
+  LogSentCommand(session, command);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.
   std::string trimmed = Trim(command);

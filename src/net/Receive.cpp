@@ -44,16 +44,8 @@ unsigned long BytesWaiting(Session& session) {
   return waiting;
 }
 
-// One log record per receive: each whole line with CR LF.
-void LogLines(Session& session, const std::vector<std::string>& lines) {
-  if (!session.state.log.loggingEnabled || lines.empty()) return;
-  std::string record;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) record += "\r\n";
-    record += lines[i];
-  }
-  AppendToLog(session, record);
-}
+// One log record per receive: its whole lines.
+void LogLines(Session& session, const std::vector<std::string>& lines) { LogGameLines(session, lines); }
 
 // Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
