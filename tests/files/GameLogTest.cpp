@@ -249,5 +249,26 @@ TEST(ReadableLog, HtmlIsOnePageInTheTerminalsColours) {
   EXPECT_TRUE(Logged(connected, log + "<div class=\"sent\">&gt; say &quot;hi&quot;</div>\n"));
 }
 
+// The safety of the log holds for the web page too: a folder for a name is
+// said at once, and the page that can be written again starts with its head
+// and says where its gap is.
+TEST(ReadableLog, AnHtmlLogThatCannotBeWrittenLosesWholeRecordsAndSaysWhere) {
+  ConnectedProgram connected("Welcome\r\n", ReadableLogIni("Html", "0"));
+  Session& session = *connected.session;
+  std::filesystem::create_directory("game.html");
+  connected.program.desktop.inputAnswers = {"game.html"};
+  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  connected.server.Send("lost\r\n");
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
+  std::filesystem::remove("game.html");
+  connected.server.Send("kept\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.html").empty(); }));
+  EXPECT_EQ(connected.program.Read("game.html"),
+            HtmlHead() + "<div class=\"note\">KELDA:- Logging resumed: 1 record not written.</div>\n"
+                         "<div><span style=\"color:#c8c8c8\">kept</span></div>\n");
+  EXPECT_EQ(Messages(session).front(),
+            "Nothing is logged while the log file game.html cannot be written (Is a directory).");
+}
+
 }  // namespace
 }  // namespace kelda

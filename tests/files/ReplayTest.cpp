@@ -379,6 +379,16 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));
 }
 
+// With any kelda.ini: a file written on this system, without a line end
+// after its last line, runs every line.
+TEST_F(StartupSequence, AFileOfThisSystemRunsEveryLine) {
+  Session& session = Start("0");
+  program->Write("startup.txt", "north\n#echo ready\neast");
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  EXPECT_TRUE(ServerHas("north\r\neast\r\n"));
+  EXPECT_EQ(Messages(session), Lines{"ready"});
+}
+
 TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
   Session& session = Start("0");
   WindowsOf(session).mdiForm1->MnuEditStartup->trigger();
