@@ -25,8 +25,10 @@ void LoadPlayRules(Session& session) {
   rules.keepCase = On(session, key::kKeepCase);
   rules.anyLineEnd = On(session, key::kAnyLineEnd);
   rules.keepUndefined = On(session, key::kKeepUndefined);
-  // One character, as the other characters of the command language are.
+  // One character, as the other characters of the command language are; a
+  // ";" cannot make itself plain text, and would leave nothing to cut at.
   rules.escapeChar = std::string(Left(Trim(ReadSetting(session, key::kEscape)), 1));
+  if (rules.escapeChar == ";") rules.escapeChar.clear();
   rules.logFormat = ParseLogFormat(ReadSetting(session, key::kLogFormat));
   rules.logCommands = On(session, key::kLogCommands);
   rules.logTimestamps = On(session, key::kLogTimestamps);
