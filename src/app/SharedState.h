@@ -11,6 +11,7 @@
 
 #include "platform/Colour.h"
 #include "platform/SocketAddress.h"
+#include "terminal/ControlSequences.h"
 
 namespace kelda {
 
@@ -154,6 +155,8 @@ struct LogState {
   // has lost since; nothing while the log writes.
   std::optional<std::string> unwritableLog;
   long recordsNotLogged = 0;
+  // The colours and attributes the last game line logged as HTML left in force.
+  TextAttributes htmlAttributes;
 };
 
 // The settings store's current section and file.
@@ -201,6 +204,22 @@ struct DisplayState {
   ScrollBarState scrollBar;
 };
 
+// How the log writes what it keeps.
+enum class LogFormat { Raw, Plain, Html };
+
+// The rules of play that kelda.ini chooses, read once at start: each is off
+// for an older kelda.ini, which keeps the rules of old.
+struct PlayRules {
+  bool keepCase = false;          // [Triggers] KeepCase: actions as written
+  bool anyLineEnd = false;        // [Replay] AnyLineEnd: CR LF, LF or CR end a command
+  bool keepUndefined = false;     // [Commands] KeepUndefined: a reference to nothing as typed
+  std::string escapeChar;         // [Commands] Escape; empty: none
+  LogFormat logFormat = LogFormat::Raw;  // [Logging] Format
+  bool logCommands = false;       // [Logging] Commands
+  bool logTimestamps = false;     // [Logging] Timestamps
+  bool actionsAfterLine = false;  // [Display] ActionsAfterLine
+};
+
 struct SharedState {
   // The application title that message boxes without a title of their own
   // carry; the About command changes it.
@@ -219,6 +238,7 @@ struct SharedState {
   SettingsState settings;
   EditorState editor;
   DisplayState display;
+  PlayRules rules;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.

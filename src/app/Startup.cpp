@@ -12,6 +12,7 @@
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
+#include "app/PlayRules.h"
 #include "platform/FileNames.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -80,6 +81,7 @@ void StartUp(Session& session) {
   state.display.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
 
   LoadEditorPath(session);
+  LoadPlayRules(session);
   const std::string triggerNotice = LoadTriggers(session);
   LoadHealthSettings(session);
 

@@ -101,7 +101,9 @@ std::string LoadTriggers(Session& session) {
   for (std::size_t field = 0; field + 1 < fields.size() && n < kTableSlots; field += 2) {
     ++n;
     state.triggers.triggerPatterns[n] = ToLower(TrimView(fields[field]));
-    state.triggers.triggerActions[n] = ToLower(TrimView(fields[field + 1]));
+    // Matching ignores case either way; the action runs as stored.
+    state.triggers.triggerActions[n] =
+        state.rules.keepCase ? Trim(fields[field + 1]) : ToLower(TrimView(fields[field + 1]));
   }
 
   session.view->ShowMainCaption(Decimal(n) + " Triggers defined");
@@ -121,27 +123,31 @@ void RefreshTriggersCommand(Session& session) {
   if (!notice.empty()) PrintToScreen(session, notice, kKelda);
 }
 
-void CheckTriggers(Session& session, const std::string& line) {
+TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line) {
   if (line.find('}') != std::string::npos && FindNoCase(line, "}S}") != std::string::npos) {
     SetCaption(session, "Sound Not supported in this release, sorry :(..");
   }
 
   SharedState& state = session.state;
   const int count = state.triggers.triggerCount;
-  if (count <= 0) return;
+  if (count <= 0) return {};
   if (!session.triggerMatcher || session.triggerMatcher->Count() != count) CompileTriggers(session);
-
-  // Which triggers fire is settled before any action runs; each action then
-  // runs to completion, in table order, before the next one starts.
   const TriggerMatcher::Fired fired = session.triggerMatcher->Match(line);
-  if (fired.none()) return;
-  for (int slot = 1; slot <= count; ++slot) {
+  if (fired.any()) state.triggers.highlightLine = true;
+  return fired;
+}
+
+void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired) {
+  // Each action runs to completion, in table order, before the next one
+  // starts; one that changes the table changes none of what this line fired.
+  for (int slot = 1; slot <= kTableSlots; ++slot) {
     if (!fired.test(static_cast<std::size_t>(slot))) continue;
-    state.triggers.highlightLine = true;
-    std::string action = state.triggers.triggerActions[slot];
+    std::string action = session.state.triggers.triggerActions[slot];
     RunTriggerAction(session, action);
   }
 }
+
+void CheckTriggers(Session& session, const std::string& line) { RunFiredActions(session, MatchTriggers(session, line)); }
 
 void EditTriggersCommand(Session& session) {
   std::string name = FindTriggerFile();

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "automation/TriggerMatcher.h"
+
 namespace kelda {
 
 class Session;
@@ -14,7 +16,12 @@ class Session;
 std::string LoadTriggers(Session& session);
 // "R&efresh Triggers": loads the table again and says what is wrong with the file.
 void RefreshTriggersCommand(Session& session);
-// Runs the action of every trigger whose pattern the line holds.
+// Which triggers the line fires, settled before any action runs; marks the
+// line to be highlighted when one does, and tells of a sound.
+TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line);
+// Runs the actions of the fired triggers.
+void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired);
+// Both: runs the action of every trigger whose pattern the line holds.
 void CheckTriggers(Session& session, const std::string& line);
 // "Edit T&riggers".
 void EditTriggersCommand(Session& session);

@@ -45,7 +45,7 @@ void SubmitCommandLine(Session& session) {
   // the player type on, and what is typed then must not join this line.
   if (!session.view->Minimised()) session.view->ClearCommandLine();
   CommandRun run(session);
-  for (std::string command : CutCommandLine(line)) ProcessCommand(session, command);
+  for (std::string command : CutCommandLine(line, session.state.rules.escapeChar)) ProcessCommand(session, command);
 }
 
 bool CommandLineKeyDown(Session& session, int key) {
@@ -72,7 +72,7 @@ std::string FunctionKeyDefinition(Session& session, int number) {
 }
 
 void RunCommandList(Session& session, std::string& text) {
-  std::vector<std::string> commands = CutCommandList(text);
+  std::vector<std::string> commands = CutCommandList(text, session.state.rules.escapeChar);
   text.clear();
   CommandRun run(session);
   for (std::string& command : commands) ProcessCommand(session, command);

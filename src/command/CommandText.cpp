@@ -6,12 +6,31 @@
 
 namespace kelda {
 
-std::vector<std::string> CutCommandLine(const std::string& line) {
+namespace {
+
+// The next ";" of `text` that no escape character stands before; an escape
+// character makes the character after it plain, itself included.
+std::size_t NextSemicolon(std::string_view text, std::string_view escape) {
+  if (escape.empty()) return text.find(';');
+  const char mark = escape.front();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == mark) {
+      ++at;
+    } else if (text[at] == ';') {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> CutCommandLine(const std::string& line, std::string_view escape) {
   if (line.find(';') == std::string::npos) return {line};
   std::vector<std::string> commands;
   std::string_view rest = line;
   while (!TrimView(rest).empty()) {
-    std::size_t semicolon = rest.find(';');
+    std::size_t semicolon = NextSemicolon(rest, escape);
     if (semicolon == std::string_view::npos) {
       commands.emplace_back(rest);
       break;
@@ -22,11 +41,11 @@ std::vector<std::string> CutCommandLine(const std::string& line) {
   return commands;
 }
 
-std::vector<std::string> CutCommandList(const std::string& list) {
+std::vector<std::string> CutCommandList(const std::string& list, std::string_view escape) {
   std::vector<std::string> commands;
   std::string rest = list;
   while (!rest.empty()) {
-    std::size_t semicolon = rest.find(';');
+    std::size_t semicolon = NextSemicolon(rest, escape);
     if (semicolon == std::string::npos) {
       commands.push_back(std::move(rest));
       break;
@@ -37,12 +56,12 @@ std::vector<std::string> CutCommandList(const std::string& list) {
   return commands;
 }
 
-std::vector<std::string> CutTriggerAction(const std::string& action) {
+std::vector<std::string> CutTriggerAction(const std::string& action, std::string_view escape) {
   if (action.find(';') == std::string::npos) return {action};
   std::vector<std::string> commands;
   std::string_view rest = action;
   while (commands.size() < static_cast<std::size_t>(kMaxTriggerCommands)) {
-    std::size_t semicolon = rest.find(';');
+    std::size_t semicolon = NextSemicolon(rest, escape);
     if (semicolon == std::string_view::npos) {
       if (!rest.empty()) commands.emplace_back(rest);
       break;
@@ -51,6 +70,20 @@ std::vector<std::string> CutTriggerAction(const std::string& action) {
     rest.remove_prefix(semicolon + 1);
   }
   return commands;
+}
+
+std::string ResolveEscapes(std::string_view command, std::string_view escape) {
+  if (escape.empty() || command.find(escape.front()) == std::string_view::npos) return std::string(command);
+  const char mark = escape.front();
+  std::string resolved;
+  resolved.reserve(command.size());
+  for (std::size_t at = 0; at < command.size(); ++at) {
+    const bool escapes = command[at] == mark && at + 1 < command.size() &&
+                         (command[at + 1] == ';' || command[at + 1] == mark);
+    if (escapes) ++at;
+    resolved += command[at];
+  }
+  return resolved;
 }
 
 bool BeginsWith(std::string_view text, std::string_view marker) {

@@ -11,21 +11,29 @@
 
 namespace kelda {
 
+// Each cut below takes an escape character (none when empty): a ";" after it
+// cuts nothing, and neither does one after an escaped escape character, so
+// "a\\;b" still cuts. The escapes stay in the pieces until ResolveEscapes.
+
 // A typed line cut at ";": every piece before a ";" is trimmed, the last piece
 // is kept as it stands, and cutting stops once the rest is blank. A line
 // without ";" is one command.
-std::vector<std::string> CutCommandLine(const std::string& line);
+std::vector<std::string> CutCommandLine(const std::string& line, std::string_view escape = {});
 
 // A command list (a function key, the timed action) cut at ";": no piece is
 // trimmed, but the text after each ";" is, so a blank after a ";" never
 // reaches a command.
-std::vector<std::string> CutCommandList(const std::string& list);
+std::vector<std::string> CutCommandList(const std::string& list, std::string_view escape = {});
 
 // A trigger action cut at ";" into at most 255 commands, none trimmed. Two
 // ";" together give an empty command; a trailing ";" adds none; whatever
 // follows the 255th ";" is dropped.
 inline constexpr int kMaxTriggerCommands = 255;
-std::vector<std::string> CutTriggerAction(const std::string& action);
+std::vector<std::string> CutTriggerAction(const std::string& action, std::string_view escape = {});
+
+// The command as the player meant it: the escape character before a ";" or
+// before itself is taken out; before anything else it stays as written.
+std::string ResolveEscapes(std::string_view command, std::string_view escape);
 
 // Whether `text` begins with `marker` exactly (case and blanks count). An
 // empty marker, as an empty setting gives, begins nothing, and an empty text

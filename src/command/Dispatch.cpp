@@ -7,6 +7,7 @@
 #include "command/HashCommands.h"
 #include "command/Pauses.h"
 #include "command/WordRefs.h"
+#include "files/GameLog.h"
 #include "net/Receive.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -31,6 +32,7 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
     return;
   }
   if (state.connection.echoSends) PrintToScreen(session, command, kSend);
+  LogSentCommand(session, command);
   session.desktop.SetMousePointer(MousePointer::Default);
   // The caller gets its command back without the line end.
   std::string trimmed = Trim(command);
@@ -77,6 +79,9 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   // replaced makes a hash command: a game line or a target name that begins
   // with one stays text for the game, never a command on this machine.
   const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
+  // The escapes are the player's own text; what the references bring in is
+  // taken as it stands.
+  command = ResolveEscapes(command, state.rules.escapeChar);
   command = SubstituteTarget(session, ExpandWordRefs(session, command));
 
   if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
@@ -100,7 +105,9 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
 
 void RunTriggerAction(Session& session, const std::string& action) {
   CommandRun run(session);
-  for (std::string command : CutTriggerAction(action)) ProcessCommand(session, command);
+  for (std::string command : CutTriggerAction(action, session.state.rules.escapeChar)) {
+    ProcessCommand(session, command);
+  }
 }
 
 }  // namespace kelda

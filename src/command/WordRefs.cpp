@@ -1,6 +1,7 @@
 #include "command/WordRefs.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/Session.h"
 #include "automation/Targets.h"
@@ -23,14 +24,37 @@ void StripOneLineEndEachSide(std::string& word) {
   if (!word.empty() && IsLineEnd(word.back())) word.pop_back();
 }
 
+// The value a reference stands for; nothing when it names a word the line
+// does not hold or a variable or function key without a value, which the
+// old rules replace (an empty word, "No default") and the kept ones leave as
+// typed.
+std::optional<std::string> Referred(Session& session, const std::string& reference) {
+  const WordsState& words = session.state.words;
+  std::optional<int> slot = ReferenceSlot(reference);
+  if (!slot) return std::nullopt;
+  const bool number = *slot != 0 || reference == "0";
+  if (number) {
+    if (static_cast<std::size_t>(*slot) >= words.lineWordsFilled) return std::nullopt;
+    return words.lineWords[static_cast<std::size_t>(*slot)];
+  }
+  // Not a number (or a zero written otherwise, such as "00"): a name.
+  return FindVariable(session, reference);
+}
+
 std::string Reference(Session& session, const std::string& word) {
   const std::string reference = word.substr(1);
+  if (session.state.rules.keepUndefined) return Referred(session, reference).value_or(word);
   std::optional<int> slot = ReferenceSlot(reference);
   if (!slot) return word;
   if (*slot != 0) return session.state.words.lineWords[static_cast<std::size_t>(*slot)];
   if (reference == "0") return session.state.words.lineWords[0];
-  // Not a number (or a zero written otherwise, such as "00"): a name.
   return LookupVariable(session, reference);
+}
+
+// Every doubled sub character of a word gives one.
+void UndoublePairs(std::string& word, const std::string& pair) {
+  if (pair.empty()) return;
+  for (std::size_t at = word.find(pair); at != std::string::npos; at = word.find(pair, at + 1)) word.erase(at, 1);
 }
 
 std::string Digits(int value, int width) {
@@ -53,11 +77,14 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
   std::string_view rest;  // words past the 255th stay as they are
   std::vector<std::string> words = CutWords(command, &rest);
   for (std::string& word : words) {
-    if (BeginsWith(word, state.commandLine.incomingSubCharPair)) {
-      word.erase(0, 1);
-    } else if (BeginsWith(word, state.commandLine.incomingSubChar)) {
+    const std::string& pair = state.commandLine.incomingSubCharPair;
+    if (BeginsWith(word, state.commandLine.incomingSubChar) && !BeginsWith(word, pair)) {
       word = Reference(session, word);
       StripOneLineEndEachSide(word);
+    } else if (state.rules.keepUndefined) {
+      UndoublePairs(word, pair);
+    } else if (BeginsWith(word, pair)) {
+      word.erase(0, 1);
     }
   }
   return JoinWords(words, rest);
@@ -66,6 +93,18 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
 std::string LookupVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
   if (IsFunctionKeyName(upper)) return ReadSetting(session, section::kFunctionKeys, upper);
+  if (std::optional<std::string> value = FindVariable(session, name)) return *value;
+  PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKelda);
+  return {};
+}
+
+std::optional<std::string> FindVariable(Session& session, const std::string& name) {
+  const std::string upper = ToUpper(name);
+  if (IsFunctionKeyName(upper)) {
+    std::string value = ReadSetting(session, section::kFunctionKeys, upper);
+    if (IsNoDefault(Trim(value))) return std::nullopt;
+    return value;
+  }
   if (upper == "TIME" || upper == "DATE") {
     const std::tm now = session.desktop.LocalTime();
     if (upper == "TIME") {
@@ -80,10 +119,7 @@ std::string LookupVariable(Session& session, const std::string& name) {
     return ToLower(Trim(TargetInForce(session.state.targets, TargetOption::Auto)));
   }
   std::string value = ReadSetting(session, section::kVariables, name);
-  if (IsNoDefault(Trim(value))) {
-    PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKelda);
-    return {};
-  }
+  if (IsNoDefault(Trim(value))) return std::nullopt;
   return value;
 }
 

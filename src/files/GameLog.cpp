@@ -1,11 +1,18 @@
 #include "files/GameLog.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
+#include "files/HtmlLog.h"
 #include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "terminal/ControlSequences.h"
 #include "terminal/Scrollback.h"
 
 namespace kelda {
@@ -27,18 +34,51 @@ void SayCannotWrite(Session& session, int error) {
                 kKelda);
 }
 
+// Each line of a record starts with the time it was written, when asked.
+std::string TimeMark(Session& session) {
+  if (!session.state.rules.logTimestamps) return {};
+  const std::tm now = session.desktop.LocalTime();
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "[%02d:%02d:%02d] ", now.tm_hour, now.tm_min, now.tm_sec);
+  return mark;
+}
+
+void AppendTextLine(std::string& record, const std::string& time, std::string_view line) {
+  record += time;
+  record += line;
+  record += "\r\n";
+}
+
+// The record without the line end of its last line, which AppendToLog adds;
+// a web page's lines end in their closing tags.
+std::string CutLastLineEnd(std::string& record, LogFormat format) {
+  if (format != LogFormat::Html && record.size() >= 2) record.resize(record.size() - 2);
+  return std::move(record);
+}
+
+bool FileIsEmpty(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || status.st_size == 0;
+}
+
 }  // namespace
 
 void AppendToLog(Session& session, std::string_view text) {
   SharedState& state = session.state;
+  const bool html = state.rules.logFormat == LogFormat::Html;
   // What was said of another file says nothing of this one.
   if (state.log.unwritableLog && *state.log.unwritableLog != state.log.logFileName) state.log.unwritableLog.reset();
   // The log shows where its gap is, in the one write of the record after it.
-  const std::string resumed =
-      state.log.unwritableLog ? "KELDA:- Logging resumed: " + Records(state.log.recordsNotLogged) + " not written.\r\n"
-                              : "";
-  const int error =
-      WriteRegularFile(state.log.logFileName, {resumed, text, "\r\n"}, WriteMode::Append, session.iniPath);
+  std::string resumed;
+  if (state.log.unwritableLog) {
+    const std::string note = "KELDA:- Logging resumed: " + Records(state.log.recordsNotLogged) + " not written.";
+    resumed = html ? HtmlNote(note) : note + "\r\n";
+  }
+  // A web page starts with its head, written with its first record so that
+  // the file is never a head alone.
+  const std::string head = html && FileIsEmpty(state.log.logFileName) ? HtmlHead() : std::string();
+  const int error = WriteRegularFile(state.log.logFileName, {head, resumed, text, html ? "" : "\r\n"},
+                                     WriteMode::Append, session.iniPath);
   if (error != 0) {
     if (!state.log.unwritableLog) SayCannotWrite(session, error);
     ++state.log.recordsNotLogged;
@@ -51,6 +91,45 @@ void AppendToLog(Session& session, std::string_view text) {
         kKelda);
     state.log.unwritableLog.reset();
   }
+}
+
+void LogGameLines(Session& session, const std::vector<std::string>& lines) {
+  SharedState& state = session.state;
+  if (!state.log.loggingEnabled || lines.empty()) return;
+  const std::string time = TimeMark(session);
+  std::string record;
+  std::string visible;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    switch (state.rules.logFormat) {
+      case LogFormat::Html:
+        state.log.htmlAttributes = AppendHtmlLine(record, time, lines[i], state.log.htmlAttributes);
+        break;
+      case LogFormat::Plain:
+        VisibleText(lines[i], visible);
+        AppendTextLine(record, time, visible);
+        break;
+      case LogFormat::Raw:
+        AppendTextLine(record, time, lines[i]);
+        break;
+    }
+  }
+  AppendToLog(session, CutLastLineEnd(record, state.rules.logFormat));
+}
+
+void LogSentCommand(Session& session, std::string_view text) {
+  SharedState& state = session.state;
+  // Nothing the player types while the game hides it is kept anywhere.
+  if (!state.log.loggingEnabled || !state.rules.logCommands || state.connection.typingSecret) return;
+  while (!text.empty() && (text.back() == CR || text.back() == LF)) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == CR || text.front() == LF)) text.remove_prefix(1);
+  const std::string time = TimeMark(session);
+  std::string record;
+  if (state.rules.logFormat == LogFormat::Html) {
+    AppendHtmlCommand(record, time, text);
+  } else {
+    AppendTextLine(record, time, std::string(kSentMark) + std::string(text));
+  }
+  AppendToLog(session, CutLastLineEnd(record, state.rules.logFormat));
 }
 
 void SetLogging(Session& session, const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelda {
 
@@ -13,7 +14,22 @@ class Session;
 // all. A log that cannot be written (a full disk, a folder, kelda.ini, no
 // name) loses its records: the player is told once, with the reason, and
 // when writing works again the log and the terminal say how many were lost.
+// In a web page log the text is whole elements, and the page's head goes
+// first into an empty file.
 void AppendToLog(Session& session, std::string_view text);
+
+// Logs one receive's whole lines as one record, in the chosen format
+// ([Logging] Format): as received, as read without colour sequences, or as
+// HTML in the colours the terminal shows; with the time before each line
+// when asked ([Logging] Timestamps).
+void LogGameLines(Session& session, const std::vector<std::string>& lines);
+
+// What a sent command is marked with in a text log.
+inline constexpr std::string_view kSentMark = "> ";
+// Logs a command the player sent, as a record of its own, when asked
+// ([Logging] Commands); never while the game hides what the player types.
+// The password box's answer never comes here.
+void LogSentCommand(Session& session, std::string_view text);
 
 // Switches logging by a command word: off when it holds "LOGDISABLED" (in
 // any case), on otherwise, and says which. The saved switch is left alone.

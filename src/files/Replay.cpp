@@ -96,7 +96,7 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
   if (state.replay.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
   ReplayLevel level(state);
-  for (std::string& command : CutReplayCommands(*text)) {
+  for (std::string& command : CutReplayCommands(*text, state.rules.anyLineEnd)) {
     if (state.replay.replayStopped) break;
     run(command);
   }
@@ -104,9 +104,15 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
   return state.replay.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
 }
 
+// A file cut at any line end holds clean commands, each ending its own line;
+// one cut at CR carries its line end into the next command.
+LineEnd FileLineEnd(const SharedState& state) { return state.rules.anyLineEnd ? LineEnd::Add : LineEnd::None; }
+
 ReplayOutcome SendRaw(Session& session, const std::string& path) {
-  return ReplayFile(session, path,
-                    [&session](std::string& command) { SendToMud(session, std::move(command), LineEnd::None); });
+  const LineEnd lineEnd = FileLineEnd(session.state);
+  return ReplayFile(session, path, [&session, lineEnd](std::string& command) {
+    SendToMud(session, std::move(command), lineEnd);
+  });
 }
 
 // The answer as a byte value: a whole number from 0 to 255, blanks around it
@@ -119,8 +125,18 @@ std::optional<int> ByteValue(const std::string& answer) {
 
 }  // namespace
 
-std::vector<std::string> CutReplayCommands(std::string_view text) {
+std::vector<std::string> CutReplayCommands(std::string_view text, bool anyLineEnd) {
   std::vector<std::string> commands;
+  if (anyLineEnd) {
+    while (!text.empty()) {
+      std::size_t end = text.find_first_of("\r\n");
+      commands.emplace_back(text.substr(0, end));
+      if (end == std::string_view::npos) break;
+      const bool crLf = text[end] == CR && end + 1 < text.size() && text[end + 1] == LF;
+      text.remove_prefix(end + (crLf ? 2 : 1));
+    }
+    return commands;
+  }
   while (true) {
     std::size_t cr = text.find(CR);
     if (cr == std::string_view::npos) break;
@@ -136,7 +152,9 @@ std::string SendFile(Session& session, const std::string& path) {
 
 std::string PlayFile(Session& session, const std::string& path) {
   ReplayOutcome outcome =
-      ReplayFile(session, path, [&session](std::string& command) { ProcessCommand(session, command, LineEnd::None); });
+      ReplayFile(session, path, [&session, lineEnd = FileLineEnd(session.state)](std::string& command) {
+        ProcessCommand(session, command, lineEnd);
+      });
   if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
   return {};
 }

@@ -22,8 +22,9 @@ inline constexpr long long kMostReplayBytes = kLargestReadFile;
 
 // The commands of a replay file: a CR ends a command, every other byte (LF
 // included) belongs to the next one, and the text after the last CR is never
-// used.
-std::vector<std::string> CutReplayCommands(std::string_view text);
+// used. With `anyLineEnd`, CR LF, a lone LF or a lone CR ends a command, and
+// a last line without a line end is a command too.
+std::vector<std::string> CutReplayCommands(std::string_view text, bool anyLineEnd = false);
 
 // Sends each command of the file raw to the game, with no line end of its
 // own, but the last text it sends ends its line. Returns the message that

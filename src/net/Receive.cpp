@@ -44,16 +44,8 @@ unsigned long BytesWaiting(Session& session) {
   return waiting;
 }
 
-// One log record per receive: each whole line with CR LF.
-void LogLines(Session& session, const std::vector<std::string>& lines) {
-  if (!session.state.log.loggingEnabled || lines.empty()) return;
-  std::string record;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) record += "\r\n";
-    record += lines[i];
-  }
-  AppendToLog(session, record);
-}
+// One log record per receive: its whole lines.
+void LogLines(Session& session, const std::vector<std::string>& lines) { LogGameLines(session, lines); }
 
 // Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
@@ -222,13 +214,18 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-    if (state.triggers.triggersEnabled) CheckTriggers(session, line);
+    TriggerMatcher::Fired fired;
+    if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
+    // Either way the actions send at the same point of the stages; only
+    // where their lines are shown differs.
+    if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
     if (state.triggers.highlightLine) {
       PrintToScreen(session, received, kRecvHighlighted);
       state.triggers.highlightLine = false;
     } else {
       PrintToScreen(session, received, kRecv);
     }
+    if (state.rules.actionsAfterLine) RunFiredActions(session, fired);
   }
   session.view->RefreshTerminal();
 }

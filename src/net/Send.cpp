@@ -4,6 +4,7 @@
 
 #include "app/Session.h"
 #include "app/View.h"
+#include "files/GameLog.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -161,6 +162,7 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret)
     return;
   }
   if (state.connection.echoSends && !secret) PrintToScreen(session, text, kSend);
+  if (!secret) LogSentCommand(session, text);
   SetCaption(session, "Send complete.");
 }
 

@@ -107,6 +107,30 @@ inline constexpr SettingKey kCriticalLevel{section::kCritical, "CriticalLevel"};
 inline constexpr SettingKey kCriticalAction{section::kCritical, "CriticalAction"};
 
 inline constexpr SettingKey kRunStyle{section::kShell, "RunStyle"};
+
+// Play as players of today's games expect it; an older kelda.ini keeps the
+// rules of old.
+inline constexpr const char* kTriggersSection = "Triggers";
+inline constexpr const char* kReplaySection = "Replay";
+// 1: trigger actions run as written, not in lower case.
+inline constexpr KeyWithDefault kKeepCase{{kTriggersSection, "KeepCase"}, "0"};
+// 1: command files end a command at CR LF, LF or CR, and run their last line.
+inline constexpr KeyWithDefault kAnyLineEnd{{kReplaySection, "AnyLineEnd"}, "0"};
+// 1: a reference to nothing goes out as typed, without a message, and a
+// doubled sub character gives one anywhere in a word.
+inline constexpr KeyWithDefault kKeepUndefined{{section::kCommands, "KeepUndefined"}, "0"};
+// The character that makes the next ";" (or itself) plain text; none when empty.
+inline constexpr KeyWithDefault kEscape{{section::kCommands, "Escape"}, ""};
+// "Plain" (no sequences), "Html" (the colours as shown); anything else: as received.
+inline constexpr KeyWithDefault kLogFormat{{section::kLogging, "Format"}, "Raw"};
+// 1: the commands the player sends are logged too, marked as such.
+inline constexpr KeyWithDefault kLogCommands{{section::kLogging, "Commands"}, "0"};
+// 1: each logged line starts with the time of its record.
+inline constexpr KeyWithDefault kLogTimestamps{{section::kLogging, "Timestamps"}, "0"};
+// 1: the line that fired a trigger is shown before what its actions show.
+inline constexpr KeyWithDefault kActionsAfterLine{{section::kDisplay, "ActionsAfterLine"}, "0"};
+inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,  kAnyLineEnd,     kKeepUndefined,  kEscape,
+                                                    kLogFormat, kLogCommands,    kLogTimestamps, kActionsAfterLine};
 }  // namespace key
 
 }  // namespace kelda

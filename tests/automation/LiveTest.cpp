@@ -63,6 +63,26 @@ TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
                                 {"A big orc is here, an ORC!", "RECVH"}}));
 }
 
+// With KeepCase and ActionsAfterLine the same actions go out as written, in
+// the same order, and the line that fired them is shown first.
+TEST(LiveTriggers, WithTheNewRulesActionsRunAsWrittenBelowTheLineThatFiredThem) {
+  ConnectedProgram connected("Welcome\r\n", IniWith("Triggers", "KeepCase", "1",
+                                                    IniWith("Display", "ActionsAfterLine", "1", DefaultIni())));
+  Session& session = *connected.session;
+  LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,\"say Ouch, that hurt!;#echo RAT ALERT\"\r\n");
+  const int first = session.state.display.screenLast + 1;
+  connected.server.ClearReceived();
+  connected.server.Send("A big orc is here.\r\nquiet\r\n");
+  ASSERT_TRUE(connected.WaitForServer("Kill ORC\r\nsay Ouch, that hurt!\r\n"));
+  ASSERT_TRUE(connected.WaitForLines(first + 4));
+  EXPECT_EQ(ShownFrom(session, first),
+            (std::vector<Shown>{{"A big orc is here.", "RECVH"},
+                                {"Kill ORC", "SEND"},
+                                {"say Ouch, that hurt!", "SEND"},
+                                {"KELDA:-RAT ALERT", "KELDA"},
+                                {"quiet", "RECV"}}));
+}
+
 TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
   ConnectedProgram connected;
   Session& session = *connected.session;

@@ -71,6 +71,30 @@ TEST(CommandText, TriggerActionKeepsAtMost255Commands) {
   EXPECT_EQ(CutTriggerAction(std::string(255, ';') + "dropped").size(), 255u);
 }
 
+TEST(CommandText, AnEscapedSemicolonCutsNothingAndResolvesToItself) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;  // the same for each of the three cuts
+    std::vector<std::string> resolved;
+  } cases[] = {
+      {"a\\;b;c", {"a\\;b", "c"}, {"a;b", "c"}},
+      {"a\\\\;b", {"a\\\\", "b"}, {"a\\", "b"}},
+      {"a\\\\\\;b", {"a\\\\\\;b"}, {"a\\;b"}},
+      {"\\x\\", {"\\x\\"}, {"\\x\\"}},  // before anything else, or at the end, it stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CutCommandLine(c.text, "\\"), c.pieces) << c.text;
+    EXPECT_EQ(CutCommandList(c.text, "\\"), c.pieces) << c.text;
+    EXPECT_EQ(CutTriggerAction(c.text, "\\"), c.pieces) << c.text;
+    std::vector<std::string> resolved;
+    for (const std::string& piece : c.pieces) resolved.push_back(ResolveEscapes(piece, "\\"));
+    EXPECT_EQ(resolved, c.resolved) << c.text;
+  }
+  // Without an escape character nothing is escaped.
+  EXPECT_EQ(CutTriggerAction("a\\;b", ""), (std::vector<std::string>{"a\\", "b"}));
+  EXPECT_EQ(ResolveEscapes("a\\\\b", ""), "a\\\\b");
+}
+
 TEST(CommandText, FirstCharacterTestIsExactAndAnEmptyMarkerMatchesNothing) {
   EXPECT_TRUE(BeginsWith("/ca orc", "/"));
   EXPECT_FALSE(BeginsWith(" /ca orc", "/"));

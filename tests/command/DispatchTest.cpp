@@ -188,6 +188,52 @@ TEST_F(Dispatch, EveryCommandOfATriggerActionQuotesTheLineThatFiredIt) {
   EXPECT_EQ(ReceivedBeforeMarker(), "say troll\r\nkill troll\r\nflee \r\n");
 }
 
+// A MUSH's commands go out as typed: references to nothing stay, a doubled
+// sub character gives one anywhere, and an escape sends ";" and itself.
+class DispatchForMush : public Dispatch {
+ protected:
+  DispatchForMush()
+      : Dispatch(IniWith("Commands", "KeepUndefined", "1",
+                         IniWith("Commands", "Escape", "\\",
+                                 IniWith("FunctionKeys", "F5", "say a\\;b;look",
+                                         IniWith("Aliases", "semi", "say x\\;y $1",
+                                                 IniWith("Variables", "danger", "#trigoff", TestIni())))))) {}
+};
+
+TEST_F(DispatchForMush, CommandsGoOutAsTypedAndDefinedReferencesAsToday) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } cases[] = {
+      {"@emit hi", "@emit hi\r\n"},
+      {"say see @here", "say see @here\r\n"},
+      {"say @greeting and @1 @9", "say Well met and orc @9\r\n"},
+      {"say a@@b @@1 @@@x", "say a@b @1 @@x\r\n"},
+      {"say @f16 @f11", "say @f16 say Hello!\r\n"},  // a function key never defined stays as typed
+      {"@dig/teleport Rose Garden=Garden\\;g,Out\\;o", "@dig/teleport Rose Garden=Garden;g,Out;o\r\n"},
+      {"say a\\\\;look", "say a\\\r\nlook\r\n"},  // an escaped escape character, then a cut
+      {"say \\x \\\\x", "say \\x \\x\r\n"},
+      {"/semi z\\;w", "say x;y z;w\r\n"},
+      {"/ca a\\;b c", "cast a;b at c\r\n"},
+      // Game text and variables never become a client command.
+      {"@0 x", "#trigoff x\r\n"},
+      {"@danger", "#trigoff\r\n"},
+      {"\\#trigoff", "\\#trigoff\r\n"},
+  };
+  for (const Case& c : cases) {
+    SplitWords(session, "#trigoff orc hits you");
+    Type(c.typed);
+    EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << "typed '" << c.typed << "'";
+  }
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
+  EXPECT_TRUE(Messages(session).empty());
+
+  QTest::keyClick(Box(), Qt::Key_F5);
+  EXPECT_EQ(ReceivedBeforeMarker(), "say a;b\r\nlook\r\n");
+  RunTriggerAction(session, "say p\\;q;look");
+  EXPECT_EQ(ReceivedBeforeMarker(), "say p;q\r\nlook\r\n");
+}
+
 class DispatchWithoutCommandCharacters : public Dispatch {
  protected:
   DispatchWithoutCommandCharacters()

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/MainWindowCommands.h"
+#include "files/HtmlLog.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
@@ -180,6 +181,93 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   EXPECT_EQ(Messages(session),
             (Lines{"Nothing is logged while the log file game.log cannot be written (Is a directory).",
                    "Logging to game.log resumed: 1 record not written."}));
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+std::string ReadableLogIni(const char* format, const char* timestamps) {
+  return test::IniWith(
+      "Logging", "Format", format,
+      test::IniWith("Logging", "Commands", "1",
+                    test::IniWith("Logging", "Timestamps", timestamps,
+                                  test::IniWith("Switches", "Logging", "1", test::DefaultIni()))));
+}
+
+bool Logged(ConnectedProgram& connected, const std::string& text) {
+  return test::PumpUntil([&] { return connected.program.Read("log.txt") == text; });
+}
+
+TEST(ReadableLog, PlainTextWithTheTimeAndTheCommandsButNeverASecret) {
+  ConnectedProgram connected("Welcome\r\n", ReadableLogIni("Plain", "1"));
+  Session& session = *connected.session;
+  ASSERT_TRUE(Logged(connected, "[00:00:00] Welcome\r\n"));
+  connected.program.desktop.clock.tm_hour = 21;
+  connected.program.desktop.clock.tm_min = 5;
+  connected.program.desktop.clock.tm_sec = 9;
+
+  connected.server.Send("\x1b[1;31mRed\x1b[0m text\r\nline \x1b[38;5;209mtwo\r\n");
+  std::string log = "[00:00:00] Welcome\r\n[21:05:09] Red text\r\n[21:05:09] line two\r\n";
+  ASSERT_TRUE(Logged(connected, log));
+  connected.Type("look;n");
+  log += "[21:05:09] > look\r\n[21:05:09] > n\r\n";
+  ASSERT_TRUE(Logged(connected, log));
+
+  // What the player types while the game hides it, and the password box's
+  // answer, are sent but never logged.
+  session.state.connection.typingSecret = true;
+  connected.Type("hidden1");
+  ASSERT_TRUE(connected.WaitForServer("hidden1\r\n"));
+  session.state.connection.typingSecret = false;
+  connected.program.desktop.inputAnswers = {"hidden2"};
+  connected.server.Send("Password:\r\n");
+  ASSERT_TRUE(connected.WaitForServer("hidden2\r\n"));
+  connected.Type("after");
+  log += "[21:05:09] Password:\r\n[21:05:09] > after\r\n";
+  EXPECT_TRUE(Logged(connected, log));
+}
+
+// One web page: its head with the first record, then every line in the
+// colours the terminal shows, a colour carried from line to line, and the
+// sent commands marked.
+TEST(ReadableLog, HtmlIsOnePageInTheTerminalsColours) {
+  ConnectedProgram connected("Welcome & <hi>\r\n", ReadableLogIni("Html", "0"));
+  const std::string head = HtmlHead();
+  ASSERT_TRUE(Logged(connected, head + "<div><span style=\"color:#c8c8c8\">Welcome &amp; &lt;hi&gt;</span></div>\n"));
+  connected.server.Send("\x1b[1;31mRed\x1b[0;32m green\r\n\r\nstill\xe9\r\n");
+  std::string log = head +
+                    "<div><span style=\"color:#c8c8c8\">Welcome &amp; &lt;hi&gt;</span></div>\n"
+                    "<div><span style=\"color:#ff6060;font-weight:bold\">Red</span>"
+                    "<span style=\"color:#3db83d\"> green</span></div>\n"
+                    "<div><br></div>\n"
+                    "<div><span style=\"color:#3db83d\">still\xc3\xa9</span></div>\n";
+  ASSERT_TRUE(Logged(connected, log)) << connected.program.Read("log.txt");
+  connected.Type("say \"hi\"");
+  EXPECT_TRUE(Logged(connected, log + "<div class=\"sent\">&gt; say &quot;hi&quot;</div>\n"));
+}
+
+// The safety of the log holds for the web page too: a folder for a name is
+// said at once, and the page that can be written again starts with its head
+// and says where its gap is.
+TEST(ReadableLog, AnHtmlLogThatCannotBeWrittenLosesWholeRecordsAndSaysWhere) {
+  ConnectedProgram connected("Welcome\r\n", ReadableLogIni("Html", "0"));
+  Session& session = *connected.session;
+  std::filesystem::create_directory("game.html");
+  connected.program.desktop.inputAnswers = {"game.html"};
+  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  connected.server.Send("lost\r\n");
+  ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
+  std::filesystem::remove("game.html");
+  connected.server.Send("kept\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.html").empty(); }));
+  EXPECT_EQ(connected.program.Read("game.html"),
+            HtmlHead() + "<div class=\"note\">KELDA:- Logging resumed: 1 record not written.</div>\n"
+                         "<div><span style=\"color:#c8c8c8\">kept</span></div>\n");
+  EXPECT_EQ(Messages(session).front(),
+            "Nothing is logged while the log file game.html cannot be written (Is a directory).");
 }
 
 }  // namespace

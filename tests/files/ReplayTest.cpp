@@ -54,6 +54,21 @@ TEST(CutReplayCommands, ACrEndsACommandAndWhatFollowsTheLastIsNeverUsed) {
   for (const Case& c : cases) EXPECT_EQ(CutReplayCommands(c.text), c.commands) << c.text;
 }
 
+TEST(CutReplayCommands, WithAnyLineEndEachLineIsACommandTheLastOneToo) {
+  struct Case {
+    const char* text;
+    Lines commands;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", {"a", "b", "c"}},
+      {"a\nb\nc", {"a", "b", "c"}},
+      {"a\rb\r\nc\n", {"a", "b", "c"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\r", {"a", ""}},  // LF then CR: two line ends
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CutReplayCommands(c.text, true), c.commands) << c.text;
+}
+
 class Replay : public ::testing::Test {
  protected:
   Replay() : Replay(DefaultIni()) {}
@@ -273,6 +288,47 @@ TEST_F(Replay, OneCharacterGoesOutByItsCode) {
   EXPECT_EQ(desktop().inputs[0].offered, "255");
 }
 
+class ReplayAnyLineEnd : public Replay {
+ protected:
+  ReplayAnyLineEnd() : Replay(IniWith("Replay", "AnyLineEnd", "1", DefaultIni())) {}
+};
+
+TEST_F(ReplayAnyLineEnd, EveryWayOfReplayingSendsEachLineAsACommandOfItsOwn) {
+  struct Case {
+    const char* file;
+    const char* sent;
+  } cases[] = {
+      {"a\nb\nc", "a\r\nb\r\nc\r\n"},  // written on this system, no line end after the last
+      {"a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
+      {"a\rb\rc\r", "a\r\nb\r\nc\r\n"},
+      {"a\n\nb\n", "a\r\n\r\nb\r\n"},  // a blank line is a blank command
+      {"", ""},
+  };
+  const std::function<void()> ways[] = {
+      [this] { Type("#play f.txt"); },
+      [this] { Type("#read f.txt"); },
+      [this] {
+        desktop().inputAnswers = {"f.txt"};
+        WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+      },
+  };
+  for (const Case& c : cases) {
+    program().Write("f.txt", c.file);
+    for (const auto& replay : ways) {
+      replay();
+      EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
+    }
+  }
+  EXPECT_TRUE(desktop().messages.empty());
+}
+
+TEST_F(ReplayAnyLineEnd, ReadRunsEveryLineAsATypedCommand) {
+  program().Write("f.txt", "#echo one\n/ca bolt orc\n#echo two");
+  Type("#read f.txt");
+  EXPECT_EQ(ReceivedBeforeMarker(), "cast bolt at orc\r\n");
+  EXPECT_EQ(Messages(session), (Lines{"one", "two", "File f.txt has been played."}));
+}
+
 class StartupSequence : public ::testing::Test {
  protected:
   // Starts the program connected, with `mode` and the startup file there.
@@ -321,6 +377,16 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
   WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));
+}
+
+// With any kelda.ini: a file written on this system, without a line end
+// after its last line, runs every line.
+TEST_F(StartupSequence, AFileOfThisSystemRunsEveryLine) {
+  Session& session = Start("0");
+  program->Write("startup.txt", "north\n#echo ready\neast");
+  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  EXPECT_TRUE(ServerHas("north\r\neast\r\n"));
+  EXPECT_EQ(Messages(session), Lines{"ready"});
 }
 
 TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {

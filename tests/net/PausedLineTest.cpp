@@ -39,7 +39,7 @@ struct Mode {
 };
 
 std::string IniOf(bool fullColour) {
-  std::string ini = fullColour ? test::ShippedIni() : test::DefaultIni();
+  std::string ini = fullColour ? test::WithoutPlayRules(test::ShippedIni()) : test::DefaultIni();
   return IniWith("Switches", "Logging", "1", IniWith("Display", "FollowWindow", "0", ini));
 }
 

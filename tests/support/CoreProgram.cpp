@@ -22,6 +22,11 @@ std::string ShippedIni() {
 std::string DefaultIni() {
   std::string ini = ShippedIni();
   for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  return WithoutPlayRules(ini);
+}
+
+std::string WithoutPlayRules(std::string ini) {
+  for (const KeyWithDefault& key : key::kPlayRulesKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   return ini;
 }
 

@@ -40,7 +40,8 @@ const std::string kEsc = "\x1b";
 // The shipped settings in a window of the designed size, in a font that is
 // not bold of itself.
 std::string FixedIni() {
-  return IniWith("Display", "FontBold", "False", IniWith("Display", "FollowWindow", "0", ShippedIni()));
+  return IniWith("Display", "FontBold", "False",
+                 IniWith("Display", "FollowWindow", "0", test::WithoutPlayRules(ShippedIni())));
 }
 
 FullColourTerminal& Full(Session& session) { return dynamic_cast<FullColourTerminal&>(*session.terminal); }

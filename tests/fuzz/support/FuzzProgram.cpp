@@ -63,6 +63,9 @@ FuzzProgram& StartedProgram() {
   program->session = new Session(program->desktop, program->folder, "");
   program->session->view = &program->view;
   StartUp(*program->session);
+  // The properties are the rules of old, which the shipped file's rules of
+  // play would change (references kept as typed, a log with times).
+  program->session->state.rules = PlayRules{};
   return *program;
 }
 
