@@ -273,6 +273,7 @@ std::string Grey(Session& session, const HashCall&) {
 std::string Ansi(Session& session, bool on) {
   WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
   session.state.display.ansiHandling = on ? 1 : 0;
+  TerminalLookChanged(session);
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
 }
 

@@ -180,6 +180,14 @@ void SendWindowSize(Session& session) {
   SendTelnetReplies(session, session.telnet->SetWindowSize(size.columns, size.rows));
 }
 
+void TerminalLookChanged(Session& session) {
+  if (!session.telnet || !session.state.telnet.negotiating) return;
+  TelnetSettings described;
+  DescribeTerminal(session, described);
+  const std::string bytes = session.telnet->SetTerminal(described.terminalKind, described.mtts);
+  if (session.state.connection.connected) SendTelnetReplies(session, bytes);
+}
+
 void EndSecretTyping(Session& session) {
   bool& secret = session.state.connection.typingSecret;
   if (!secret) return;

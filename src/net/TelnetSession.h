@@ -30,6 +30,9 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
 // The terminal's size as the player sees it, told to the game when NAWS is
 // agreed and the size is new.
 void SendWindowSize(Session& session);
+// Colours were switched on or off: later terminal type answers say so, and a
+// game that asked for the client's environment hears the new bits.
+void TerminalLookChanged(Session& session);
 // Typing is shown and kept again: the game echoes no more, or the
 // connection has ended.
 void EndSecretTyping(Session& session);

@@ -89,6 +89,12 @@ TEST(TelnetSession, TheShippedSettingsTakeUpWhatTheGameOffers) {
   EXPECT_TRUE(game.Heard(Sb(kTtype, std::string(1, '\0') + "KELDA-MASTER") +
                          Sb(kTtype, std::string(1, '\0') + "XTERM-256COLOR") +
                          Sb(kTtype, std::string(1, '\0') + "MTTS 269") + Sb(kTtype, std::string(1, '\0') + "MTTS 269")));
+  // Colours switched off: the capability bits say so from then on.
+  std::string ansiOff = "#ansioff";
+  ProcessCommand(*game.session, ansiOff);
+  game.server.Send(Sb(kTtype, "\x01"));
+  EXPECT_TRUE(game.Heard(Sb(kTtype, std::string(1, '\0') + "MTTS 4")));
+
   // UTF-8 offered is taken, and typed text then goes out as UTF-8.
   game.server.Send(Sb(kCharset, "\x01;ISO-8859-1;UTF-8"));
   EXPECT_TRUE(game.Heard(Sb(kCharset, "\x02UTF-8")));
