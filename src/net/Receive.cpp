@@ -178,7 +178,7 @@ void HandleReceived(Session& session, std::string_view received, bool moreWaitin
     SendTelnetReplies(session, out.replies);
     HandOnText(session, out.text, out.promptEnds, moreWaiting || engine->HasPending());
     // A trigger's action may have ended the connection, or made a new one.
-    if (session.telnet.get() != engine) return;
+    if (session.telnet.get() != engine || !session.state.connection.connected) return;
     HandleTelnetEvents(session, out.events);
   } while (session.state.connection.connected && session.telnet.get() == engine && engine->HasPending());
 }

@@ -48,7 +48,8 @@ void DescribeTerminal(Session& session, TelnetSettings& settings) {
   }
   settings.mtts = mtts;
   settings.utf8Allowed = Utf8Allowed(encoding);
-  settings.characterSet = encoding == EncodingSetting::Utf8 ? "UTF-8" : "ISO-8859-1";
+  // Auto reads a line of UTF-8 as such and sends UTF-8 until the game writes Latin-1.
+  settings.characterSet = Utf8Allowed(encoding) ? "UTF-8" : "ISO-8859-1";
 }
 
 // The rows and characters the player sees: those of the terminal's font

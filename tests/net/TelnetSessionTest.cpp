@@ -137,6 +137,15 @@ TEST(TelnetSession, EachOptionSwitchedOffIsRefused) {
   }
 }
 
+TEST(TelnetSession, UnicodeIsRefusedWhereTheEncodingKeepsSingleBytes) {
+  // Without [Display] Encoding the client reads one byte as one character.
+  Game game(IAC + WILL + kCharset + "hi\r\n");
+  ASSERT_TRUE(game.Heard(IAC + DO + kCharset));
+  game.server.Send(Sb(kCharset, "\x01;UTF-8"));
+  EXPECT_TRUE(game.Heard(Sb(kCharset, "\x03")));
+  EXPECT_EQ(game.session->terminal->gameEncoding.ForSending(), TextCoding::Latin1);
+}
+
 TEST(TelnetSession, TheWindowSizeIsSentOnceAResizeHasSettled) {
   Game game(IAC + DO + kNaws + "hi\r\n");
   ASSERT_TRUE(game.Heard(Sb(kNaws, std::string{0, 80, 0, 24})));
@@ -204,6 +213,17 @@ TEST(TelnetSession, TheHashCommandsShowWhatTheGameToldOutOfBand) {
   command = "#gmcp Char.Items";
   ProcessCommand(session, command);
   EXPECT_TRUE(game.Shows("The game has sent no GMCP message of Char.Items."));
+
+  // A message past the bound is refused whole, and said so.
+  game.server.Send(Sb(kGmcp, "Char.Items {\"list\":\"" + std::string(70000, 'x') + "\"}"));
+  EXPECT_TRUE(game.Shows("A GMCP message from the game longer than 64 KiB was refused."));
+  command = "#gmcp Char.Items";
+  ProcessCommand(session, command);
+  EXPECT_TRUE(test::PumpUntil([&] {
+    const std::string said = "\rKELDA:-The game has sent no GMCP message of Char.Items.";
+    return game.Lines().back().rfind(said, 0) == 0 && game.Lines().size() >= 2 &&
+           game.Lines()[game.Lines().size() - 2].rfind("\rKELDA:-A GMCP message", 0) == 0;
+  })) << "the refused message was not kept";
 }
 
 std::string Compressed(const std::string& text) {
