@@ -233,9 +233,9 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
     const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
-    // A game that negotiates asks for a password by taking over the echo;
-    // a line that merely ends in "password:" is then only a line.
-    if (!state.telnet.negotiating && AsksForPassword(line)) AnswerPasswordPrompt(session);
+    // A game that may take over the echo asks for a password that way; a
+    // line that merely ends in "password:" is then only a line.
+    if (!state.telnet.echoHidesPasswords && AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
     if (state.triggers.triggersEnabled) CheckTriggers(session, line);

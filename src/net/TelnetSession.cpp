@@ -121,7 +121,7 @@ TelnetSettings ReadTelnetSettings(Session& session) {
 void StartTelnet(Session& session) {
   TelnetSettings settings = ReadTelnetSettings(session);
   TelnetState& state = session.state.telnet;
-  state.negotiating = IsOn(session, key::kTelnetNegotiate);
+  state.echoHidesPasswords = settings.echo;
   state.gmcp.clear();
   state.mssp.clear();
   const KeyWithDefault* fields[] = {&key::kGmcpHp, &key::kGmcpHpMax, &key::kGmcpMp,
@@ -182,7 +182,7 @@ void SendWindowSize(Session& session) {
 }
 
 void TerminalLookChanged(Session& session) {
-  if (!session.telnet || !session.state.telnet.negotiating) return;
+  if (!session.telnet) return;
   TelnetSettings described;
   DescribeTerminal(session, described);
   const std::string bytes = session.telnet->SetTerminal(described.terminalKind, described.mtts);

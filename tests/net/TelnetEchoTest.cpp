@@ -76,11 +76,16 @@ TEST(TelnetEcho, APasswordAskedByEchoIsMaskedAndFoundNowhere) {
 }
 
 TEST(TelnetEcho, WithNegotiationALineEndingInPasswordColonOpensNoBox) {
-  test::ConnectedProgram connected("Bob says: tell me your password:\r\n",
-                                   test::IniWith("Telnet", "Negotiate", "1", test::DefaultIni()));
+  const std::string negotiating = test::IniWith("Telnet", "Negotiate", "1", test::DefaultIni());
+  test::ConnectedProgram connected("Bob says: tell me your password:\r\n", negotiating);
   ASSERT_TRUE(connected.WaitForLines(1));
   test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
   EXPECT_TRUE(connected.program.desktop.inputs.empty());
+
+  // With the game's echo switched off, the line rule is all that hides a
+  // password, so it stays.
+  test::ConnectedProgram noEcho("Password:\r\n", test::IniWith("Telnet", "ECHO", "0", negotiating));
+  EXPECT_TRUE(test::PumpUntil([&] { return noEcho.program.desktop.inputs.size() == 1; }));
 }
 
 }  // namespace
