@@ -12,6 +12,7 @@
 
 #include "app/Session.h"
 #include "command/Dispatch.h"
+#include "net/Receive.h"
 #include "net/TelnetSession.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
@@ -100,9 +101,13 @@ TEST(TelnetSession, TheShippedSettingsTakeUpWhatTheGameOffers) {
   EXPECT_TRUE(game.Heard(Sb(kCharset, "\x02UTF-8")));
   EXPECT_TRUE(test::PumpUntil([&] { return game.session->terminal->gameEncoding.ForSending() == TextCoding::Utf8; }));
 
-  // A prompt the game marks is handed on at once, with no wait for a quiet.
+  // A prompt the game marks is handed on at its mark; once the game marks
+  // its prompts, a quiet after an unmarked one hands nothing on.
   game.server.Send("HP: 45 > " + IAC + "\xef");
-  EXPECT_TRUE(test::PumpUntil([&] { return game.session->state.health.Of(Gauge::Hits).value == 45; }, 400));
+  EXPECT_TRUE(test::PumpUntil([&] { return game.session->state.health.Of(Gauge::Hits).value == 45; }));
+  game.server.Send("HP: 50 > ");
+  test::PumpFor(2 * kUnmarkedPromptQuietMs);
+  EXPECT_EQ(game.session->state.health.Of(Gauge::Hits).value, 45);
 }
 
 TEST(TelnetSession, AnOldKeldaIniRefusesEveryOptionAsAlways) {
