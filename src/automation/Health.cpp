@@ -99,7 +99,8 @@ void ReadGmcpVitals(Session& session, const QJsonValue& data) {
     const char* id;
     std::int16_t& maximum;
   };
-  const Target targets[] = {{"HP", health.healthLeftMax}, {"MP", health.healthCenterMax}, {"CR", health.healthRightMax}};
+  const Target targets[] = {
+      {"HP", health.healthLeftMax}, {"MP", health.healthCenterMax}, {"CR", health.healthRightMax}};
   for (std::size_t i = 0; i < readings.size(); ++i) {
     const GaugeReading& reading = readings[i];
     if (reading.maximum) {

@@ -336,7 +336,8 @@ constexpr HashCommand kCommands[] = {
     {"GREY", Grey},
     {"ANSION", [](Session& session, const HashCall&) { return Ansi(session, true); }},
     {"ANSIOFF", [](Session& session, const HashCall&) { return Ansi(session, false); }},
-    {"GMCP", [](Session& session, const HashCall& call) { return SayEach(session, GmcpReport(session, call.argument)); }},
+    {"GMCP",
+     [](Session& session, const HashCall& call) { return SayEach(session, GmcpReport(session, call.argument)); }},
     {"MSSP", [](Session& session, const HashCall&) { return SayEach(session, MsspReport(session)); }},
 };
 

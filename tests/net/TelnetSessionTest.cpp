@@ -87,14 +87,14 @@ TEST(TelnetSession, TheShippedSettingsTakeUpWhatTheGameOffers) {
   // The terminal type cycle: the client's name, what the terminal shows, its
   // capability bits, and the last again.
   game.server.Send(Sb(kTtype, "\x01") + Sb(kTtype, "\x01") + Sb(kTtype, "\x01") + Sb(kTtype, "\x01"));
-  EXPECT_TRUE(game.Heard(Sb(kTtype, std::string(1, '\0') + "KELDA-MASTER") +
-                         Sb(kTtype, std::string(1, '\0') + "XTERM-256COLOR") +
-                         Sb(kTtype, std::string(1, '\0') + "MTTS 269") + Sb(kTtype, std::string(1, '\0') + "MTTS 269")));
+  const std::string is(1, '\0');
+  EXPECT_TRUE(game.Heard(Sb(kTtype, is + "KELDA-MASTER") + Sb(kTtype, is + "XTERM-256COLOR") +
+                         Sb(kTtype, is + "MTTS 269") + Sb(kTtype, is + "MTTS 269")));
   // Colours switched off: the capability bits say so from then on.
   std::string ansiOff = "#ansioff";
   ProcessCommand(*game.session, ansiOff);
   game.server.Send(Sb(kTtype, "\x01"));
-  EXPECT_TRUE(game.Heard(Sb(kTtype, std::string(1, '\0') + "MTTS 4")));
+  EXPECT_TRUE(game.Heard(Sb(kTtype, is + "MTTS 4")));
 
   // UTF-8 offered is taken, and typed text then goes out as UTF-8.
   game.server.Send(Sb(kCharset, "\x01;ISO-8859-1;UTF-8"));
