@@ -8,6 +8,10 @@
 // and painted. Each round prints its time, the lines per second, the CPU per
 // line and the paint events it took; the last line is "lines_per_second: N",
 // the median of the rounds.
+//
+// With --mccp the game offers compression (MCCP2) and, once the client has
+// agreed, writes every burst through one deflate stream, as compressing
+// games do; the client then negotiates ([Telnet] Negotiate=1).
 
 #include "BurstMeasure.h"
 
@@ -32,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "BenchSetup.h"
 #include "app/Session.h"
 #include "app/Startup.h"
@@ -50,9 +56,15 @@ namespace {
 // as fast as the socket takes it. It answers "ping" with "pong" after what it
 // is already writing, as a game answers a command typed during a burst, and
 // notes when the answer has left it.
+const std::string kGreeting = "Welcome to the burst\r\n";
+const std::string kOfferCompression = "\xff\xfb\x56";
+const std::string kCompressionAgreed = "\xff\xfd\x56";
+const std::string kCompressionStarts = "\xff\xfa\x56\xff\xf0";
+
 class BurstGame {
  public:
-  BurstGame() {
+  explicit BurstGame(bool offerCompression)
+      : greeting_((offerCompression ? kOfferCompression : "") + kGreeting), queued_(greeting_.size()) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -69,12 +81,18 @@ class BurstGame {
     stop_ = true;
     thread_.join();
     ::close(listener_);
+    if (compressing_) deflateEnd(&deflate_);
   }
   int Port() const { return port_; }
   void Send(std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (compressing_) bytes = Compressed(bytes);
     pending_ += bytes;
     queued_ += bytes.size();
+  }
+  bool Compressing() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return compressing_;
   }
   // When the last answer to "ping" was written to the socket.
   std::chrono::steady_clock::time_point AnsweredAt() {
@@ -88,13 +106,13 @@ class BurstGame {
     std::string writing;
     std::string commands;
     std::size_t written = 0;
-    std::size_t sent = 22;  // the greeting
+    std::size_t sent = greeting_.size();
     while (!stop_) {
       if (client < 0) {
         pollfd watch{listener_, POLLIN, 0};
         if (::poll(&watch, 1, 20) > 0) {
           client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-          writing = "Welcome to the burst\r\n";
+          writing = greeting_;
         }
         continue;
       }
@@ -111,6 +129,10 @@ class BurstGame {
         ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
         if (n == 0) break;
         if (n > 0) commands.append(buffer, static_cast<std::size_t>(n));
+        if (std::size_t agreed = commands.find(kCompressionAgreed); agreed != std::string::npos) {
+          commands.erase(agreed, kCompressionAgreed.size());
+          StartCompressing();
+        }
         for (std::size_t end; (end = commands.find("\r\n")) != std::string::npos; commands.erase(0, end + 2)) {
           if (commands.compare(0, end, "ping") != 0) continue;
           Send("pong\r\n");
@@ -134,13 +156,36 @@ class BurstGame {
     if (client >= 0) ::close(client);
   }
 
+  void StartCompressing() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (compressing_) return;
+    pending_ += kCompressionStarts;
+    queued_ += kCompressionStarts.size();
+    deflateInit(&deflate_, Z_DEFAULT_COMPRESSION);
+    compressing_ = true;
+  }
+  // Each piece is flushed whole, so the client can read it at once.
+  std::string Compressed(const std::string& bytes) {
+    std::string out(deflateBound(&deflate_, static_cast<uLong>(bytes.size())) + 64, '\0');
+    deflate_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    deflate_.avail_in = static_cast<uInt>(bytes.size());
+    deflate_.next_out = reinterpret_cast<Bytef*>(out.data());
+    deflate_.avail_out = static_cast<uInt>(out.size());
+    deflate(&deflate_, Z_SYNC_FLUSH);
+    out.resize(out.size() - deflate_.avail_out);
+    return out;
+  }
+
+  const std::string greeting_;
+  z_stream deflate_{};
+  bool compressing_ = false;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string pending_;
-  std::size_t queued_ = 22;     // bytes queued since the greeting began
+  std::size_t queued_;          // bytes queued since the greeting began
   std::size_t answerEnd_ = 0;   // where in that stream the awaited answer ends
   std::chrono::steady_clock::time_point answeredAt_;
 };
@@ -209,10 +254,20 @@ bool RunUntilShown(Session& session, const TerminalSurface& surface, const std::
 }  // namespace
 
 int RunBurst(int argc, char** argv, bool fullColour) {
+  bool compressed = false;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 1 && std::string(argv[i]) == "--mccp") {
+      compressed = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   int lines = argc > 2 ? std::atoi(argv[2]) : 5000;
   int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
   if (lines < 1 || rounds < 1) {
-    std::fprintf(stderr, "usage: pipeline-bench [--full] --burst [LINES [ROUNDS]]\n");
+    std::fprintf(stderr, "usage: pipeline-bench [--full] --burst [--mccp] [LINES [ROUNDS]]\n");
     return 1;
   }
 
@@ -222,9 +277,10 @@ int RunBurst(int argc, char** argv, bool fullColour) {
 
   std::string settings = SettingsWith(fullColour);
   settings.replace(settings.find("Logging=0"), 9, "Logging=1");
+  if (compressed) settings += "\n[Telnet]\nNegotiate=1\n";
   ProgramFolder folder(settings);
   std::ofstream("trigger.txt", std::ios::binary) << MakeTriggers(255);
-  BurstGame game;
+  BurstGame game(compressed);
   BenchDesktop desktop;
   auto session = std::make_unique<Session>(desktop, folder.Path(), "127.0.0.1:" + Decimal(game.Port()));
   auto windows = OpenWindows(desktop, *session);
@@ -233,10 +289,24 @@ int RunBurst(int argc, char** argv, bool fullColour) {
     std::fprintf(stderr, "pipeline-bench: the client did not connect\n");
     return 1;
   }
+  if (compressed) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+      if (game.Compressing()) loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!game.Compressing()) {
+      std::fprintf(stderr, "pipeline-bench: the client did not take up compression\n");
+      return 1;
+    }
+  }
 
   std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
-  std::printf("%d lines a round (%zu bytes), 255 triggers, logging on, %s terminal, window %dx%d\n", lines,
-              corpus.size(), fullColour ? "full-colour" : "classic",
+  std::printf("%d lines a round (%zu bytes%s), 255 triggers, logging on, %s terminal, window %dx%d\n", lines,
+              corpus.size(), compressed ? ", compressed" : "", fullColour ? "full-colour" : "classic",
               windows->statform->statdata->width(), windows->statform->statdata->height());
   std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
               "answer ms");

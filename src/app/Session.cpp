@@ -10,7 +10,8 @@
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
 #include "net/Send.h"
-#include "net/TelnetFilter.h"
+#include "net/TelnetEngine.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
@@ -26,14 +27,18 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       profileFiles(std::make_unique<profile::ProfileFiles>()),
       surface(std::make_unique<SurfaceRuns>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
-      telnet(std::make_unique<TelnetFilter>()),
+      telnet(std::make_unique<TelnetEngine>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
       receiveTimers(std::make_unique<ReceiveTimers>(*this)),
       MinuteTimer(std::make_unique<QTimer>()),
+      WindowSizeWait(std::make_unique<QTimer>()),
       pauses(std::make_unique<Pauses>(*this)) {
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
+  WindowSizeWait->setSingleShot(true);
+  WindowSizeWait->setInterval(kWindowSizeSettleMs);
+  QObject::connect(WindowSizeWait.get(), &QTimer::timeout, [this] { SendWindowSize(*this); });
 }
 
 Session::~Session() = default;

@@ -16,7 +16,7 @@ namespace kelda {
 class Desktop;
 class View;
 class Winsock;
-class TelnetFilter;
+class TelnetEngine;
 class LineAssembler;
 class OutputQueue;
 class TriggerMatcher;
@@ -57,10 +57,10 @@ class Session {
   std::unique_ptr<SurfaceRuns> surface;
   std::unique_ptr<Terminal> terminal;
 
-  // The sockets layer, the telnet filter, the line assembler and the output
+  // The sockets layer, the telnet engine, the line assembler and the output
   // queue of the one connection.
   std::unique_ptr<Winsock> winsock;
-  std::unique_ptr<TelnetFilter> telnet;
+  std::unique_ptr<TelnetEngine> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
   std::unique_ptr<OutputQueue> output;
 
@@ -68,6 +68,9 @@ class Session {
   std::unique_ptr<ReceiveTimers> receiveTimers;
   // The timed action's: it runs once a minute while the action is on.
   std::unique_ptr<QTimer> MinuteTimer;
+  // A resize or font change waits here a moment, so that the game hears the
+  // new window size once per gesture.
+  std::unique_ptr<QTimer> WindowSizeWait;
 
   // The trigger table compiled for matching; LoadTriggers builds it.
   std::unique_ptr<TriggerMatcher> triggerMatcher;

@@ -45,6 +45,30 @@ struct ConnectionState {
   bool typingSecret = false;
 };
 
+// Telnet as today's games speak it, for the one connection: how the game
+// asks for a password, and what it has told of itself out of band.
+struct TelnetState {
+  // [Telnet] Negotiate=1 with ECHO on: the game hides a password by taking
+  // over the echo, which stands in for the "Password:" line rule.
+  bool echoHidesPasswords = false;
+  // The last GMCP message of each package, as the game named it, with its
+  // JSON text; a package the game sends again replaces its entry.
+  struct GmcpEntry {
+    std::string package;
+    std::string json;
+  };
+  std::vector<GmcpEntry> gmcp;
+  // The server's MSSP variables, each with its values, as last sent.
+  struct MsspEntry {
+    std::string name;
+    std::vector<std::string> values;
+  };
+  std::vector<MsspEntry> mssp;
+  // [GMCP]: the Char.Vitals fields of the HP, MP and CR gauges, each
+  // followed by the field of its maximum.
+  std::array<std::string, 6> vitalsFields;
+};
+
 // The receive path that makes whole lines of what the game sends.
 struct ReceiveState {
   bool receiving = false;
@@ -226,6 +250,7 @@ struct SharedState {
   std::string appTitle = "KELDA Master for Win95";
 
   ConnectionState connection;
+  TelnetState telnet;
   ReceiveState receive;
   WordsState words;
   HealthState health;

@@ -49,6 +49,9 @@ class View {
   virtual std::string CommandLine() = 0;
   virtual void SetCommandLine(const std::string& text) = 0;
   virtual void ClearCommandLine() = 0;
+  // While the game echoes, what is typed is a secret: the command line shows
+  // it masked.
+  virtual void MaskCommandLine(bool masked) = 0;
   // Typing goes to the command line again.
   virtual void FocusCommandLine() = 0;
   // Whether the main window or the terminal window is minimised.

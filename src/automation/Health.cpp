@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "app/View.h"
 #include "automation/Rescue.h"
+#include "net/Gmcp.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 
@@ -85,6 +86,28 @@ void ParseHealth(Session& session, const std::string& line) {
     if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
       CheckCritical(session, gauge.id, *value);
     }
+  }
+}
+
+void ReadGmcpVitals(Session& session, const QJsonValue& data) {
+  HealthState& health = session.state.health;
+  const std::array<std::string, 6>& names = session.state.telnet.vitalsFields;
+  VitalsFields fields;
+  for (std::size_t i = 0; i < fields.gauges.size(); ++i) fields.gauges[i] = {names[2 * i], names[2 * i + 1]};
+  const std::array<GaugeReading, 3> readings = ReadVitals(data, fields);
+  struct Target {
+    const char* id;
+    std::int16_t& maximum;
+  };
+  const Target targets[] = {
+      {"HP", health.healthLeftMax}, {"MP", health.healthCenterMax}, {"CR", health.healthRightMax}};
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const GaugeReading& reading = readings[i];
+    if (reading.maximum) {
+      if (std::optional<std::int16_t> maximum = ToInt16(*reading.maximum)) targets[i].maximum = *maximum;
+    }
+    if (!reading.value) continue;
+    if (std::optional<std::int16_t> value = ToInt16(*reading.value)) CheckCritical(session, targets[i].id, *value);
   }
 }
 

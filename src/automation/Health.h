@@ -1,6 +1,7 @@
 #pragma once
 // The health monitor: gauge values read out of the game's prompt.
 
+#include <QJsonValue>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,5 +16,9 @@ void LoadHealthSettings(Session& session);
 void ParseHealth(Session& session, const std::string& line);
 // `gauge` is "HP", "MP" or "CR".
 void CheckCritical(Session& session, std::string_view gauge, std::int16_t value);
+// The game's Char.Vitals message (GMCP): the fields [GMCP] names feed the
+// gauges and the rescue as a prompt's reading does, and a maximum the game
+// gives is the gauge's maximum.
+void ReadGmcpVitals(Session& session, const QJsonValue& data);
 
 }  // namespace kelda

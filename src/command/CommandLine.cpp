@@ -7,6 +7,7 @@
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
+#include "net/Send.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 
@@ -33,9 +34,20 @@ void Recall(Session& session, int step) {
   session.view->SetCommandLine(state.commandLine.recallBuffer[static_cast<std::size_t>(index)]);
 }
 
+// While the game echoes, the line is a secret (a password): it goes out as
+// typed, whole, without the echo, and is kept nowhere; no alias, speedwalk
+// or hash command reads it.
+void SubmitSecret(Session& session) {
+  std::string line = session.view->CommandLine();
+  session.view->ClearCommandLine();
+  if (!line.empty() && line.back() == CR) line.pop_back();
+  SendToMud(session, std::move(line), LineEnd::Add, true);
+}
+
 }  // namespace
 
 void SubmitCommandLine(Session& session) {
+  if (session.state.connection.typingSecret) return SubmitSecret(session);
   std::string line = Trim(session.view->CommandLine());
   Remember(session, line);
   if (!line.empty() && line.back() == CR) line.pop_back();

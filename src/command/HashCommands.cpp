@@ -10,6 +10,7 @@
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Send.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/FieldReader.h"
 #include "platform/ProgramLine.h"
@@ -272,7 +273,14 @@ std::string Grey(Session& session, const HashCall&) {
 std::string Ansi(Session& session, bool on) {
   WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
   session.state.display.ansiHandling = on ? 1 : 0;
+  TerminalLookChanged(session);
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
+}
+
+// What the game has told out of band (GMCP, MSSP), one line each.
+std::string SayEach(Session& session, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) PrintToScreen(session, line, kKelda);
+  return kHandled;
 }
 
 using Handler = std::string (*)(Session&, const HashCall&);
@@ -328,6 +336,9 @@ constexpr HashCommand kCommands[] = {
     {"GREY", Grey},
     {"ANSION", [](Session& session, const HashCall&) { return Ansi(session, true); }},
     {"ANSIOFF", [](Session& session, const HashCall&) { return Ansi(session, false); }},
+    {"GMCP",
+     [](Session& session, const HashCall& call) { return SayEach(session, GmcpReport(session, call.argument)); }},
+    {"MSSP", [](Session& session, const HashCall&) { return SayEach(session, MsspReport(session)); }},
 };
 
 // A row whose keyword is not upper case, or comes twice, would never be

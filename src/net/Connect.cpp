@@ -11,7 +11,7 @@
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
 #include "net/Send.h"
-#include "net/TelnetFilter.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
@@ -145,11 +145,10 @@ void ReplaceSocket(Session& session) {
 }  // namespace
 
 void ForgetLastConnection(Session& session) {
-  session.telnet = std::make_unique<TelnetFilter>();
+  StartTelnet(session);
   session.lineAssembler->Reset();
   ForgetWaitingLine(session);
   session.output->Clear();
-  session.state.connection.typingSecret = false;
 }
 
 void ConnectCommand(Session& session) {

@@ -12,7 +12,8 @@
 #include "net/LineAssembler.h"
 #include "net/ReceiveTimers.h"
 #include "net/Send.h"
-#include "net/TelnetFilter.h"
+#include "net/TelnetEngine.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
@@ -82,6 +83,27 @@ void ReceiveWhileWaiting(Session& session) {
   }
 }
 
+// The game text of one receive, into whole lines, the log and the stages.
+void HandOnText(Session& session, std::string_view text, const std::vector<std::size_t>& promptEnds,
+                bool moreWaiting) {
+  LineAssembler& assembler = *session.lineAssembler;
+  assembler.SetAlternateCr(session.state.receive.alternateCr);
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  std::size_t done = 0;
+  for (std::size_t end : promptEnds) {
+    assembler.Feed(rest.substr(0, end - done), lines);
+    rest.remove_prefix(end - done);
+    done = end;
+    assembler.MarkPrompt(lines);
+  }
+  assembler.Feed(rest, lines);
+  if (!moreWaiting) WaitForQuietBeforePrompt(session);
+
+  LogLines(session, lines);
+  ProcessIncoming(session, lines);
+}
+
 }  // namespace
 
 void ReaderTick(Session& session) {
@@ -138,27 +160,19 @@ void ReceiveData(Session& session) {
 }
 
 void HandleReceived(Session& session, std::string_view received, bool moreWaiting) {
-  std::string replies;
-  std::vector<std::size_t> promptEnds;
-  const std::string text = session.telnet->Filter(received, replies, promptEnds);
-  SendTelnetReplies(session, replies);
-
-  LineAssembler& assembler = *session.lineAssembler;
-  assembler.SetAlternateCr(session.state.receive.alternateCr);
-  std::vector<std::string> lines;
-  std::string_view rest = text;
-  std::size_t done = 0;
-  for (std::size_t end : promptEnds) {
-    assembler.Feed(rest.substr(0, end - done), lines);
-    rest.remove_prefix(end - done);
-    done = end;
-    assembler.MarkPrompt(lines);
-  }
-  assembler.Feed(rest, lines);
-  if (!moreWaiting) WaitForQuietBeforePrompt(session);
-
-  LogLines(session, lines);
-  ProcessIncoming(session, lines);
+  // Compressed input may inflate to more than one step: each step is read
+  // in turn, and the whole receive is done before the next one.
+  TelnetEngine* engine = session.telnet.get();
+  std::string_view next = received;
+  do {
+    TelnetOutput out = engine->Receive(next);
+    next = {};
+    SendTelnetReplies(session, out.replies);
+    HandOnText(session, out.text, out.promptEnds, moreWaiting || engine->HasPending());
+    // A trigger's action may have ended the connection, or made a new one.
+    if (session.telnet.get() != engine || !session.state.connection.connected) return;
+    HandleTelnetEvents(session, out.events);
+  } while (session.state.connection.connected && session.telnet.get() == engine && engine->HasPending());
 }
 
 void PromptQuiet(Session& session) {
@@ -211,7 +225,9 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
     const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
-    if (AsksForPassword(line)) AnswerPasswordPrompt(session);
+    // A game that may take over the echo asks for a password that way; a
+    // line that merely ends in "password:" is then only a line.
+    if (!state.telnet.echoHidesPasswords && AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
     TriggerMatcher::Fired fired;

@@ -29,7 +29,7 @@ inline constexpr int kReceiveBudgetMs = 40;
 
 void ReaderTick(Session& session);
 void ReceiveData(Session& session);
-// What one receive does with the bytes it got, from the telnet filter on:
+// What one receive does with the bytes it got, from the telnet engine on:
 // whole lines to the log and the per-line stages. `moreWaiting` tells
 // whether the socket holds more already, so that the wait for a quiet game
 // starts only once it has sent what it had.

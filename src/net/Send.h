@@ -28,9 +28,9 @@ enum class SendResult {
 // send, which differ in what they do afterwards.
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown);
 
-// The telnet filter's answers, each IAC, verb and option: they go out in
-// order with the game text, and an answer still waiting to go out is not
-// queued a second time.
+// The telnet engine's answers, in order with the game text: a negotiation
+// (IAC, verb and option) still waiting to go out is not queued a second
+// time; a subnegotiation always goes out, one for each request.
 void SendTelnetReplies(Session& session, std::string_view replies);
 
 // The socket can take more: what waits goes out, as much as it takes.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,11 +79,16 @@ class GameEncoding {
   // The coding the game line is shown in; remembers it for sending.
   TextCoding NoteGameLine(std::string_view line);
   // The coding typed text goes out in.
-  TextCoding ForSending() const { return sending_; }
+  TextCoding ForSending() const { return agreed_ ? *agreed_ : sending_; }
+  // The game agreed a coding by telnet (CHARSET): typed text goes out in it
+  // for the rest of the connection, whatever the lines look like.
+  void Agree(TextCoding coding) { agreed_ = coding; }
+  void ForgetAgreement() { agreed_.reset(); }
 
  private:
   EncodingSetting setting_;
   TextCoding sending_;
+  std::optional<TextCoding> agreed_;
 };
 
 }  // namespace kelda

@@ -36,6 +36,8 @@ inline constexpr const char* kCritical = "Critical";
 inline constexpr const char* kAliases = "Aliases";
 inline constexpr const char* kVariables = "Variables";
 inline constexpr const char* kShell = "Shell";
+inline constexpr const char* kTelnet = "Telnet";
+inline constexpr const char* kGmcp = "GMCP";
 }  // namespace section
 
 namespace key {
@@ -131,6 +133,29 @@ inline constexpr KeyWithDefault kLogTimestamps{{section::kLogging, "Timestamps"}
 inline constexpr KeyWithDefault kActionsAfterLine{{section::kDisplay, "ActionsAfterLine"}, "0"};
 inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,  kAnyLineEnd,     kKeepUndefined,  kEscape,
                                                     kLogFormat, kLogCommands,    kLogTimestamps, kActionsAfterLine};
+// Telnet for today's games. 1: the options below are negotiated; anything
+// else refuses every option, as the client always has.
+inline constexpr KeyWithDefault kTelnetNegotiate{{section::kTelnet, "Negotiate"}, "0"};
+// With Negotiate=1, each option is on unless its key is 0, for a game that
+// misbehaves with one.
+inline constexpr KeyWithDefault kTelnetEcho{{section::kTelnet, "ECHO"}, "1"};
+inline constexpr KeyWithDefault kTelnetSga{{section::kTelnet, "SGA"}, "1"};
+inline constexpr KeyWithDefault kTelnetEor{{section::kTelnet, "EOR"}, "1"};
+inline constexpr KeyWithDefault kTelnetTtype{{section::kTelnet, "TTYPE"}, "1"};
+inline constexpr KeyWithDefault kTelnetNaws{{section::kTelnet, "NAWS"}, "1"};
+inline constexpr KeyWithDefault kTelnetNewEnviron{{section::kTelnet, "NEWENVIRON"}, "1"};
+inline constexpr KeyWithDefault kTelnetCharset{{section::kTelnet, "CHARSET"}, "1"};
+inline constexpr KeyWithDefault kTelnetMssp{{section::kTelnet, "MSSP"}, "1"};
+inline constexpr KeyWithDefault kTelnetMccp{{section::kTelnet, "MCCP"}, "1"};
+inline constexpr KeyWithDefault kTelnetGmcp{{section::kTelnet, "GMCP"}, "1"};
+// The fields of the game's Char.Vitals message that feed the HP, MP and CR
+// gauges, each with the field of its maximum; an empty one is not read.
+inline constexpr KeyWithDefault kGmcpHp{{section::kGmcp, "HP"}, "hp"};
+inline constexpr KeyWithDefault kGmcpHpMax{{section::kGmcp, "HPMax"}, "maxhp"};
+inline constexpr KeyWithDefault kGmcpMp{{section::kGmcp, "MP"}, "mp"};
+inline constexpr KeyWithDefault kGmcpMpMax{{section::kGmcp, "MPMax"}, "maxmp"};
+inline constexpr KeyWithDefault kGmcpCr{{section::kGmcp, "CR"}, ""};
+inline constexpr KeyWithDefault kGmcpCrMax{{section::kGmcp, "CRMax"}, ""};
 }  // namespace key
 
 }  // namespace kelda

@@ -1,5 +1,6 @@
 #include "terminal/Terminal.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 
@@ -80,6 +81,8 @@ void LoadTerminal(Session& session) {
 
 void FitTerminal(Session& session) {
   if (session.terminal) session.terminal->Fit();
+  // The game hears the new size once the resize or font change has settled.
+  if (session.WindowSizeWait) session.WindowSizeWait->start();
 }
 
 void RedrawTerminal(Session& session) { ScrollRedraw(session, session.state.display.scrollBar.value); }

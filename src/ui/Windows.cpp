@@ -130,6 +130,10 @@ void Windows::ClearCommandLine() {
   box->setFocus();
 }
 
+void Windows::MaskCommandLine(bool masked) {
+  statform->sendtextbox->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 void Windows::FocusCommandLine() { statform->FocusCommandLine(); }
 
 bool Windows::Minimised() {

@@ -48,6 +48,7 @@ class Windows : public View {
   std::string CommandLine() override;
   void SetCommandLine(const std::string& text) override;
   void ClearCommandLine() override;
+  void MaskCommandLine(bool masked) override;
   void FocusCommandLine() override;
   bool Minimised() override;
   void MinimiseMainWindow() override;

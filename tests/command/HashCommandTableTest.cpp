@@ -73,6 +73,9 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#shellstyle 0.5", {"Invalid value (0.5) for Runstyle"}},
       {"#nosuch thing", {"Command nosuch  thing not supported."}},
       {"#vlist", {"User Defined Variables:", "End of List."}},
+      {"#gmcp", {"The game has sent no GMCP message."}},
+      {"#GMCP room.info", {"The game has sent no GMCP message of room.info."}},
+      {"#mssp", {"The game has sent no MSSP variables."}},
   };
   std::size_t said = 0;
   for (const Row& row : rows) {

@@ -30,6 +30,7 @@
 #include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"
+#include "net/TelnetEngine.h"
 #include "net/TelnetFilter.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stream = input.Rest() + "\r\n";
 
   // Each input starts as a new connection would.
-  session.telnet = std::make_unique<kelda::TelnetFilter>();
+  session.telnet = std::make_unique<kelda::TelnetEngine>();
   session.lineAssembler->Reset();
   session.receiveTimers->PromptWait.stop();
   session.receiveTimers->UnmarkedPromptWait.stop();

@@ -94,6 +94,12 @@ void RecordingView::ClearCommandLine() {
   if (forward_) forward_->ClearCommandLine();
 }
 
+void RecordingView::MaskCommandLine(bool masked) {
+  commandLineMasked = masked;
+  Note(masked ? "command line masked" : "command line shown");
+  if (forward_) forward_->MaskCommandLine(masked);
+}
+
 void RecordingView::FocusCommandLine() {
   if (forward_) forward_->FocusCommandLine();
 }

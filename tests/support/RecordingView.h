@@ -31,6 +31,7 @@ class RecordingView : public View {
   std::string CommandLine() override;
   void SetCommandLine(const std::string& text) override;
   void ClearCommandLine() override;
+  void MaskCommandLine(bool masked) override;
   void FocusCommandLine() override;
   bool Minimised() override;
   void MinimiseMainWindow() override;
@@ -54,6 +55,7 @@ class RecordingView : public View {
   std::string mainCaption;
   std::string commandLine;
   bool minimised = false;
+  bool commandLineMasked = false;
   TerminalSize fits{24, 80};
   std::vector<std::string> history;
 

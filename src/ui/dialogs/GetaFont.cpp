@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "app/Session.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -324,6 +325,7 @@ void GetaFont::Command1Click() {
 
   state.display.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
   WriteSetting(session_, key::kANSIHandling, Decimal(state.display.ansiHandling));
+  TerminalLookChanged(session_);
 
   SurfaceRuns& terminal = *session_.surface;
   terminal.SetFontName(font.name);
