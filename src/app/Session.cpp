@@ -6,9 +6,11 @@
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
+#include "net/Dialer.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
+#include "net/Reconnect.h"
 #include "net/Send.h"
 #include "net/TelnetFilter.h"
 #include "platform/Desktop.h"
@@ -29,11 +31,15 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       telnet(std::make_unique<TelnetFilter>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
+      dialer(std::make_unique<Dialer>()),
+      ReconnectTimer(std::make_unique<QTimer>()),
       receiveTimers(std::make_unique<ReceiveTimers>(*this)),
       MinuteTimer(std::make_unique<QTimer>()),
       pauses(std::make_unique<Pauses>(*this)) {
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
+  ReconnectTimer->setSingleShot(true);
+  QObject::connect(ReconnectTimer.get(), &QTimer::timeout, [this] { ReconnectNow(*this); });
 }
 
 Session::~Session() = default;
