@@ -278,15 +278,16 @@ void Dial(Session& session, const ServerAddress& server) {
   state.connection.dialing = true;
   state.connection.lastServer = server.Text();
   const std::string name = server.HostPort();
-  PrintToScreen(session, "Connecting to " + name + (server.tls ? ", encrypted" : "") + " (Escape stops it).",
-                kKelda);
   session.dialer->Start(
       server, [&session, server](DialResult result) { Dialled(session, server, std::move(result)); },
       [&session, name](DialStage stage) {
+        constexpr std::string_view kStops = " (Escape stops it)";
         switch (stage) {
-          case DialStage::LookingUp: SetCaption(session, "Looking up " + name + "..."); break;
-          case DialStage::Connecting: SetCaption(session, "Connecting to " + name + "..."); break;
-          case DialStage::Encrypting: SetCaption(session, "Setting up encryption with " + name + "..."); break;
+          case DialStage::LookingUp: SetCaption(session, {"Looking up ", name, "...", kStops}); break;
+          case DialStage::Connecting: SetCaption(session, {"Connecting to ", name, "...", kStops}); break;
+          case DialStage::Encrypting:
+            SetCaption(session, {"Setting up encryption with ", name, "...", kStops});
+            break;
         }
       });
 }
@@ -347,8 +348,6 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.mudPort = Decimal(server.port);
   state.connection.reconnecting = false;
   state.connection.reconnectTries = 0;
-  PrintToScreen(session,
-                "Connected to " + server.HostPort() + (state.connection.encrypted ? ", encrypted." : "."), kKelda);
   SetCaption(session, ServerCaption(state.connection));
   session.view->ShowMainCaption(ServerCaption(state.connection));
   RememberServer(session, server);

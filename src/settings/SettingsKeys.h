@@ -133,6 +133,7 @@ inline constexpr KeyWithDefault kAskOnClose{{section::kConnection, "AskOnClose"}
 inline constexpr const char* kRecentPrefix = "Recent";
 // 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
 inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
+inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls};
 }  // namespace key
 
 }  // namespace kelda

@@ -323,7 +323,6 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   EXPECT_TRUE(program->desktop.messages.empty()) << "a certificate that passes asks nothing";
   EXPECT_TRUE(session.state.connection.encrypted);
   EXPECT_EQ(program->view.mainCaption, Server() + " (encrypted)");
-  EXPECT_TRUE(ShowsLine(session, "Connected to " + Server() + ", encrypted."));
   EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
@@ -358,7 +357,7 @@ TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
   EXPECT_NE(asked.text.find("it is for other.test, not for 127.0.0.1"), std::string::npos) << asked.text;
   EXPECT_FALSE(refused.state.connection.connected);
   EXPECT_TRUE(ShowsLine(refused, "Not connected to " + Server() + ": its certificate was not accepted."));
-  EXPECT_EQ(program->Ini().find("[Certificates]"), std::string::npos);
+  EXPECT_TRUE(IsNoDefault(ReadSetting(refused, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
 
   Session& agreed = Play(Tls());
   program->desktop.messageAnswers = {MessageAnswer::Yes};

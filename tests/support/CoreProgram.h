@@ -15,8 +15,9 @@ namespace kelda::test {
 
 // The kelda.ini that ships with the program.
 std::string ShippedIni();
-// The same without the keys of the terminal for today's games: the classic
-// terminal, whose scrollback slots most tests read back.
+// The same without the keys of the terminal for today's games (the classic
+// terminal, whose scrollback slots most tests read back) and of the
+// connection's life (the two boxes of Connect, and its failure rules).
 std::string DefaultIni();
 
 class CoreProgram {
