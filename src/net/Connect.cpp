@@ -302,11 +302,7 @@ void NotConnected(Session& session, const std::string& why) {
     Disconnect(session);
   }
   PrintToScreen(session, why, kKelda);
-  if (state.connection.reconnecting) {
-    ReconnectLater(session);
-  } else {
-    PrintToScreen(session, "File > Connect, or File > Reconnect (Ctrl+R), tries again.", kKelda);
-  }
+  if (state.connection.reconnecting) ReconnectLater(session);
 }
 
 // An encrypted connection whose certificate did not pass is used only when
@@ -374,13 +370,7 @@ void Dialled(Session& session, const ServerAddress& server, DialResult result) {
 
 // File > Connect, or the start-up's connect, with the one server box.
 void ConnectWithServerBox(Session& session, bool atStartUp) {
-  SharedState& state = session.state;
-  if (state.connection.connected) {
-    MessageAnswer answer = session.desktop.MessageBox(
-        "You are connected to " + ServerCaption(state.connection) + ". Close that connection and connect again?",
-        state.appTitle, MessageButtons::YesNo, MessageIcon::None);
-    if (answer != MessageAnswer::Yes) return;
-  }
+  if (!MayCloseForNewConnection(session)) return;
   std::optional<ServerAddress> server;
   if (atStartUp) {
     ServerAddressReading reading = ReadServerAddress(session.commandLine);
@@ -400,6 +390,15 @@ void ConnectWithServerBox(Session& session, bool atStartUp) {
 }
 
 }  // namespace
+
+bool MayCloseForNewConnection(Session& session) {
+  SharedState& state = session.state;
+  if (!state.connection.connected) return true;
+  return session.desktop.MessageBox("You are connected to " + ServerCaption(state.connection) +
+                                        ". Close that connection and connect again?",
+                                    state.appTitle, MessageButtons::YesNo,
+                                    MessageIcon::None) == MessageAnswer::Yes;
+}
 
 void ConnectAtStartUp(Session& session) {
   if (UsesServerBox(session)) return ConnectWithServerBox(session, true);

@@ -16,6 +16,9 @@ void ConnectAtStartUp(Session& session);
 // The last server again, without asking (File > Reconnect, and each try
 // after the game dropped the connection).
 void ConnectAgain(Session& session);
+// While a game is connected, asks whether to close that connection for a
+// new one; true when there is none or the player agrees.
+bool MayCloseForNewConnection(Session& session);
 // Escape: a connect under way, or a wait before connecting again, stops.
 // False when there was none.
 bool StopConnecting(Session& session);

@@ -33,6 +33,7 @@ int ReconnectWait(int first, int tries) {
 }
 
 void ReconnectCommand(Session& session) {
+  if (!MayCloseForNewConnection(session)) return;
   StopReconnecting(session);
   ConnectAgain(session);
 }

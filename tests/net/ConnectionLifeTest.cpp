@@ -375,19 +375,23 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   EXPECT_NE(program->desktop.messages[0].text.find("self-signed"), std::string::npos);
   EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 
-  // The same certificate again: trusted without a question.
+  // The same certificate again: trusted without a question about it (the
+  // one question is whether to leave the connection that is open).
+  const std::string leave =
+      "You are connected to " + Server() + " (encrypted). Close that connection and connect again?";
   program->desktop.messages.clear();
   ReconnectCommand(session);
   ASSERT_TRUE(PumpUntil([&] { return game.Handshakes() == 2 && session.state.connection.connected; }));
-  EXPECT_TRUE(program->desktop.messages.empty());
+  EXPECT_EQ(program->desktop.MessageTexts(), std::vector<std::string>{leave});
 
   // Another one: refused with a warning.
   game.SetCertificate(test::SelfSigned({"IP:127.0.0.1"}));
+  program->desktop.messages.clear();
   ReconnectCommand(session);
-  ASSERT_TRUE(PumpUntil([&] { return !program->desktop.messages.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return program->desktop.messages.size() == 2; }));
   ASSERT_TRUE(WaitDialled(session));
   EXPECT_FALSE(session.state.connection.connected);
-  const ShownMessage& warning = program->desktop.messages[0];
+  const ShownMessage& warning = program->desktop.messages[1];
   EXPECT_EQ(warning.icon, MessageIcon::Critical);
   EXPECT_EQ(warning.text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u) << warning.text;
   EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);

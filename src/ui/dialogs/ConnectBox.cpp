@@ -38,7 +38,6 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
                     "or tls://mud.example.org:4000 for an encrypted connection.",
                     this);
   hint->setObjectName("hint");
-  hint->setEnabled(false);
   layout->addWidget(hint);
 
   auto* buttons = new QDialogButtonBox(this);
