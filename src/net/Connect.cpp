@@ -454,6 +454,7 @@ void ConnectCommand(Session& session) {
   // Cancelled: everything stays as it was, a connection that is open included.
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
+  StopReconnecting(session);
   CloseConnection(session);
   ForgetLastConnection(session);
 
