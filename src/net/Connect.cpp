@@ -114,7 +114,8 @@ namespace {
 
 // The player may connect again after a connection has been made and closed;
 // a failure then leaves the program open on the scrollback, as the closed
-// connection did. The first connection's failures end the program.
+// connection did. The first connection's failures end the program, unless
+// the settings keep it open.
 class ConnectAttempt {
  public:
   explicit ConnectAttempt(Session& session) : session_(session) { session.state.connection.connecting = true; }
@@ -124,7 +125,7 @@ class ConnectAttempt {
 
   void Fail() {
     SharedState& state = session_.state;
-    if (!state.connection.connectionMade) Disconnect(session_);
+    if (!state.connection.connectionMade && !StaysOpen(session_)) Disconnect(session_);
     session_.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
     session_.winsock->WSACleanup();
     state.connection.connected = false;

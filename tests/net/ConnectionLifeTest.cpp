@@ -209,6 +209,17 @@ TEST(StayOpen, WithoutItTheFirstConnectsFailureEndsTheProgramInWords) {
   (void)session;
 }
 
+TEST(StayOpen, KeepsTheProgramOpenWithTheTwoBoxesOfOldToo) {
+  test::RefusingPort refusing;
+  CoreProgram program(IniWith("Connection", "StayOpen", "1", test::DefaultIni()));
+  Session* session = nullptr;
+  ASSERT_NO_THROW(session = &program.Start("127.0.0.1:" + Port(refusing.Port())));
+  ASSERT_EQ(program.desktop.messages.size(), 1u);
+  EXPECT_EQ(program.desktop.messages[0].text.rfind("Connect failed - ", 0), 0u);
+  EXPECT_FALSE(session->state.connection.connected);
+  EXPECT_TRUE(ShowsLine(*session, "Not connected. File > Connect tries again.")) << AllShown(*session);
+}
+
 TEST(StayOpen, ASendThatFailsIsToldInWordsWithoutABox) {
   LoopbackServer server;
   server.SetGreeting("hi\r\n");
