@@ -11,7 +11,10 @@
 //
 // With --mccp the game offers compression (MCCP2) and, once the client has
 // agreed, writes every burst through one deflate stream, as compressing
-// games do; the client then negotiates ([Telnet] Negotiate=1).
+// games do; the client then negotiates ([Telnet] Negotiate=1). With --tls
+// the game is encrypted (the connection made by the server box's connect,
+// with a certificate made at run time); --dial is the plain game connected
+// in that same way, to compare with.
 
 #include "BurstMeasure.h"
 
@@ -40,6 +43,9 @@
 
 #include "BenchSetup.h"
 #include "app/Session.h"
+#include "net/Dialer.h"
+#include "support/TestCertificates.h"
+#include "support/TlsGame.h"
 #include "app/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/TextRules.h"
@@ -253,6 +259,43 @@ bool RunUntilShown(Session& session, const TerminalSurface& surface, const std::
 
 }  // namespace
 
+namespace {
+
+// The same burst from an encrypted game, with a certificate made at run
+// time; "ping" is answered after what the game is already writing.
+struct EncryptedBurst {
+  test::TestAuthority authority;
+  test::TlsGame game{authority.Issue({"IP:127.0.0.1"})};
+  std::size_t pings = 0;
+  void AnswerPings() {
+    std::string received = game.Received();
+    std::size_t count = 0;
+    for (std::size_t at = received.find("ping\r\n"); at != std::string::npos; at = received.find("ping\r\n", at + 1)) {
+      ++count;
+    }
+    for (; pings < count; ++pings) game.Send("pong\r\n");
+  }
+};
+
+// Takes "--tls" (an encrypted game) or "--dial" (a plain one, connected as
+// the encrypted one is: the server box's connect, from the event loop).
+std::string TakeConnectionFlag(int& argc, char** argv) {
+  std::string flag;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    std::string each = argv[i];
+    if (i > 0 && (each == "--tls" || each == "--dial")) {
+      flag = each;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return flag;
+}
+
+}  // namespace
+
 int RunBurst(int argc, char** argv, bool fullColour) {
   bool compressed = false;
   int kept = 0;
@@ -264,10 +307,11 @@ int RunBurst(int argc, char** argv, bool fullColour) {
     }
   }
   argc = kept;
+  const std::string connection = TakeConnectionFlag(argc, argv);
   int lines = argc > 2 ? std::atoi(argv[2]) : 5000;
   int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
-  if (lines < 1 || rounds < 1) {
-    std::fprintf(stderr, "usage: pipeline-bench [--full] --burst [--mccp] [LINES [ROUNDS]]\n");
+  if (lines < 1 || rounds < 1 || (compressed && connection == "--tls")) {
+    std::fprintf(stderr, "usage: pipeline-bench [--full] --burst [--mccp | --tls | --dial] [LINES [ROUNDS]]\n");
     return 1;
   }
 
@@ -278,13 +322,34 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   std::string settings = SettingsWith(fullColour);
   settings.replace(settings.find("Logging=0"), 9, "Logging=1");
   if (compressed) settings += "\n[Telnet]\nNegotiate=1\n";
+  if (!connection.empty()) settings += "\n[Connection]\nServerBox=1\nStayOpen=1\n";
   ProgramFolder folder(settings);
   std::ofstream("trigger.txt", std::ios::binary) << MakeTriggers(255);
   BurstGame game(compressed);
+  std::unique_ptr<EncryptedBurst> encrypted;
+  if (connection == "--tls") encrypted = std::make_unique<EncryptedBurst>();
   BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder.Path(), "127.0.0.1:" + Decimal(game.Port()));
+  const std::string server = encrypted ? "tls://127.0.0.1:" + Decimal(encrypted->game.Port())
+                                       : "127.0.0.1:" + Decimal(game.Port());
+  auto session = std::make_unique<Session>(desktop, folder.Path(), server);
+  if (encrypted) {
+    std::string failure;
+    session->dialer = std::make_unique<Dialer>(
+        DialOptions{kConnectTimeoutMs, kHandshakeTimeoutMs, NameResolver::SystemLookup,
+                    TlsContext::Create({encrypted->authority.Pem()}, &failure)});
+  }
   auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
+  for (int waits = 0; waits < 1000 && !session->state.connection.connected; ++waits) {
+    QEventLoop wait;
+    QTimer::singleShot(10, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  QTimer answering;
+  if (encrypted) {
+    QObject::connect(&answering, &QTimer::timeout, [&encrypted] { encrypted->AnswerPings(); });
+    answering.start(1);
+  }
   if (!session->state.connection.connected) {
     std::fprintf(stderr, "pipeline-bench: the client did not connect\n");
     return 1;
@@ -305,8 +370,9 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   }
 
   std::string corpus = MakeCorpus(static_cast<std::size_t>(lines - 1));
-  std::printf("%d lines a round (%zu bytes%s), 255 triggers, logging on, %s terminal, window %dx%d\n", lines,
+  std::printf("%d lines a round (%zu bytes%s), 255 triggers, logging on, %s terminal, %s, window %dx%d\n", lines,
               corpus.size(), compressed ? ", compressed" : "", fullColour ? "full-colour" : "classic",
+              encrypted ? "encrypted" : connection.empty() ? "plain" : "plain through the dialer",
               windows->statform->statdata->width(), windows->statform->statdata->height());
   std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
               "answer ms");
@@ -316,7 +382,11 @@ int RunBurst(int argc, char** argv, bool fullColour) {
     const std::uint64_t paintsBefore = windows->statform->statdata->PaintCount();
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    game.Send(corpus + marker + "\r\n");
+    if (encrypted) {
+      encrypted->game.Send(corpus + marker + "\r\n");
+    } else {
+      game.Send(corpus + marker + "\r\n");
+    }
     // The player types a command while the burst arrives; the game answers
     // it after the rest of the burst, and the answer must show soon after.
     QTimer::singleShot(5, [&session] {
@@ -331,10 +401,14 @@ int RunBurst(int argc, char** argv, bool fullColour) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     rates.push_back(lines / seconds);
-    const double answerMs = std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count();
-    std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14.1f\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
-                static_cast<unsigned long long>(windows->statform->statdata->PaintCount() - paintsBefore),
-                answerMs);
+    // The encrypted game does not note when its answer left it.
+    char answer[32] = "-";
+    if (!encrypted) {
+      std::snprintf(answer, sizeof(answer), "%.1f",
+                    std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count());
+    }
+    std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14s\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
+                static_cast<unsigned long long>(windows->statform->statdata->PaintCount() - paintsBefore), answer);
   }
   windows.reset();
   session.reset();

@@ -9,7 +9,7 @@
 //   pipeline-bench                     made-up game text, 0, 50 and 255 triggers
 //   pipeline-bench --corpus FILE --triggers FILE
 //                                      a capture run with a trigger.txt of your own
-//   pipeline-bench --burst [LINES [ROUNDS]]
+//   pipeline-bench --burst [--tls | --dial] [LINES [ROUNDS]]
 //                                      the real program end to end: see BurstMeasure.cpp
 //   --full (with any of them)          the full-colour terminal as it ships
 //                                      (ColourMode=Full, Wrap=1, Scrollback, Encoding)

@@ -6,9 +6,11 @@
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
+#include "net/Dialer.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
+#include "net/Reconnect.h"
 #include "net/Send.h"
 #include "net/TelnetEngine.h"
 #include "net/TelnetSession.h"
@@ -30,6 +32,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       telnet(std::make_unique<TelnetEngine>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
+      dialer(std::make_unique<Dialer>()),
+      ReconnectTimer(std::make_unique<QTimer>()),
       receiveTimers(std::make_unique<ReceiveTimers>(*this)),
       MinuteTimer(std::make_unique<QTimer>()),
       WindowSizeWait(std::make_unique<QTimer>()),
@@ -39,6 +43,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   WindowSizeWait->setSingleShot(true);
   WindowSizeWait->setInterval(kWindowSizeSettleMs);
   QObject::connect(WindowSizeWait.get(), &QTimer::timeout, [this] { SendWindowSize(*this); });
+  ReconnectTimer->setSingleShot(true);
+  QObject::connect(ReconnectTimer.get(), &QTimer::timeout, [this] { ReconnectNow(*this); });
 }
 
 Session::~Session() = default;

@@ -25,6 +25,7 @@ class Pauses;
 class SurfaceRuns;
 class Terminal;
 class ReceiveTimers;
+class Dialer;
 namespace profile {
 class ProfileFiles;
 }
@@ -63,6 +64,12 @@ class Session {
   std::unique_ptr<TelnetEngine> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
   std::unique_ptr<OutputQueue> output;
+
+  // Opens a connection without stopping the window (names, connect,
+  // encryption), and the wait before connecting again when the game has
+  // dropped the connection.
+  std::unique_ptr<Dialer> dialer;
+  std::unique_ptr<QTimer> ReconnectTimer;
 
   // The receive path's timers and the socket's notifications.
   std::unique_ptr<ReceiveTimers> receiveTimers;

@@ -43,6 +43,13 @@ struct ConnectionState {
   // asks for a password: what the player types now is a secret, shown and
   // kept nowhere.
   bool typingSecret = false;
+  // The connection's life, with the [Connection] keys.
+  bool dialing = false;     // a look-up, connect or encryption is under way
+  bool encrypted = false;   // the connection is encrypted
+  bool quitTyped = false;   // QUIT went to the game on this connection
+  std::string lastServer;   // the server last dialled, as the player writes it
+  bool reconnecting = false;  // connecting again after the game dropped us
+  int reconnectTries = 0;     // tries since the game dropped us
 };
 
 // Telnet as today's games speak it, for the one connection: how the game

@@ -18,6 +18,7 @@
 #include "settings/Settings.h"
 #include "terminal/Scrollback.h"
 #include "terminal/Terminal.h"
+#include "terminal/TerminalOptions.h"
 
 namespace kelda {
 
@@ -102,7 +103,13 @@ void StartUp(Session& session) {
   session.view->ShowMainWindow();
 
   state.connection.autoConnect = !session.commandLine.empty();
-  if (state.connection.autoConnect) ConnectCommand(session);
+  if (state.connection.autoConnect) ConnectAtStartUp(session);
+}
+
+bool MayCloseMainWindow(Session& session) {
+  if (!session.state.connection.connected || !ReadTruth(ReadSetting(session, key::kAskOnClose), false)) return true;
+  QuitCommand(session);
+  return false;
 }
 
 void QuitCommand(Session& session) {

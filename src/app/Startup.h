@@ -16,6 +16,11 @@ void StartUp(Session& session);
 // "&Quit": asks, then disconnects and ends the program.
 void QuitCommand(Session& session);
 
+// The player clicked the main window's close box. With [Connection]
+// AskOnClose=1 and a game connected, it asks first, as "&Quit" does: true
+// when the window may close (a Yes disconnects and ends the program).
+bool MayCloseMainWindow(Session& session);
+
 // The player closed the main window: the program ends without a question.
 // While a connect is still under way (at start-up, before the main event
 // loop runs, or from the menu) it ends at once, since nothing else would.

@@ -7,6 +7,7 @@
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
+#include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -69,6 +70,8 @@ bool CommandLineKeyDown(Session& session, int key) {
     Recall(session, -1);
     return true;
   }
+  // Escape stops a connect under way, or the wait before connecting again.
+  if (key == Qt::Key_Escape && StopConnecting(session)) return true;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F16) {
     std::string list = FunctionKeyDefinition(session, key - Qt::Key_F1 + 1);
     RunCommandList(session, list);

@@ -6,7 +6,11 @@
 #include "app/Session.h"
 #include "app/View.h"
 #include "files/Replay.h"
+#include "net/CertificateTrust.h"
+#include "net/Dialer.h"
 #include "net/Receive.h"
+#include "net/Reconnect.h"
+#include "net/ServerAddress.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -18,6 +22,7 @@
 #include "settings/Settings.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
+#include "terminal/TerminalOptions.h"
 
 namespace kelda {
 
@@ -109,7 +114,8 @@ namespace {
 
 // The player may connect again after a connection has been made and closed;
 // a failure then leaves the program open on the scrollback, as the closed
-// connection did. The first connection's failures end the program.
+// connection did. The first connection's failures end the program, unless
+// the settings keep it open.
 class ConnectAttempt {
  public:
   explicit ConnectAttempt(Session& session) : session_(session) { session.state.connection.connecting = true; }
@@ -119,7 +125,7 @@ class ConnectAttempt {
 
   void Fail() {
     SharedState& state = session_.state;
-    if (!state.connection.connectionMade) Disconnect(session_);
+    if (!state.connection.connectionMade && !StaysOpen(session_)) Disconnect(session_);
     session_.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
     session_.winsock->WSACleanup();
     state.connection.connected = false;
@@ -142,6 +148,23 @@ void ReplaceSocket(Session& session) {
   sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
 }
 
+// From now on the socket tells when it can be read, was closed, or can take
+// more to send; it is non-blocking.
+void RegisterForNotices(Session& session) {
+  ReceiveTimers* timers = session.receiveTimers.get();
+  auto notified = [timers, &session](int message, long event) {
+    if (event != wsa::kFD_WRITE) {
+      timers->PostNotification(message);
+      return;
+    }
+    // From the event loop, not from inside the notice: the send may close
+    // the socket, and with it the notifier that is telling.
+    QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
+  };
+  session.winsock->WSAAsyncSelect(static_cast<std::int16_t>(session.state.connection.mudSocket), notified,
+                                  kSocketMessage, kSocketEvents);
+}
+
 }  // namespace
 
 void ForgetLastConnection(Session& session) {
@@ -149,9 +172,271 @@ void ForgetLastConnection(Session& session) {
   session.lineAssembler->Reset();
   ForgetWaitingLine(session);
   session.output->Clear();
+  session.state.connection.encrypted = false;
+  session.state.connection.quitTyped = false;
+}
+
+namespace {
+void ConnectWithServerBox(Session& session, bool atStartUp);
+}  // namespace
+
+bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session, key::kServerBox), false); }
+
+bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session, key::kStayOpen), false); }
+
+std::vector<std::string> RecentServers(Session& session) {
+  std::vector<std::string> recent;
+  for (int slot = 1; slot <= kRecentServers; ++slot) {
+    std::string server = Trim(ReadSetting(session, section::kConnection, key::kRecentPrefix + Decimal(slot)));
+    if (IsNoDefault(server) || server.empty()) continue;
+    recent.push_back(server);
+  }
+  return recent;
+}
+
+namespace {
+
+// The certificates the player accepted, kept in kelda.ini.
+class SettingsPins : public CertificatePins {
+ public:
+  explicit SettingsPins(Session& session) : session_(session) {}
+  std::optional<std::string> Find(const std::string& server) const override {
+    std::string pin = Trim(ReadSetting(session_, section::kCertificates, server));
+    if (IsNoDefault(pin) || pin.empty()) return std::nullopt;
+    return pin;
+  }
+  void Remember(const std::string& server, const std::string& fingerprint) override {
+    WriteSetting(session_, section::kCertificates, server, fingerprint);
+  }
+
+ private:
+  Session& session_;
+};
+
+// The saved server as the player would write it: [Mud] Mudname and Port,
+// encrypted with [Mud] TLS=1.
+std::string SavedServer(Session& session) {
+  std::string host = Trim(ReadSetting(session, key::kMudName));
+  std::string port = Trim(ReadSetting(session, key::kMudPort));
+  if (IsNoDefault(host) || host.empty()) return std::string();
+  if (std::optional<long> number = WholeNumberFrom(port, 1, 65535)) {
+    ServerAddress saved{host, static_cast<std::uint16_t>(*number),
+                        ReadTruth(ReadSetting(session, key::kMudTls), false)};
+    return saved.Text();
+  }
+  return host + ":" + (IsNoDefault(port) ? std::string() : port);
+}
+
+// The server the player has connected to goes first in the recent list,
+// once, and into [Mud] as the one offered next time.
+void RememberServer(Session& session, const ServerAddress& server) {
+  HeldSettings held(session);
+  WriteSetting(session, key::kMudName, server.host);
+  WriteSetting(session, key::kMudPort, Decimal(server.port));
+  WriteSetting(session, key::kMudTls.key, server.tls ? "1" : "0");
+  std::vector<std::string> recent{server.Text()};
+  for (const std::string& each : RecentServers(session)) {
+    ServerAddressReading reading = ReadServerAddress(each);
+    if (reading.address && *reading.address == server) continue;
+    if (static_cast<int>(recent.size()) < kRecentServers) recent.push_back(each);
+  }
+  for (int slot = 1; slot <= kRecentServers; ++slot) {
+    std::string name = key::kRecentPrefix + Decimal(slot);
+    if (slot <= static_cast<int>(recent.size())) {
+      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)]);
+    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
+      WriteSetting(session, section::kConnection, name, "");
+    }
+  }
+}
+
+// Asks until the box names a server; nothing when the player cancels.
+std::optional<ServerAddress> AskForServerAddress(Session& session, std::string offered) {
+  for (;;) {
+    std::optional<std::string> typed = session.desktop.ServerBoxOrCancel(offered, RecentServers(session));
+    if (!typed) return std::nullopt;
+    ServerAddressReading reading = ReadServerAddress(*typed);
+    if (reading.address) return reading.address;
+    Message(session, reading.error);
+    offered = *typed;
+  }
+}
+
+// How the program names the server in its captions: the address with its
+// port, and that the connection is encrypted.
+std::string ServerCaption(const ConnectionState& connection) {
+  return connection.mudAddress + ":" + connection.mudPort + (connection.encrypted ? " (encrypted)" : "");
+}
+
+void Dialled(Session& session, const ServerAddress& server, DialResult result);
+
+// Dials the server; the window stays live meanwhile, and Escape stops it.
+void Dial(Session& session, const ServerAddress& server) {
+  SharedState& state = session.state;
+  CloseConnection(session);
+  ForgetLastConnection(session);
+  state.connection.dialing = true;
+  state.connection.lastServer = server.Text();
+  const std::string name = server.HostPort();
+  session.dialer->Start(
+      server, [&session, server](DialResult result) { Dialled(session, server, std::move(result)); },
+      [&session, name](DialStage stage) {
+        constexpr std::string_view kStops = " (Escape stops it)";
+        switch (stage) {
+          case DialStage::LookingUp: SetCaption(session, {"Looking up ", name, "...", kStops}); break;
+          case DialStage::Connecting: SetCaption(session, {"Connecting to ", name, "...", kStops}); break;
+          case DialStage::Encrypting:
+            SetCaption(session, {"Setting up encryption with ", name, "...", kStops});
+            break;
+        }
+      });
+}
+
+// Not connected. Before any connection has been made, that ends the program
+// unless the settings keep it open.
+void NotConnected(Session& session, const std::string& why) {
+  SharedState& state = session.state;
+  SetCaption(session, "Not connected.");
+  if (!StaysOpen(session) && !state.connection.connectionMade) {
+    Message(session, why);
+    Disconnect(session);
+  }
+  PrintToScreen(session, why, kKelda);
+  if (state.connection.reconnecting) ReconnectLater(session);
+}
+
+// An encrypted connection whose certificate did not pass is used only when
+// the player has accepted that certificate, now or before.
+bool Trusted(Session& session, const ServerAddress& server, const CertificateCheck& check) {
+  SettingsPins pins(session);
+  TrustDecision decision = DecideTrust(server, check, pins);
+  switch (decision.verdict) {
+    case TrustVerdict::Trusted: return true;
+    case TrustVerdict::AskPlayer:
+      if (session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::YesNo,
+                                     MessageIcon::Warning) == MessageAnswer::Yes) {
+        AcceptCertificate(server, check, pins);
+        PrintToScreen(session, "The certificate of " + server.HostPort() + " is accepted and remembered.", kKelda);
+        return true;
+      }
+      PrintToScreen(session,
+                    "Not connected to " + server.HostPort() + ": its certificate was not accepted.", kKelda);
+      return false;
+    case TrustVerdict::Refused:
+      session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::Ok,
+                                 MessageIcon::Critical);
+      PrintToScreen(session, decision.message, kKelda);
+      return false;
+  }
+  return false;
+}
+
+void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteStream> stream) {
+  SharedState& state = session.state;
+  Winsock& sockets = *session.winsock;
+  sockets.WSAStartup(kWinsockVersion);
+  state.connection.mudSocket = sockets.Adopt(std::move(stream));
+  state.connection.connected = true;
+  state.connection.connectionMade = true;
+  state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
+  // A bracketed IPv6 address, so that the port after it reads one way.
+  state.connection.mudAddress = server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
+  state.connection.mudPort = Decimal(server.port);
+  state.connection.reconnecting = false;
+  state.connection.reconnectTries = 0;
+  SetCaption(session, ServerCaption(state.connection));
+  session.view->ShowMainCaption(ServerCaption(state.connection));
+  RememberServer(session, server);
+
+  session.receiveTimers->Reader.setInterval(300);
+  session.receiveTimers->Reader.start();
+  // Non-blocking from the start: nothing waits for the game.
+  RegisterForNotices(session);
+  if (state.replay.startupMode == 1) PlayStartupSequence(session);
+  if (state.connection.connected) ReceiveData(session);
+}
+
+void Dialled(Session& session, const ServerAddress& server, DialResult result) {
+  session.state.connection.dialing = false;
+  if (!result.stream) return NotConnected(session, result.failure);
+  if (result.certificate && !Trusted(session, server, *result.certificate)) {
+    result.stream.reset();
+    SetCaption(session, "Not connected.");
+    if (session.state.connection.reconnecting) StopReconnecting(session);
+    return;
+  }
+  Opened(session, server, std::move(result.stream));
+}
+
+// File > Connect, or the start-up's connect, with the one server box.
+void ConnectWithServerBox(Session& session, bool atStartUp) {
+  if (!MayCloseForNewConnection(session)) return;
+  std::optional<ServerAddress> server;
+  if (atStartUp) {
+    ServerAddressReading reading = ReadServerAddress(session.commandLine);
+    if (reading.address) {
+      server = reading.address;
+    } else {
+      Message(session, "The command line names no server: " + reading.error);
+      server = AskForServerAddress(session, Trim(session.commandLine));
+    }
+  } else {
+    server = AskForServerAddress(session, SavedServer(session));
+  }
+  // Cancelled: everything stays as it was, a connection that is open included.
+  if (!server) return;
+  StopReconnecting(session);
+  Dial(session, *server);
+}
+
+}  // namespace
+
+bool MayCloseForNewConnection(Session& session) {
+  SharedState& state = session.state;
+  if (!state.connection.connected) return true;
+  return session.desktop.MessageBox("You are connected to " + ServerCaption(state.connection) +
+                                        ". Close that connection and connect again?",
+                                    state.appTitle, MessageButtons::YesNo,
+                                    MessageIcon::None) == MessageAnswer::Yes;
+}
+
+void ConnectAtStartUp(Session& session) {
+  if (UsesServerBox(session)) return ConnectWithServerBox(session, true);
+  ConnectCommand(session);
+}
+
+void ConnectAgain(Session& session) {
+  SharedState& state = session.state;
+  std::string last = state.connection.lastServer.empty() ? SavedServer(session) : state.connection.lastServer;
+  ServerAddressReading reading = ReadServerAddress(last);
+  if (!reading.address) {
+    StopReconnecting(session);
+    // Nothing to connect again to: File > Connect asks.
+    return ConnectWithServerBox(session, false);
+  }
+  Dial(session, *reading.address);
+}
+
+bool StopConnecting(Session& session) {
+  SharedState& state = session.state;
+  if (state.connection.dialing) {
+    session.dialer->Cancel();
+    state.connection.dialing = false;
+    StopReconnecting(session);
+    SetCaption(session, "Not connected.");
+    PrintToScreen(session, "Connecting stopped.", kKelda);
+    return true;
+  }
+  if (state.connection.reconnecting) {
+    StopReconnecting(session);
+    PrintToScreen(session, "Connecting again stopped.", kKelda);
+    return true;
+  }
+  return false;
 }
 
 void ConnectCommand(Session& session) {
+  if (UsesServerBox(session)) return ConnectWithServerBox(session, false);
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
   Winsock& sockets = *session.winsock;
@@ -169,6 +454,7 @@ void ConnectCommand(Session& session) {
   // Cancelled: everything stays as it was, a connection that is open included.
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
+  StopReconnecting(session);
   CloseConnection(session);
   ForgetLastConnection(session);
 
@@ -244,18 +530,7 @@ void ConnectCommand(Session& session) {
   // The game may have closed the connection already.
   if (!state.connection.connected) return;
 
-  ReceiveTimers* timers = session.receiveTimers.get();
-  auto notified = [timers, &session](int message, long event) {
-    if (event != wsa::kFD_WRITE) {
-      timers->PostNotification(message);
-      return;
-    }
-    // From the event loop, not from inside the notice: the send may close
-    // the socket, and with it the notifier that is telling.
-    QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
-  };
-  sockets.WSAAsyncSelect(static_cast<std::int16_t>(state.connection.mudSocket), notified, kSocketMessage,
-                         kSocketEvents);
+  RegisterForNotices(session);
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelda {
 
@@ -10,6 +11,26 @@ class Session;
 
 // "&Connect", and the connect at start-up when the command line names a server.
 void ConnectCommand(Session& session);
+// At start-up, with the program's command line.
+void ConnectAtStartUp(Session& session);
+// The last server again, without asking (File > Reconnect, and each try
+// after the game dropped the connection).
+void ConnectAgain(Session& session);
+// While a game is connected, asks whether to close that connection for a
+// new one; true when there is none or the player agrees.
+bool MayCloseForNewConnection(Session& session);
+// Escape: a connect under way, or a wait before connecting again, stops.
+// False when there was none.
+bool StopConnecting(Session& session);
+// Whether File > Connect asks in one box and connects without stopping the
+// window ([Connection] ServerBox=1).
+bool UsesServerBox(Session& session);
+// Whether no failure ends the program ([Connection] StayOpen=1).
+bool StaysOpen(Session& session);
+// The servers connected to, newest first, as kept in kelda.ini.
+std::vector<std::string> RecentServers(Session& session);
+// At most this many are kept.
+inline constexpr int kRecentServers = 10;
 // A new connection starts with nothing of the last one: no half line, no
 // telnet state, nothing waiting to be sent, no secret typing.
 void ForgetLastConnection(Session& session);

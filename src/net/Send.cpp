@@ -6,9 +6,11 @@
 #include "app/Session.h"
 #include "app/View.h"
 #include "files/GameLog.h"
+#include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
+#include "net/Reconnect.h"
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
@@ -108,6 +110,12 @@ Outcome SendQueued(Session& session) {
 
 void ConnectionOverflowed(Session& session);
 
+// "quit" in any case, with its line end and blanks around it.
+bool IsQuit(std::string_view text) {
+  while (!text.empty() && (text.back() == CR || text.back() == LF)) text.remove_suffix(1);
+  return EqualsNoCase(TrimView(text), "quit");
+}
+
 // Ends the connection when an outcome means it cannot go on.
 void EndUnlessDone(Session& session, Outcome outcome) {
   switch (outcome) {
@@ -125,17 +133,29 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   Winsock& sockets = *session.winsock;
   // A replayed file ends the line its last command leaves open.
   if (!text.empty()) state.replay.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
+  // The player leaving the game: its closing the connection then is no drop.
+  if (IsQuit(text)) state.connection.quitTyped = true;
   std::string escaped;
   Outcome outcome =
       session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
+  // Kept open, the program tells a failure in words, never by its number.
+  const bool inWords = StaysOpen(session);
   if (outcome == Outcome::Failed) {
-    SetCaption(session, {"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+    if (inWords) {
+      SetCaption(session, {"send ", shown, " failed: ", sockets.LastFailure()});
+    } else {
+      SetCaption(session, {"send ", shown, " returned ", DecimalWithSign(sockets.WSAGetLastError())});
+    }
     sockets.WSACancelBlockingCall();
     // The retry sends what the first attempt left, never a second copy.
     outcome = SendQueued(session);
-    SetCaption(session, {"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
+    if (inWords) {
+      SetCaption(session, {"send ", shown, outcome == Outcome::Failed ? " failed again" : " sent on retry"});
+    } else {
+      SetCaption(session, {"send ", shown, " retry returned", outcome == Outcome::Failed ? "-1" : " 0"});
+    }
   }
-  if (outcome == Outcome::Failed && state.connection.connected) {
+  if (outcome == Outcome::Failed && state.connection.connected && !inWords) {
     session.desktop.MessageBox(
         DecimalWithSign(sockets.WSAGetLastError()) + ": Unable to continue socket may be closed ",
         state.appTitle, MessageButtons::Ok, MessageIcon::None);
@@ -204,13 +224,21 @@ void EndConnection(Session& session, std::string_view notice) {
   PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
   ShowServerCaption(session);
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
+  ReconnectLater(session);
 }
 
 }  // namespace
 
 void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection."); }
 
-void ConnectionFailed(Session& session) { EndConnection(session, "The connection failed and is closed."); }
+void ConnectionFailed(Session& session) {
+  if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {
+    const ConnectionState& connection = session.state.connection;
+    return EndConnection(session, "The connection to " + connection.mudAddress + ":" + connection.mudPort +
+                                      " failed (" + session.winsock->LastFailure() + ") and is closed.");
+  }
+  EndConnection(session, "The connection failed and is closed.");
+}
 
 void ConnectionStalled(Session& session) {
   EndConnection(session, "The game has read nothing of what was sent for " +

@@ -12,7 +12,7 @@
 namespace kelda {
 
 enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { None, Critical };
+enum class MessageIcon { None, Critical, Warning };
 enum class MessageAnswer { Ok, Yes, No };
 enum class MousePointer { Default, Hourglass };
 
@@ -32,6 +32,12 @@ class Desktop {
                        bool secret) {
     return InputBoxOrCancel(prompt, title, offered, secret).value_or(std::string());
   }
+
+  // The box that asks which game to connect to: one "Server (host:port)"
+  // field holding `offered`, with the recent servers to choose from (newest
+  // first). The text as typed, or nothing when the player cancelled.
+  virtual std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
+                                                       const std::vector<std::string>& recent) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;
   virtual void ProcessEvents() = 0;

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QMetaObject>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "platform/ByteStream.h"
 
 #ifdef htons
 #undef htons
@@ -81,7 +84,11 @@ Winsock::Winsock(std::function<void()> blockingHook) : blockingHook_(std::move(b
 
 Winsock::~Winsock() {
   registrations_.clear();
-  for (int fd : owned_) ::close(fd);
+  for (int fd : owned_) {
+    if (streams_.count(fd) == 0) ::close(fd);
+  }
+  // A stream closes its own socket.
+  streams_.clear();
 }
 
 bool Winsock::CheckStarted() {
@@ -93,6 +100,7 @@ bool Winsock::CheckStarted() {
 bool Winsock::CheckOwned(std::int32_t socket) {
   if (owned_.count(socket) != 0) return true;
   lastError_ = wsa::kENOTSOCK;
+  lastFailure_ = "the connection is closed";
   return false;
 }
 
@@ -218,16 +226,102 @@ int Winsock::connect(std::int32_t socket, const SocketAddress& address, int leng
 
 int Winsock::closesocket(std::int16_t socket) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
+  // The notifiers go before the socket they watch.
   registrations_.erase(socket);
   nonBlocking_.erase(socket);
   owned_.erase(socket);
+  if (auto stream = streams_.find(socket); stream != streams_.end()) {
+    streams_.erase(stream);
+    return 0;
+  }
   if (::close(socket) != 0) return FailFromErrno();
   return 0;
+}
+
+std::int32_t Winsock::Adopt(std::unique_ptr<ByteStream> stream) {
+  if (!CheckStarted() || !stream) return wsa::kINVALID_SOCKET;
+  const int fd = stream->Descriptor();
+  nonBlocking_.erase(fd);
+  owned_.insert(fd);
+  streams_[fd] = std::move(stream);
+  return fd;
+}
+
+bool Winsock::Encrypted(std::int32_t socket) const {
+  ByteStream* stream = StreamOf(socket);
+  return stream != nullptr && stream->Encrypted();
+}
+
+ByteStream* Winsock::StreamOf(int fd) const {
+  auto it = streams_.find(fd);
+  return it == streams_.end() ? nullptr : it->second.get();
+}
+
+int Winsock::StreamRecv(int fd, ByteStream& stream, char* buffer, int length) {
+  if (IsBlocking(fd) && stream.Waiting() == 0) {
+    short events = POLLIN;
+    if (stream.Interest().writable) {
+      stream.Flush();
+      events |= POLLOUT;
+    }
+    WaitResult waited = WaitFor(fd, events, receiveLimitMs_);
+    if (waited == WaitResult::TimedOut) return Fail(wsa::kETIMEDOUT);
+    if (waited == WaitResult::Cancelled) return Fail(wsa::kEINTR);
+  }
+  StreamResult result = stream.Read(buffer, static_cast<std::size_t>(length));
+  Arm(fd);
+  if (stream.Interest().writable) ArmWrite(fd);
+  switch (result.status) {
+    case StreamResult::Status::Done:
+      NoticeHeldData(fd, stream);
+      return static_cast<int>(result.count);
+    case StreamResult::Status::Closed: return 0;
+    case StreamResult::Status::WouldBlock: return Fail(wsa::kEWOULDBLOCK);
+    case StreamResult::Status::Failed: break;
+  }
+  lastFailure_ = result.failure;
+  return Fail(wsa::kECONNRESET);
+}
+
+int Winsock::StreamSend(int fd, ByteStream& stream, const char* buffer, int length) {
+  StreamResult result = stream.Write(std::string_view(buffer, static_cast<std::size_t>(length)));
+  if (stream.Interest().writable) ArmWrite(fd);
+  switch (result.status) {
+    case StreamResult::Status::Done: return static_cast<int>(result.count);
+    case StreamResult::Status::WouldBlock:
+      ArmWrite(fd);
+      return Fail(wsa::kEWOULDBLOCK);
+    case StreamResult::Status::Closed:
+      lastFailure_ = "the connection is closed";
+      return Fail(wsa::kESHUTDOWN);
+    case StreamResult::Status::Failed: break;
+  }
+  lastFailure_ = result.failure;
+  return Fail(wsa::kECONNRESET);
+}
+
+void Winsock::NoticeHeldData(int fd, ByteStream& stream) {
+  if (!stream.Encrypted() || stream.Waiting() == 0) return;
+  auto it = registrations_.find(fd);
+  if (it == registrations_.end() || !it->second->notifier) return;
+  Registration* target = it->second.get();
+  // The notifier is the context: a registration that goes first takes the
+  // notice with it.
+  QMetaObject::invokeMethod(
+      target->notifier.get(),
+      [target] {
+        // Told already, or read since: the next receive arms it again.
+        if (!target->notifier->isEnabled()) return;
+        target->notifier->setEnabled(false);
+        if (target->sink) target->sink(target->message, wsa::kFD_READ);
+      },
+      Qt::QueuedConnection);
 }
 
 int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
+  if (ByteStream* stream = StreamOf(socket)) return StreamRecv(socket, *stream, buffer, length);
   if (IsBlocking(socket)) {
     WaitResult waited = WaitFor(socket, POLLIN, receiveLimitMs_);
     if (waited == WaitResult::TimedOut) return Fail(wsa::kETIMEDOUT);
@@ -236,7 +330,10 @@ int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
   ssize_t received = ::recv(socket, buffer, static_cast<std::size_t>(length), flags | MSG_DONTWAIT);
   int error = errno;
   Arm(socket);
-  if (received < 0) return Fail(ErrnoToWsa(error));
+  if (received < 0) {
+    lastFailure_ = SocketFailure(error);
+    return Fail(ErrnoToWsa(error));
+  }
   return static_cast<int>(received);
 }
 
@@ -245,6 +342,7 @@ int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*fla
   // refuse every server that is not on the local network.
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
+  if (ByteStream* stream = StreamOf(socket)) return StreamSend(socket, *stream, buffer, length);
   if (IsBlocking(socket)) {
     WaitResult waited = WaitFor(socket, POLLOUT, sendLimitMs_);
     if (waited == WaitResult::TimedOut) return Fail(wsa::kETIMEDOUT);
@@ -254,6 +352,7 @@ int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*fla
   if (sent < 0) {
     int error = errno;
     if (error == EWOULDBLOCK || error == EAGAIN) ArmWrite(socket);
+    lastFailure_ = SocketFailure(error);
     return Fail(ErrnoToWsa(error));
   }
   return static_cast<int>(sent);
@@ -263,6 +362,10 @@ int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argum
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (argument == nullptr) return Fail(wsa::kEFAULT);
   if (command == wsa::kFIONREAD) {
+    if (ByteStream* stream = StreamOf(socket)) {
+      *argument = static_cast<unsigned long>(stream->Waiting());
+      return 0;
+    }
     int waiting = 0;
     if (::ioctl(socket, FIONREAD, &waiting) != 0) return FailFromErrno();
     *argument = static_cast<unsigned long>(waiting);
@@ -299,9 +402,16 @@ int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int, long)> 
     // registration, and what waited before it goes out then.
     registration->writeNotifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
     Registration* target = registration.get();
-    QObject::connect(target->writeNotifier.get(), &QSocketNotifier::activated, [target] {
+    ByteStream* stream = StreamOf(socket);
+    QObject::connect(target->writeNotifier.get(), &QSocketNotifier::activated, [target, stream] {
       // Once per full buffer: the next send refused for want of room arms it again.
       target->writeNotifier->setEnabled(false);
+      // What an encrypted stream holds back goes out first, and it waits
+      // for the socket again while some is left.
+      if (stream != nullptr) {
+        stream->Flush();
+        if (stream->Interest().writable) target->writeNotifier->setEnabled(true);
+      }
       if (target->sink) target->sink(target->message, wsa::kFD_WRITE);
     });
   }

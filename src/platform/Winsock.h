@@ -14,6 +14,10 @@
 // it is armed again only by the next recv, so a slow reader is never flooded.
 // Asked for, write readiness is told once at registration and then once after
 // each send refused for a full buffer, when the socket can take more.
+//
+// A connection opened elsewhere (by the dialer, plain or encrypted) is
+// adopted as a byte stream: the same calls then read, write and count
+// through the stream, so the receive and send paths treat both alike.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +31,10 @@
 #include "platform/SocketAddress.h"
 
 class QSocketNotifier;
+
+namespace kelda {
+class ByteStream;
+}
 
 // The C library may define htons as a macro; the sockets layer has its own.
 #ifdef htons
@@ -129,6 +137,15 @@ class Winsock {
   int send(std::int16_t socket, const char* buffer, int length, int flags);
   int ioctlsocket(std::int16_t socket, long command, unsigned long* argument);
 
+  // Takes over an open connection; its handle serves every call above. It
+  // blocks until registered, as a socket made here does.
+  std::int32_t Adopt(std::unique_ptr<ByteStream> stream);
+  // Whether the handle is an adopted stream that is encrypted.
+  bool Encrypted(std::int32_t socket) const;
+  // What went wrong with the last call that failed on the connection, in
+  // words and without a number.
+  const std::string& LastFailure() const { return lastFailure_; }
+
   int gethostname(char* name, int length);
   std::optional<HostEntry> gethostbyname(const std::string& name);
   static std::uint32_t inet_addr(const std::string& text);
@@ -153,6 +170,12 @@ class Winsock {
   WaitResult WaitFor(int fd, short events, int limitMs);
   void Arm(int fd);
   void ArmWrite(int fd);
+  ByteStream* StreamOf(int fd) const;
+  int StreamRecv(int fd, ByteStream& stream, char* buffer, int length);
+  int StreamSend(int fd, ByteStream& stream, const char* buffer, int length);
+  // A stream may hold decrypted data that the socket no longer shows: its
+  // read notice is told from the event loop, once, as the socket's would be.
+  void NoticeHeldData(int fd, ByteStream& stream);
 
   std::function<void()> blockingHook_;
   int startups_ = 0;
@@ -164,6 +187,8 @@ class Winsock {
   std::set<int> owned_;
   std::map<int, std::unique_ptr<Registration>> registrations_;
   std::map<int, bool> nonBlocking_;  // sockets put in non-blocking mode by FIONBIO
+  std::map<int, std::unique_ptr<ByteStream>> streams_;  // adopted connections, by handle
+  std::string lastFailure_;
   int connectLimitMs_ = kConnectLimitMs;
   int receiveLimitMs_ = kReceiveLimitMs;
   int sendLimitMs_ = kSendLimitMs;

@@ -158,4 +158,31 @@ inline constexpr KeyWithDefault kGmcpCr{{section::kGmcp, "CR"}, ""};
 inline constexpr KeyWithDefault kGmcpCrMax{{section::kGmcp, "CRMax"}, ""};
 }  // namespace key
 
+// The connection's life: server names, encrypted connections, staying open,
+// reconnecting. A kelda.ini without these keys connects, fails and closes as
+// of old.
+namespace section {
+inline constexpr const char* kConnection = "Connection";
+// The certificates the player accepted: "host:port" = fingerprint.
+inline constexpr const char* kCertificates = "Certificates";
+}  // namespace section
+
+namespace key {
+// 1: File > Connect asks for the server in one box, "host:port", offering
+// the recent ones; names, IPv6 and tls:// are connected without stopping
+// the window, and a failure is told in words.
+inline constexpr KeyWithDefault kServerBox{{section::kConnection, "ServerBox"}, "0"};
+// 1: no failure to connect or to send ends the program.
+inline constexpr KeyWithDefault kStayOpen{{section::kConnection, "StayOpen"}, "0"};
+// Seconds before connecting again when the game drops the connection; 0 never.
+inline constexpr KeyWithDefault kAutoReconnect{{section::kConnection, "AutoReconnect"}, "0"};
+// 1: the main window's close box asks first while a game is connected.
+inline constexpr KeyWithDefault kAskOnClose{{section::kConnection, "AskOnClose"}, "0"};
+// Recent1, Recent2, ...: the servers connected to, newest first.
+inline constexpr const char* kRecentPrefix = "Recent";
+// 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
+inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
+inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls};
+}  // namespace key
+
 }  // namespace kelda

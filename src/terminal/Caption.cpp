@@ -23,8 +23,10 @@ void ShowServerCaption(Session& session) {
   const ConnectionState& connection = session.state.connection;
   if (connection.connectionMade && !connection.connected) {
     SetCaption(session, "Connection closed.");
+  } else if (!connection.connected && connection.mudAddress.empty()) {
+    SetCaption(session, "Not connected.");
   } else {
-    SetCaption(session, {connection.mudAddress, ":", connection.mudPort});
+    SetCaption(session, {connection.mudAddress, ":", connection.mudPort, connection.encrypted ? " (encrypted)" : ""});
   }
 }
 

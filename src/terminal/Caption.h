@@ -17,8 +17,9 @@ void SetCaption(Session& session, std::initializer_list<std::string_view> pieces
 const std::string& Caption(const Session& session);
 
 // Puts the caption back to what it shows between progress texts: the
-// server's address and port, or "Connection closed." from the end of a
-// connection until the next one is made.
+// server's address and port (and "(encrypted)" for an encrypted
+// connection), "Not connected." before the first connection, or
+// "Connection closed." from the end of a connection until the next one.
 void ShowServerCaption(Session& session);
 
 }  // namespace kelda

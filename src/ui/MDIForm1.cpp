@@ -21,6 +21,7 @@
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/Connect.h"
+#include "net/Reconnect.h"
 #include "ui/Latin1.h"
 #include "ui/Statform.h"
 #include "ui/SwitchPictures.h"
@@ -130,6 +131,10 @@ std::string MDIForm1::Caption() const { return FromQt(windowTitle()); }
 void MDIForm1::SetCaption(const std::string& caption) { setWindowTitle(ToQt(caption)); }
 
 void MDIForm1::closeEvent(QCloseEvent* event) {
+  if (!MayCloseMainWindow(session_)) {
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
   MainWindowClosed(session_);
 }
@@ -218,6 +223,9 @@ void MDIForm1::BuildMenus() {
 
   mnuFile = menu("mnuFile", "&File");
   MnuItemConnect = item(mnuFile, "MnuItemConnect", "&Connect");
+  MnuItemReconnect = item(mnuFile, "MnuItemReconnect", "&Reconnect");
+  MnuItemReconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  MnuItemReconnect->setToolTip("Connect again to the last server");
   mnuLogchgfile = item(mnuFile, "mnuLogchgfile", "Chan&ge Log File Name");
   mnuFile->addSeparator();
   MnuItemExit = item(mnuFile, "MnuItemExit", "&Quit");
@@ -281,6 +289,7 @@ void MDIForm1::Wire() {
   Windows& w = windows_;
   // A checkable item has already inverted its check mark when its handler runs.
   connect(MnuItemConnect, &QAction::triggered, this, [&s] { ConnectCommand(s); });
+  connect(MnuItemReconnect, &QAction::triggered, this, [&s] { ReconnectCommand(s); });
   connect(MnuItemExit, &QAction::triggered, this, [&s] { QuitCommand(s); });
   connect(mnuItemEdtrigs, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(mnuItemRefTrigs, &QAction::triggered, this, [&s] { RefreshTriggersCommand(s); });

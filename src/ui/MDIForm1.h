@@ -91,6 +91,7 @@ class MDIForm1 : public QMainWindow {
   QMenu* mnuItemWindow = nullptr;
   QMenu* mnuHelp = nullptr;
   QAction* MnuItemConnect = nullptr;
+  QAction* MnuItemReconnect = nullptr;
   QAction* mnuLogchgfile = nullptr;
   QAction* MnuItemExit = nullptr;
   QAction* mnuItemEdtrigs = nullptr;

@@ -13,12 +13,15 @@
 
 #include "platform/FileNames.h"
 #include "ui/Latin1.h"
+#include "ui/dialogs/ConnectBox.h"
 
 namespace kelda {
 
 MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& title,
                                     MessageButtons buttons, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+  QMessageBox box(icon == MessageIcon::Critical  ? QMessageBox::Critical
+                  : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                 : QMessageBox::NoIcon,
                   ToQt(title), ToQt(text),
                   buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                    : QMessageBox::Ok,
@@ -50,6 +53,17 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   if (accepted != QDialog::Accepted) return std::nullopt;
   return FromQt(dialog.textValue());
+}
+
+std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offered,
+                                                       const std::vector<std::string>& recent) {
+  ConnectBox box(parent_, offered, recent);
+  bool busy = hourglass_;
+  if (busy) QApplication::restoreOverrideCursor();
+  int accepted = box.exec();
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (accepted != QDialog::Accepted) return std::nullopt;
+  return box.Server();
 }
 
 void QtDesktop::SetMousePointer(MousePointer pointer) {

@@ -14,6 +14,8 @@ class QtDesktop : public Desktop {
                            MessageButtons buttons, MessageIcon icon) override;
   std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
                                               const std::string& offered, bool secret) override;
+  std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
+                                               const std::vector<std::string>& recent) override;
   void SetMousePointer(MousePointer pointer) override;
   void ProcessEvents() override;
   void Sleep(int milliseconds) override;

@@ -16,6 +16,7 @@
 #include <linux/sockios.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -57,8 +58,14 @@ int GameSocket(kelda::fuzz::FuzzProgram& program) {
   kelda::Session& session = *program.session;
   // The game says nothing at first: the connect's first receive gives up soon.
   session.winsock->SetLimitsForTest(2000, 20, 2000);
-  program.desktop.inputAnswers = {"127.0.0.1", kelda::Decimal(ntohs(address.sin_port))};
+  program.desktop.inputAnswers = {"127.0.0.1:" + kelda::Decimal(ntohs(address.sin_port))};
   kelda::ConnectCommand(session);
+  // The connect runs from the event loop; the system completes it before
+  // the game accepts.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!session.state.connection.connected && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   game = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   ::close(listener);
   if (game < 0 || !session.state.connection.connected) std::abort();

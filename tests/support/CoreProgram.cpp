@@ -23,6 +23,7 @@ std::string ShippedIni() {
 std::string DefaultIni() {
   std::string ini = ShippedIni();
   for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  for (const KeyWithDefault& key : key::kConnectionKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   ini = IniWith(key::kTelnetNegotiate.key.section, key::kTelnetNegotiate.key.key, nullptr, ini);
   return WithoutPlayRules(ini);
 }

@@ -12,6 +12,8 @@ namespace kelda::test {
 ConnectedProgram::ConnectedProgram(const std::string& greeting, const std::string& ini) : program(ini) {
   server.SetGreeting(greeting);
   session = &program.Start(server.Address());
+  // With the server box the connection is made from the event loop.
+  PumpUntil([&] { return session->state.connection.connected; });
 }
 
 std::vector<std::string> ConnectedProgram::Lines() const {

@@ -20,7 +20,18 @@ MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::st
 
 std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
                                                             const std::string& offered, bool secret) {
-  inputs.push_back({prompt, title, offered, secret});
+  inputs.push_back({prompt, title, offered, secret, {}});
+  if (whileInputOpen) whileInputOpen(inputs.back());
+  if (inputAnswers.empty()) return offered;
+  std::string answer = inputAnswers.front();
+  inputAnswers.pop_front();
+  if (answer == kCancel) return std::nullopt;
+  return answer;
+}
+
+std::optional<std::string> ScriptedDesktop::ServerBoxOrCancel(const std::string& offered,
+                                                             const std::vector<std::string>& recent) {
+  inputs.push_back({"Server (host:port)", "Connect", offered, false, recent});
   if (whileInputOpen) whileInputOpen(inputs.back());
   if (inputAnswers.empty()) return offered;
   std::string answer = inputAnswers.front();

@@ -28,6 +28,8 @@ struct AskedInput {
   std::string title;
   std::string offered;
   bool secret = false;
+  // The server box's list of recent servers.
+  std::vector<std::string> choices;
 };
 
 struct StartedProgram {
@@ -41,6 +43,10 @@ class ScriptedDesktop : public Desktop {
                            MessageButtons buttons, MessageIcon icon) override;
   std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
                                               const std::string& offered, bool secret) override;
+  // Recorded with the inputs (its prompt "Server (host:port)") and answered
+  // from the same queue.
+  std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
+                                               const std::vector<std::string>& recent) override;
   void SetMousePointer(MousePointer pointer) override {
     pointer_ = pointer;
     pointerChanges.push_back(pointer);

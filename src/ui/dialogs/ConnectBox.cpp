@@ -1,0 +1,56 @@
+#include "ui/dialogs/ConnectBox.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/Latin1.h"
+
+namespace kelda {
+
+ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::vector<std::string>& recent)
+    : QDialog(parent) {
+  setObjectName("ConnectBox");
+  setWindowTitle("Connect");
+  auto* layout = new QVBoxLayout(this);
+
+  auto* label = new QLabel("&Server (host:port):", this);
+  layout->addWidget(label);
+  server = new QComboBox(this);
+  server->setObjectName("server");
+  server->setEditable(true);
+  // The list is the recent servers as kept; what the player types is not
+  // added to it here, only once it has connected.
+  server->setInsertPolicy(QComboBox::NoInsert);
+  server->setMinimumContentsLength(32);
+  server->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  for (const std::string& each : recent) server->addItem(ToQt(each));
+  server->setEditText(ToQt(offered));
+  server->lineEdit()->selectAll();
+  server->setAccessibleName("Server (host:port)");
+  label->setBuddy(server);
+  layout->addWidget(server);
+
+  hint = new QLabel("For example mud.example.org:4000, [2001:db8::7]:4000,\n"
+                    "or tls://mud.example.org:4000 for an encrypted connection.",
+                    this);
+  hint->setObjectName("hint");
+  layout->addWidget(hint);
+
+  auto* buttons = new QDialogButtonBox(this);
+  connectButton = buttons->addButton("&Connect", QDialogButtonBox::AcceptRole);
+  connectButton->setObjectName("connectButton");
+  connectButton->setDefault(true);
+  cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
+  cancelButton->setObjectName("cancelButton");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
+std::string ConnectBox::Server() const { return FromQt(server->currentText()); }
+
+}  // namespace kelda

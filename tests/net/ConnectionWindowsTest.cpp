@@ -1,0 +1,98 @@
+// The connection's life as the windows show it: the server box, File >
+// Reconnect, and the close box while a game is connected.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "support/Ini.h"
+#include "support/Network.h"
+#include "ui/MDIForm1.h"
+#include "ui/dialogs/ConnectBox.h"
+
+namespace kelda {
+namespace {
+
+using test::IniWith;
+using test::LoopbackServer;
+using test::PumpUntil;
+using test::TestProgram;
+using test::WindowsOf;
+
+std::string ConnectionIni(const char* askOnClose) {
+  std::string ini = IniWith("Connection", "ServerBox", "1", test::DefaultIni());
+  ini = IniWith("Connection", "StayOpen", "1", ini);
+  return IniWith("Connection", "AskOnClose", askOnClose, ini);
+}
+
+TEST(ConnectBox, OneFieldOffersTheLastServerAndListsTheRecentOnes) {
+  ConnectBox box(nullptr, "tls://mud.example.org:4000", {"a.example.org:23", "[2001:db8::7]:4000"});
+  ASSERT_EQ(box.server->count(), 2);
+  EXPECT_EQ(box.server->itemText(0), "a.example.org:23");
+  EXPECT_EQ(box.server->itemText(1), "[2001:db8::7]:4000");
+  EXPECT_EQ(box.Server(), "tls://mud.example.org:4000");
+  EXPECT_EQ(box.server->accessibleName(), "Server (host:port)");
+  box.server->setCurrentIndex(1);
+  EXPECT_EQ(box.Server(), "[2001:db8::7]:4000");
+  box.server->lineEdit()->setText("other.example.org:5000");
+  EXPECT_EQ(box.Server(), "other.example.org:5000");
+  EXPECT_TRUE(box.connectButton->isDefault());
+}
+
+TEST(FileMenu, ReconnectConnectsAgainToTheLastServerWithItsShortcut) {
+  LoopbackServer server;
+  server.SetGreeting("hi\r\n");
+  TestProgram program(ConnectionIni("1"));
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(PumpUntil([&] { return session.state.connection.connected; }));
+  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  EXPECT_EQ(window.MnuItemReconnect->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  window.MnuItemReconnect->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }));
+  EXPECT_TRUE(program.desktop.inputs.empty());
+}
+
+TEST(CloseBox, AsksWhileAGameIsConnectedOnlyWithAskOnClose) {
+  LoopbackServer server;
+  server.SetGreeting("hi\r\n");
+  {
+    TestProgram program(ConnectionIni("1"));
+    Session& session = program.Start(server.Address());
+    ASSERT_TRUE(PumpUntil([&] { return session.state.connection.connected; }));
+    MDIForm1& window = *WindowsOf(session).mdiForm1;
+    program.desktop.messageAnswers = {MessageAnswer::No};
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(session.state.connection.connected);
+    // Yes leaves as File > Quit does. Called directly: the end of the
+    // program must not unwind through Qt's event code.
+    program.desktop.messageAnswers = {MessageAnswer::Yes};
+    EXPECT_THROW(MayCloseMainWindow(session), test::ProgramEnded);
+  }
+  {
+    // Not connected: nothing to ask.
+    TestProgram program(ConnectionIni("1"));
+    Session& session = program.Start();
+    EXPECT_TRUE(MayCloseMainWindow(session));
+    EXPECT_TRUE(program.desktop.messages.empty());
+  }
+  {
+    // A kelda.ini without the key: the close box closes at once.
+    LoopbackServer another;
+    another.SetGreeting("hi\r\n");
+    TestProgram program(test::DefaultIni());
+    Session& session = program.Start(another.Address());
+    ASSERT_TRUE(session.state.connection.connected);
+    EXPECT_TRUE(MayCloseMainWindow(session));
+    EXPECT_TRUE(program.desktop.messages.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kelda
