@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -65,15 +66,13 @@ ImageButton* MakeSwitch(QGroupBox* frame, const char* name, const char* label, i
   return image;
 }
 
-QLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
-  auto* gauge = new QLabel(frame);
+GaugeLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
+  auto* gauge = new GaugeLabel(frame);
   gauge->setObjectName(name);
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setFrameShape(QFrame::Box);
-  gauge->setAutoFillBackground(true);
   gauge->setGeometry(left, 24, 37, 24);
   QPalette colours = gauge->palette();
-  colours.setColor(QPalette::Window, QColor(0, 192, 0));
   colours.setColor(QPalette::WindowText, Qt::black);
   gauge->setPalette(colours);
   return gauge;
@@ -89,7 +88,26 @@ bool SwitchShowsOn(const MDIForm1& window, const ImageButton* image) {
   return image->pixmap().cacheKey() == window.Swon->pixmap().cacheKey();
 }
 
-Colour GaugeColour(const QLabel* gauge) { return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
+GaugeLabel::GaugeLabel(QWidget* parent) : QLabel(parent), background_(kGaugeDarkGreen) {}
+
+void GaugeLabel::SetBackground(Colour colour) {
+  if (colour == background_) return;
+  background_ = colour;
+  update();
+}
+
+void GaugeLabel::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(static_cast<QRgb>(background_)));
+  }
+  QLabel::paintEvent(event);
+}
+
+Colour GaugeColour(const QLabel* gauge) {
+  if (const auto* own = dynamic_cast<const GaugeLabel*>(gauge)) return own->Background();
+  return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+}
 
 std::string TargetCaption(const QRadioButton* option) { return FromQt(option->text().replace("&&", "&")); }
 
