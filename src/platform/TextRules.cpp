@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace kelda {
 
@@ -183,10 +184,33 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle) {
 
 std::size_t FindInUpper(std::string_view text, std::string_view needle) {
   if (needle.empty()) return 0;
-  const auto& upper = Tables().upper;
-  auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                        [&](char a, char b) { return upper[static_cast<unsigned char>(a)] == b; });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+  if (needle.size() > text.size()) return std::string_view::npos;
+  const CaseTables& tables = Tables();
+  // Every line is searched for each gauge's marker: the bytes that upper-case
+  // to the marker's first one (itself, its lower-case form, or neither) are
+  // found with memchr, and only there is the rest compared.
+  const auto first = static_cast<unsigned char>(needle[0]);
+  const bool itself = static_cast<unsigned char>(tables.upper[first]) == first;
+  const char lower = tables.lower[first];
+  const bool hasLower = static_cast<unsigned char>(lower) != first;
+  if (!itself && !hasLower) return std::string_view::npos;
+  const char* data = text.data();
+  const std::size_t last = text.size() - needle.size();  // the last place a match may start
+  auto next = [&](char wanted, std::size_t from) {
+    const void* found = from <= last ? std::memchr(data + from, wanted, last + 1 - from) : nullptr;
+    return found == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
+  std::size_t atItself = itself ? next(static_cast<char>(first), 0) : std::string_view::npos;
+  std::size_t atLower = hasLower ? next(lower, 0) : std::string_view::npos;
+  while (atItself != std::string_view::npos || atLower != std::string_view::npos) {
+    const std::size_t at = std::min(atItself, atLower);
+    std::size_t k = 1;
+    while (k < needle.size() && tables.upper[static_cast<unsigned char>(data[at + k])] == needle[k]) ++k;
+    if (k == needle.size()) return at;
+    if (at == atItself) atItself = next(static_cast<char>(first), at + 1);
+    if (at == atLower) atLower = next(lower, at + 1);
+  }
+  return std::string_view::npos;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
