@@ -145,11 +145,16 @@ void TerminalModel::StyleRows(std::uint64_t line, WrappedLine& out) {
 
 void TerminalModel::Measure(std::uint64_t line) {
   LineLayout& layout = Layout(line);
-  const std::string_view text = ring_.TextOf(line);
-  const TextCoding coding = CodingOfLine(look_.encoding, text);
+  const LineRing::Bytes bytes = ring_.BytesOf(line);
+  const std::string_view text = bytes.text;
+  // An ASCII line reads in every coding as the empty one does.
+  const TextCoding coding = CodingOfLine(look_.encoding, bytes.allAscii ? std::string_view() : text);
   layout.flags = static_cast<std::uint8_t>((layout.flags & kWide) | (coding == TextCoding::Utf8 ? kUtf8 : 0));
   std::size_t columns = 0;
-  if (look_.interpretSequences) {
+  if (bytes.allAscii && (bytes.shownAsStored || !look_.interpretSequences)) {
+    // Most lines: a character a byte, and shown as stored.
+    columns = text.size();
+  } else if (look_.interpretSequences) {
     StyleRuns(line);
     for (const StyledRun& run : runs_) columns += CharCount(run.text, coding);
   } else {
