@@ -72,6 +72,8 @@ GaugeLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setFrameShape(QFrame::Box);
   gauge->setGeometry(left, 24, 37, 24);
+  // Of one size, so that a new reading asks no layout of the frame around it.
+  gauge->setFixedSize(37, 24);
   QPalette colours = gauge->palette();
   colours.setColor(QPalette::WindowText, Qt::black);
   gauge->setPalette(colours);
@@ -183,6 +185,9 @@ void MDIForm1::BuildStatusBar() {
   // stay with the command line.
   AutoTarget->setFocusPolicy(Qt::NoFocus);
   ManualTarget->setFocusPolicy(Qt::NoFocus);
+  // Of one size, so that a new target asks no layout of the frame around it.
+  AutoTarget->setFixedSize(AutoTarget->size());
+  ManualTarget->setFixedSize(ManualTarget->size());
   AutoTarget->setToolTip("Lock onto the target picked from the game text");
   ManualTarget->setToolTip("Click to type the target yourself");
 
