@@ -135,8 +135,11 @@ void CheckTriggers(Session& session, const std::string& line) {
   // runs to completion, in table order, before the next one starts.
   const TriggerMatcher::Fired fired = session.triggerMatcher->Match(line);
   if (fired.none()) return;
-  for (int slot = 1; slot <= count; ++slot) {
+  // The table is walked only as far as the last trigger that fired.
+  std::size_t left = fired.count();
+  for (int slot = 1; slot <= count && left > 0; ++slot) {
     if (!fired.test(static_cast<std::size_t>(slot))) continue;
+    --left;
     state.triggers.highlightLine = true;
     std::string action = state.triggers.triggerActions[slot];
     RunTriggerAction(session, action);
