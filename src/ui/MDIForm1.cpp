@@ -70,6 +70,7 @@ GaugeLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
   auto* gauge = new GaugeLabel(frame);
   gauge->setObjectName(name);
   gauge->setAlignment(Qt::AlignCenter);
+  gauge->setTextFormat(Qt::PlainText);  // a reading is a number: never looked at for markup
   gauge->setFrameShape(QFrame::Box);
   gauge->setGeometry(left, 24, 37, 24);
   // Of one size, so that a new reading asks no layout of the frame around it.
