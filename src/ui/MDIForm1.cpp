@@ -72,7 +72,7 @@ GaugeLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setTextFormat(Qt::PlainText);  // a reading is a number: never looked at for markup
   gauge->setFrameShape(QFrame::Box);
-  gauge->setGeometry(left, 24, 37, 24);
+  gauge->move(left, 24);
   // Of one size, so that a new reading asks no layout of the frame around it.
   gauge->setFixedSize(37, 24);
   QPalette colours = gauge->palette();
