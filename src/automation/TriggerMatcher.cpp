@@ -71,7 +71,7 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
   const std::size_t states = ends_.size();
   std::vector<State> fail(states, 0);
   outputLink_.assign(states, kNoState);
-  reports_.assign(states, false);
+  reports_.assign(states, 0);
   std::deque<State> queue;
   for (std::size_t c = 0; c < classes_; ++c) {
     if (State child = next_[c]; child != 0) queue.push_back(child);
@@ -81,7 +81,7 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
     queue.pop_front();
     State suffix = fail[state];
     outputLink_[state] = ends_[suffix].empty() ? outputLink_[suffix] : suffix;
-    reports_[state] = !ends_[state].empty() || outputLink_[state] != kNoState;
+    reports_[state] = !ends_[state].empty() || outputLink_[state] != kNoState ? 1 : 0;
     for (std::size_t c = 0; c < classes_; ++c) {
       State& child = next_[state * classes_ + c];
       State viaSuffix = next_[suffix * classes_ + c];

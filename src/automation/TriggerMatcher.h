@@ -57,7 +57,7 @@ class PhraseAutomaton {
   std::array<std::uint8_t, 256> byteClass_{};    // line byte -> class; 0 = in no phrase
   std::size_t classes_ = 1;
   std::vector<State> next_;                      // state * classes_ + class -> state
-  std::vector<bool> reports_;                    // the state ends some phrase
+  std::vector<std::uint8_t> reports_;            // the state ends some phrase (a byte each: read per line byte)
   std::vector<State> outputLink_;                // next state on the suffix chain that ends a phrase
   std::vector<std::vector<std::uint8_t>> ends_;  // slots whose phrase ends at the state
 };

@@ -140,8 +140,11 @@ TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line) {
 void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired) {
   // Each action runs to completion, in table order, before the next one
   // starts; one that changes the table changes none of what this line fired.
-  for (int slot = 1; slot <= kTableSlots; ++slot) {
+  // The table is walked only as far as the last trigger that fired.
+  std::size_t left = fired.count();
+  for (int slot = 1; slot <= kTableSlots && left > 0; ++slot) {
     if (!fired.test(static_cast<std::size_t>(slot))) continue;
+    --left;
     std::string action = session.state.triggers.triggerActions[slot];
     RunTriggerAction(session, action);
   }

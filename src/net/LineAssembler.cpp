@@ -1,5 +1,6 @@
 #include "net/LineAssembler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/TextRules.h"
@@ -14,26 +15,44 @@ void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines)
     if (data[0] == partner_) at = 1;
     partner_ = 0;
   }
+  // The next CR and the next LF at or after `at` (size when there is none),
+  // found with memchr and looked for again only once passed.
+  auto find = [&](char wanted, std::size_t from) {
+    const void* found = from < size ? std::memchr(data + from, wanted, size - from) : nullptr;
+    return found == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
+  std::size_t nextCr = find(CR, at);
+  std::size_t nextLf = find(LF, at);
   while (at < size) {
+    if (nextCr < at) nextCr = find(CR, at);
+    if (nextLf < at) nextLf = find(LF, at);
     // Plain text up to the next line end goes in at once.
-    std::size_t end = at;
-    while (end < size && data[end] != CR && data[end] != LF) ++end;
-    while (at < end) {
-      // A line as long as the longest ends when more of its text comes, not
-      // before: if its own line end comes next, that ends it, and no empty
-      // line follows.
-      if (pending_.size() == kLongestLine) EndLine(lines);
-      std::size_t take = std::min(kLongestLine - pending_.size(), end - at);
-      pending_.append(data + at, take);
-      at += take;
+    const std::size_t end = std::min(nextCr, nextLf);
+    char c = 0;
+    if (!alternateCr_ && pending_.empty() && end < size && end > at && end - at <= kLongestLine) {
+      // A whole line inside the text: handed on without waiting in pending_.
+      lines.emplace_back(data + at, end - at);
+      promptHandedOn_ = false;
+      at = end;
+      c = data[at++];
+    } else {
+      while (at < end) {
+        // A line as long as the longest ends when more of its text comes, not
+        // before: if its own line end comes next, that ends it, and no empty
+        // line follows.
+        if (pending_.size() == kLongestLine) EndLine(lines);
+        std::size_t take = std::min(kLongestLine - pending_.size(), end - at);
+        pending_.append(data + at, take);
+        at += take;
+      }
+      if (at == size) break;
+      c = data[at++];
+      if (alternateCr_) {
+        if (c == CR) EndLine(lines);
+        continue;  // an LF is dropped
+      }
+      EndLine(lines);
     }
-    if (at == size) break;
-    char c = data[at++];
-    if (alternateCr_) {
-      if (c == CR) EndLine(lines);
-      continue;  // an LF is dropped
-    }
-    EndLine(lines);
     char partner = c == CR ? LF : CR;
     if (at < size) {
       if (data[at] == partner) ++at;

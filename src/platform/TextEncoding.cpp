@@ -136,9 +136,7 @@ GameEncoding::GameEncoding(EncodingSetting setting)
 TextCoding GameEncoding::NoteGameLine(std::string_view line) {
   if (setting_ != EncodingSetting::Auto) return CodingOfLine(setting_, line);
   // A line of plain ASCII is valid UTF-8 and tells nothing.
-  bool accents = false;
-  for (char c : line) accents = accents || static_cast<unsigned char>(c) >= 0x80;
-  if (!accents) return TextCoding::Utf8;
+  if (AsciiRun(line, 0) == line.size()) return TextCoding::Utf8;
   sending_ = CodingOfLine(setting_, line);
   return sending_;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace kelda {
 
@@ -183,10 +184,52 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle) {
 
 std::size_t FindInUpper(std::string_view text, std::string_view needle) {
   if (needle.empty()) return 0;
-  const auto& upper = Tables().upper;
-  auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                        [&](char a, char b) { return upper[static_cast<unsigned char>(a)] == b; });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+  if (needle.size() > text.size()) return std::string_view::npos;
+  const CaseTables& tables = Tables();
+  // Every line is searched for each gauge's marker, so the search looks with
+  // memchr for one byte of the needle and compares the rest only there: a
+  // byte that only itself upper-cases to (a ':' say), which text seldom
+  // holds, or else the first byte in both its forms.
+  std::size_t anchor = std::string_view::npos;
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(needle[k]);
+    // A lower-case letter is what no byte upper-cases to.
+    if (static_cast<unsigned char>(tables.upper[byte]) != byte) return std::string_view::npos;
+    if (anchor == std::string_view::npos && static_cast<unsigned char>(tables.lower[byte]) == byte) anchor = k;
+  }
+  const char* data = text.data();
+  const std::size_t last = text.size() - needle.size();  // the last place a match may start
+  auto matchesAt = [&](std::size_t at) {
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      if (tables.upper[static_cast<unsigned char>(data[at + k])] != needle[k]) return false;
+    }
+    return true;
+  };
+  // The next place from `from` on whose byte at `offset` into the needle is `wanted`.
+  auto next = [&](char wanted, std::size_t offset, std::size_t from) {
+    const void* found =
+        from <= last ? std::memchr(data + from + offset, wanted, last + 1 - from) : nullptr;
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - data) - offset;
+  };
+  if (anchor != std::string_view::npos) {
+    for (std::size_t at = next(needle[anchor], anchor, 0); at != std::string_view::npos;
+         at = next(needle[anchor], anchor, at + 1)) {
+      if (matchesAt(at)) return at;
+    }
+    return std::string_view::npos;
+  }
+  const char upper = needle[0];
+  const char lower = tables.lower[static_cast<unsigned char>(upper)];
+  std::size_t atUpper = next(upper, 0, 0);
+  std::size_t atLower = next(lower, 0, 0);
+  while (atUpper != std::string_view::npos || atLower != std::string_view::npos) {
+    const std::size_t at = std::min(atUpper, atLower);
+    if (matchesAt(at)) return at;
+    if (at == atUpper) atUpper = next(upper, 0, at + 1);
+    if (at == atLower) atLower = next(lower, 0, at + 1);
+  }
+  return std::string_view::npos;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

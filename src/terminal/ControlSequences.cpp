@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/TextRules.h"
 #include "terminal/TerminalColours.h"
@@ -26,6 +28,26 @@ bool Cancels(unsigned char c) { return c == CAN || c == SUB; }
 // goes on, as on a VT-style terminal; ESC alone starts a sequence afresh.
 bool PassedOver(unsigned char c) {
   return (c < 0x20 && !Cancels(c) && c != static_cast<unsigned char>(ESC)) || c == 0x7F;
+}
+
+// Where the next control character is at or after `i`, or the line's size.
+// Every line is read for it, mostly plain text: eight bytes are looked at
+// at once, and a word with no byte below 32 and none of 127 holds none.
+std::size_t NextControl(std::string_view line, std::size_t i) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  auto hasByteBelow = [](std::uint64_t word, std::uint64_t n) { return ((word - kOnes * n) & ~word & kHighs) != 0; };
+  const std::size_t size = line.size();
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    if (!hasByteBelow(word, 0x20) && !hasByteBelow(word ^ (kOnes * 0x7F), 1)) continue;
+    for (std::size_t k = i; k < i + 8; ++k) {
+      if (IsControl(static_cast<unsigned char>(line[k]))) return k;
+    }
+  }
+  while (i < size && !IsControl(static_cast<unsigned char>(line[i]))) ++i;
+  return i;
 }
 
 // The first byte at or after `i` that is not a control character passed over.
@@ -113,12 +135,10 @@ void ScanLine(std::string_view line, OnText onText, OnSgr onSgr) {
   std::size_t textStart = 0;
   std::size_t i = 0;
   while (i < line.size()) {
+    // ESC is a control character too: one search passes all plain text.
+    i = NextControl(line, i);
+    if (i == line.size()) break;
     auto c = static_cast<unsigned char>(line[i]);
-    // ESC is a control character too: one test passes all plain text.
-    if (!IsControl(c)) {
-      ++i;
-      continue;
-    }
     if (i > textStart) onText(line.substr(textStart, i - textStart));
     if (c == static_cast<unsigned char>(ESC)) {
       ControlSequence sequence = ReadEscape(line, i);
@@ -302,6 +322,8 @@ TextAttributes StyleLine(std::string_view line, const TextAttributes& start, con
       });
   return attributes;
 }
+
+bool HoldsControls(std::string_view line) { return NextControl(line, 0) < line.size(); }
 
 void VisibleText(std::string_view line, std::string& out) {
   out.clear();

@@ -75,5 +75,8 @@ TextAttributes StyleLine(std::string_view line, const TextAttributes& start, con
 // The visible text of `line` (the runs' texts one after the other), into
 // `out` (emptied first).
 void VisibleText(std::string_view line, std::string& out);
+// Whether the line holds a control character other than TAB (an escape
+// sequence among them); without one its visible text is the line itself.
+bool HoldsControls(std::string_view line);
 
 }  // namespace kelda

@@ -211,7 +211,8 @@ void FullColourTerminal::SettleLater() {
 SearchedLines FullColourTerminal::Lines() const { return LinesOf(model_.Lines()); }
 
 const std::string& FullColourTerminal::SeenText(const std::string& line, std::string& scratch) const {
-  if (session_.state.display.ansiHandling == 0) return line;
+  // Most lines hold no sequence: they are seen as they are, not copied.
+  if (session_.state.display.ansiHandling == 0 || !HoldsControls(line)) return line;
   VisibleText(line, scratch);
   return scratch;
 }

@@ -60,8 +60,13 @@ LineRing::LineRing(std::size_t capacity)
 }
 
 std::uint8_t LineRing::KindIndex(std::string_view kind) {
+  // Lines mostly come in runs of one kind.
+  if (kinds_[lastKind_] == kind) return lastKind_;
   for (std::size_t i = 0; i < kinds_.size(); ++i) {
-    if (kinds_[i] == kind) return static_cast<std::uint8_t>(i);
+    if (kinds_[i] == kind) {
+      lastKind_ = static_cast<std::uint8_t>(i);
+      return lastKind_;
+    }
   }
   // The program uses a handful of kinds; past 256 a kind is kept as the
   // empty one, which draws as any unknown kind does.

@@ -154,6 +154,7 @@ class LineRing {
   std::unordered_map<std::uint64_t, std::string> apart_;
 
   std::deque<std::string> kinds_;  // never moves a text once kept
+  std::uint8_t lastKind_ = 0;      // the kind found last
   // From line `first` on, a line with kOwnStart starts with these.
   std::deque<std::pair<std::uint64_t, TextAttributes>> starts_;
 };

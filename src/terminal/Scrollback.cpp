@@ -19,19 +19,28 @@ void Show(Session& session, const std::string& text, std::string_view kind, bool
   ShowServerCaption(session);
 }
 
-}  // namespace
-
-void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
-  std::string copy = text;
-  PrintToScreen(session, copy, kind);
-}
-
-void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
-  if (kind == kKelda) text = "\rKELDA:-" + text;
+// Every game line passes here: it is shown as it is, not copied.
+void ShowLine(Session& session, const std::string& text, std::string_view kind) {
   // Nothing is shown before the terminal is made at start-up.
   if (!session.terminal) return;
   if (kind == kRecv || kind == kRecvHighlighted) session.terminal->gameEncoding.NoteGameLine(text);
   Show(session, text, kind, false);
+}
+
+}  // namespace
+
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
+  if (kind == kKelda) {
+    std::string copy = text;
+    PrintToScreen(session, copy, kind);
+    return;
+  }
+  ShowLine(session, text, kind);
+}
+
+void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
+  if (kind == kKelda) text = "\rKELDA:-" + text;
+  ShowLine(session, text, kind);
 }
 
 void ShowWaitingLine(Session& session, const std::string& text) {

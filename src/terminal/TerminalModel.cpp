@@ -145,15 +145,20 @@ void TerminalModel::StyleRows(std::uint64_t line, WrappedLine& out) {
 
 void TerminalModel::Measure(std::uint64_t line) {
   LineLayout& layout = Layout(line);
-  const std::string_view text = ring_.TextOf(line);
-  const TextCoding coding = CodingOfLine(look_.encoding, text);
+  const LineRing::Bytes bytes = ring_.BytesOf(line);
+  const std::string_view text = bytes.text;
+  // An ASCII line reads in every coding as the empty one does.
+  const TextCoding coding = CodingOfLine(look_.encoding, bytes.allAscii ? std::string_view() : text);
   layout.flags = static_cast<std::uint8_t>((layout.flags & kWide) | (coding == TextCoding::Utf8 ? kUtf8 : 0));
+  // ASCII is a character a byte in every coding.
+  auto characters = [&](std::string_view shown) { return bytes.allAscii ? shown.size() : CharCount(shown, coding); };
   std::size_t columns = 0;
-  if (look_.interpretSequences) {
+  if (look_.interpretSequences && !bytes.shownAsStored) {
+    // What shows is its runs, the sequences left out.
     StyleRuns(line);
-    for (const StyledRun& run : runs_) columns += CharCount(run.text, coding);
+    for (const StyledRun& run : runs_) columns += characters(run.text);
   } else {
-    columns = CharCount(text, coding);
+    columns = characters(text);  // shown as stored
   }
   SetWidth(line, columns, 1);  // the width first: cutting reads it
   SetWidth(line, columns, CutRows(line));

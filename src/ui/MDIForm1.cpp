@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -66,15 +67,16 @@ ImageButton* MakeSwitch(QGroupBox* frame, const char* name, const char* label, i
   return image;
 }
 
-QLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
-  auto* gauge = new QLabel(frame);
+GaugeLabel* MakeGauge(QGroupBox* frame, const char* name, int left) {
+  auto* gauge = new GaugeLabel(frame);
   gauge->setObjectName(name);
   gauge->setAlignment(Qt::AlignCenter);
+  gauge->setTextFormat(Qt::PlainText);  // a reading is a number: never looked at for markup
   gauge->setFrameShape(QFrame::Box);
-  gauge->setAutoFillBackground(true);
-  gauge->setGeometry(left, 24, 37, 24);
+  gauge->move(left, 24);
+  // Of one size, so that a new reading asks no layout of the frame around it.
+  gauge->setFixedSize(37, 24);
   QPalette colours = gauge->palette();
-  colours.setColor(QPalette::Window, QColor(0, 192, 0));
   colours.setColor(QPalette::WindowText, Qt::black);
   gauge->setPalette(colours);
   return gauge;
@@ -90,7 +92,26 @@ bool SwitchShowsOn(const MDIForm1& window, const ImageButton* image) {
   return image->pixmap().cacheKey() == window.Swon->pixmap().cacheKey();
 }
 
-Colour GaugeColour(const QLabel* gauge) { return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF; }
+GaugeLabel::GaugeLabel(QWidget* parent) : QLabel(parent), background_(kGaugeDarkGreen) {}
+
+void GaugeLabel::SetBackground(Colour colour) {
+  if (colour == background_) return;
+  background_ = colour;
+  update();
+}
+
+void GaugeLabel::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(static_cast<QRgb>(background_)));
+  }
+  QLabel::paintEvent(event);
+}
+
+Colour GaugeColour(const QLabel* gauge) {
+  if (const auto* own = dynamic_cast<const GaugeLabel*>(gauge)) return own->Background();
+  return gauge->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+}
 
 std::string TargetCaption(const QRadioButton* option) { return FromQt(option->text().replace("&&", "&")); }
 
@@ -170,6 +191,9 @@ void MDIForm1::BuildStatusBar() {
   // stay with the command line.
   AutoTarget->setFocusPolicy(Qt::NoFocus);
   ManualTarget->setFocusPolicy(Qt::NoFocus);
+  // Of one size, so that a new target asks no layout of the frame around it.
+  AutoTarget->setFixedSize(AutoTarget->size());
+  ManualTarget->setFixedSize(ManualTarget->size());
   AutoTarget->setToolTip("Lock onto the target picked from the game text");
   ManualTarget->setToolTip("Click to type the target yourself");
 

@@ -33,6 +33,22 @@ class ImageButton : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A health gauge: its reading on a background of its band's colour. The
+// colour is painted here rather than kept in the palette: a new palette
+// costs the widget more than the rest of the prompt line it came with.
+class GaugeLabel : public QLabel {
+ public:
+  explicit GaugeLabel(QWidget* parent);
+  Colour Background() const { return background_; }
+  void SetBackground(Colour colour);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Colour background_;
+};
+
 // Shows the switch-on or switch-off picture in a switch image.
 void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on);
 // Whether a switch image shows the switch-on picture.
@@ -64,9 +80,9 @@ class MDIForm1 : public QMainWindow {
   // Status bar and its controls.
   QWidget* Picture1 = nullptr;
   QGroupBox* CharacterStatus = nullptr;
-  QLabel* Hits = nullptr;
-  QLabel* Mana = nullptr;
-  QLabel* Carry = nullptr;
+  GaugeLabel* Hits = nullptr;
+  GaugeLabel* Mana = nullptr;
+  GaugeLabel* Carry = nullptr;
   QGroupBox* TargetFrame = nullptr;
   QRadioButton* AutoTarget = nullptr;
   QRadioButton* ManualTarget = nullptr;

@@ -69,14 +69,10 @@ void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterSt
 // Every prompt shows the gauges again: only what changed is painted.
 void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
   MDIForm1& window = *mdiForm1;
-  QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
+  GaugeLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
   std::optional<GaugeState>& shown = shownGauges_[static_cast<std::size_t>(which)];
   if (!shown || shown->value != gauge.value) label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
-  if (!shown || shown->colour != gauge.colour) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::Window, QColor(static_cast<QRgb>(gauge.colour)));
-    label->setPalette(colours);
-  }
+  label->SetBackground(gauge.colour);
   shown = gauge;
 }
 

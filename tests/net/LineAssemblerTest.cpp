@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "net/LineAssembler.h"
 
 namespace kelda {
@@ -164,6 +170,93 @@ TEST(LineAssembler, ALineOfExactlyTheLongestLengthIsOneLine) {
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(shape(Assemble(cases[i].receives, cases[i].alternateCr)), shape(cases[i].lines)) << "case " << i;
+  }
+}
+
+// The assembler as it was first written, byte by byte and every line through
+// the waiting text, kept to check the one that looks for line ends with memchr.
+class ByteByByteAssembler {
+ public:
+  explicit ByteByByteAssembler(bool alternateCr) : alternateCr_(alternateCr) {}
+  void Feed(std::string_view text, Lines& lines) {
+    std::size_t at = 0;
+    if (!text.empty() && partner_ != 0) {
+      if (text[0] == partner_) at = 1;
+      partner_ = 0;
+    }
+    while (at < text.size()) {
+      std::size_t end = at;
+      while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+      while (at < end) {
+        if (pending_.size() == LineAssembler::kLongestLine) EndLine(lines);
+        std::size_t take = std::min(LineAssembler::kLongestLine - pending_.size(), end - at);
+        pending_.append(text.substr(at, take));
+        at += take;
+      }
+      if (at == text.size()) break;
+      char c = text[at++];
+      if (alternateCr_) {
+        if (c == '\r') EndLine(lines);
+        continue;
+      }
+      EndLine(lines);
+      char partner = c == '\r' ? '\n' : '\r';
+      if (at < text.size()) {
+        if (text[at] == partner) ++at;
+      } else {
+        partner_ = partner;
+      }
+    }
+  }
+  void MarkPrompt(Lines& lines) {
+    if (pending_.find_first_not_of(' ') == std::string::npos) return;
+    lines.push_back(pending_);
+    pending_.clear();
+    promptHandedOn_ = true;
+  }
+  const std::string& Waiting() const { return pending_; }
+
+ private:
+  void EndLine(Lines& lines) {
+    if (!promptHandedOn_ || !pending_.empty()) lines.push_back(pending_);
+    pending_.clear();
+    promptHandedOn_ = false;
+  }
+  std::string pending_;
+  bool promptHandedOn_ = false;
+  char partner_ = 0;
+  bool alternateCr_;
+};
+
+TEST(LineAssembler, GivesTheLinesTheByteByByteAssemblerGave) {
+  std::mt19937 random(3);
+  const std::string pieces[] = {"\r", "\n", "\r\n", "\n\r", " ", "a", "look", "HP: 45 >", "\x1b[1;31m", "\xe9"};
+  for (int round = 0; round < 600; ++round) {
+    const bool alternateCr = round % 3 == 0;
+    std::string stream;
+    for (int i = 0, count = static_cast<int>(random() % 40); i < count; ++i) {
+      // Now and then a line about as long as the longest one.
+      if (random() % 50 == 0) stream += std::string(LineAssembler::kLongestLine - 3 + random() % 6, 'x');
+      stream += pieces[random() % std::size(pieces)];
+    }
+    LineAssembler assembler;
+    assembler.SetAlternateCr(alternateCr);
+    ByteByByteAssembler reference(alternateCr);
+    Lines lines;
+    Lines expected;
+    // Cut anywhere, and now and then a prompt marked at a cut.
+    for (std::size_t at = 0; at < stream.size();) {
+      std::size_t length = std::min<std::size_t>(stream.size() - at, random() % 12 == 0 ? 40000 : random() % 16);
+      assembler.Feed(std::string_view(stream).substr(at, length), lines);
+      reference.Feed(std::string_view(stream).substr(at, length), expected);
+      at += length;
+      if (random() % 8 == 0) {
+        assembler.MarkPrompt(lines);
+        reference.MarkPrompt(expected);
+      }
+      ASSERT_EQ(lines, expected) << "round " << round;
+      ASSERT_EQ(assembler.Waiting(), reference.Waiting()) << "round " << round;
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/TextRules.h"
 
 namespace kelda {
@@ -108,6 +113,35 @@ TEST(LetterCase, FindInUpperComparesTheNeedleAsItStands) {
   EXPECT_EQ(FindInUpper("Your HP: 45", "hp:"), std::string::npos);
   EXPECT_EQ(FindInUpper("caf\xe9!", "CAF\xc9"), 0u);
   EXPECT_EQ(FindInUpper("abc", ""), 0u);
+}
+
+// The search as it was first written: every place tried, each byte upper-cased.
+std::size_t FindInUpperPlaceByPlace(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return 0;
+  auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                        [](char a, char b) { return UpperChar(a) == b; });
+  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+TEST(LetterCase, FindInUpperFindsWhatTryingEveryPlaceFound) {
+  // Few letters in both cases, accents, and bytes whose case never changes,
+  // so that near-misses, overlaps and repeats are common.
+  const std::string alphabet = "hHpP: \xe9\xc9\xff\xdf\xd7\xf7a1";
+  std::mt19937 random(5);
+  auto pick = [&](std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+  };
+  std::vector<std::string> needles = {"HP:", "H", "h", "HH", "HP", "P:", ":", "\xc9", "\xe9", "\xff", "\xdf", "\xd7H",
+                                      "HPHP", "hp:", "A1"};
+  for (int i = 0; i < 200; ++i) needles.push_back(pick(1 + random() % 4));
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = pick(random() % 40);
+    for (const std::string& needle : needles) {
+      ASSERT_EQ(FindInUpper(text, needle), FindInUpperPlaceByPlace(text, needle)) << text << " / " << needle;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,36 @@ TEST(VisibleText, IsTheRunsWithoutTheirSequences) {
   std::string text = "old";
   VisibleText("\x1b[1;31mThe \x1b[0morc\x1b[K hits\x07 you\x1b[", text);
   EXPECT_EQ(text, "The orc hits you");
+}
+
+// Plain text is passed over eight bytes at a time; whatever the bytes next
+// to a control character and wherever it falls in a word, it is found.
+TEST(VisibleText, EveryControlCharacterIsFoundWhereverItFalls) {
+  auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; };
+  const std::string bytes = std::string("\x00\x01\x07\t\x1f \x20~\x7f\x80\xa0\xff\r\nab", 17) + "\x1b[1mc";
+  std::mt19937 random(9);
+  std::vector<StyledRun> runs;
+  std::string visible;
+  for (int round = 0; round < 4000; ++round) {
+    std::string line;
+    for (int i = 0, length = static_cast<int>(random() % 40); i < length; ++i) {
+      // Mostly plain letters, so that a control character stands alone in its word.
+      line += random() % 4 != 0 ? static_cast<char>('a' + random() % 26) : bytes[random() % bytes.size()];
+    }
+    std::string withoutControls;
+    bool controls = false;
+    for (char c : line) {
+      controls = controls || isControl(static_cast<unsigned char>(c));
+      if (!isControl(static_cast<unsigned char>(c))) withoutControls += c;
+    }
+    ASSERT_EQ(HoldsControls(line), controls) << line;
+    VisibleText(line, visible);
+    std::string fromRuns;
+    StyleLine(line, {}, kDefaults, runs);
+    for (const StyledRun& run : runs) fromRuns += run.text;
+    ASSERT_EQ(fromRuns, visible) << line;
+    if (line.find('\x1b') == std::string::npos) ASSERT_EQ(visible, withoutControls) << line;
+  }
 }
 
 TEST(TerminalColours, CubeAndGreysOfThe256) {
