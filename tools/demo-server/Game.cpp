@@ -17,6 +17,12 @@ constexpr std::string_view kDeath = "\x1b[1;31m";
 constexpr std::string_view kVictory = "\x1b[1;32m";
 constexpr std::string_view kSpeech = "\x1b[0;33m";
 
+// The telnet commands by which a game hides what the player types while it
+// asks for the password, and shows it again after: the client then keeps the
+// password off its screen, its history and its log.
+constexpr std::string_view kHideTyping = "\xff\xfb\x01";  // IAC WILL ECHO
+constexpr std::string_view kShowTyping = "\xff\xfc\x01";  // IAC WONT ECHO
+
 constexpr int kNoExit = -1;
 constexpr int kFirstRoom = 0;
 constexpr std::size_t kMaxCreaturesPerRoom = 3;
@@ -217,6 +223,7 @@ std::string Game::handle(std::string_view text)
     case Phase::Password:
         // Any password will do; it is never repeated back.
         m_phase = Phase::Playing;
+        m_out += kShowTyping;
         line("Welcome, " + m_name + "!");
         line();
         showRoom();
@@ -266,6 +273,7 @@ void Game::askName(std::string_view text)
     m_name = lower(text);
     m_name[0] = static_cast<char>(m_name[0] - 'a' + 'A');
     m_phase = Phase::Password;
+    m_out += kHideTyping;
     line("Password:");
 }
 

@@ -87,17 +87,18 @@ void testLogin()
         CHECK(!contains(again, "Password:"));
     }
 
-    CHECK(game.handle("  bOB \r") == "Password:\r\n");
+    // The typing is hidden while the password is asked, and shown again after.
+    CHECK(game.handle("  bOB \r") == "\xff\xfb\x01Password:\r\n");
     const std::string welcome = game.handle("sekrit");
     CHECK(!contains(welcome, "sekrit"));
-    CHECK(welcome.starts_with("Welcome, Bob!\r\n"));
+    CHECK(welcome.starts_with("\xff\xfc\x01Welcome, Bob!\r\n"));
     CHECK(contains(welcome, "Village Square"));
     CHECK(lines(welcome).back() == "HP: 100 MP: 100 CR: 5");
 
     // An empty password is fine too.
     demo::Game other;
     other.handle("ann");
-    CHECK(other.handle("").starts_with("Welcome, Ann!"));
+    CHECK(other.handle("").starts_with("\xff\xfc\x01Welcome, Ann!"));
 }
 
 // What the client depends on in every line, over a session that uses every
@@ -106,8 +107,15 @@ void testEveryLineSuitsTheClient()
 {
     demo::Game game;
     std::string all = game.greeting();
-    all += game.handle("zed");
-    all += game.handle("pw");
+    // The two telnet commands around the password are no text of a line.
+    auto withoutTelnet = [](std::string text) {
+        for (const std::string_view command : {"\xff\xfb\x01", "\xff\xfc\x01"})
+            for (std::size_t at; (at = text.find(command)) != std::string::npos;)
+                text.erase(at, command.size());
+        return text;
+    };
+    all += withoutTelnet(game.handle("zed"));
+    all += withoutTelnet(game.handle("pw"));
     const std::vector<std::string> tour = {"help", "score", "colours", "say hello there", "n", "n",
                                            "e", "w", "s", "s", "e", "u", "d", "w", "s", "d", "u",
                                            "xyzzy", "", "rest", "sleep", "say", "kill", "k nothing"};
