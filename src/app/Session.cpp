@@ -6,6 +6,7 @@
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
+#include "command/WordCompletion.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -31,6 +32,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
       receiveTimers(std::make_unique<ReceiveTimers>(*this)),
       MinuteTimer(std::make_unique<QTimer>()),
+      completer(std::make_unique<WordCompleter>()),
       pauses(std::make_unique<Pauses>(*this)) {
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });

@@ -22,6 +22,7 @@ class OutputQueue;
 class TriggerMatcher;
 class WatchMatcher;
 class Pauses;
+class WordCompleter;
 class SurfaceRuns;
 class Terminal;
 class ReceiveTimers;
@@ -73,6 +74,9 @@ class Session {
   std::unique_ptr<TriggerMatcher> triggerMatcher;
   // The watch list compiled for matching, at its first use.
   std::unique_ptr<WatchMatcher> watchMatcher;
+
+  // The words the game sent lately, for Tab on the command line.
+  std::unique_ptr<WordCompleter> completer;
 
   // The PAUSE under way and the pauses held until it is over.
   std::unique_ptr<Pauses> pauses;

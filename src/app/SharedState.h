@@ -128,7 +128,11 @@ struct CommandLineState {
   std::string commandChar;
   std::string incomingSubChar;
   std::string incomingSubCharPair;
-  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
+  // Slots 0..20, or 0..[Commands] Recall. With the Recall key, slot 0 keeps
+  // the line being typed while Up and Down walk the others.
+  std::vector<std::string> recallBuffer = std::vector<std::string>(kRecallSlots);
+  std::size_t recallFilled = 0;     // slots from 1 that hold a submitted line
+  bool recallStopsAtOldest = false;  // the Recall key: Up stops at the oldest line
   std::int16_t historyRecallIndex = 0;
   std::int16_t historyLimit = 0;
   bool awayMode = false;  // the AWAY switch

@@ -7,6 +7,7 @@
 #include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
+#include "command/CommandLine.h"
 #include "files/Editor.h"
 #include "files/RegularFiles.h"
 #include "net/Connect.h"
@@ -55,6 +56,7 @@ void StartUp(Session& session) {
   state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
   state.connection.lineEnd = "\r\n";
   state.commandLine.historyLimit = 50;
+  LoadCommandLineOptions(session);
   state.triggers.triggerCount = 0;
 
   state.log.logFileName = ReadSetting(session, key::kLogFileName);

@@ -7,6 +7,7 @@
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
+#include "command/WordCompletion.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/LineAssembler.h"
@@ -219,6 +220,7 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
     const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
+    session.completer->words.Heard(line);
     if (AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);

@@ -36,6 +36,7 @@ inline constexpr const char* kCritical = "Critical";
 inline constexpr const char* kAliases = "Aliases";
 inline constexpr const char* kVariables = "Variables";
 inline constexpr const char* kShell = "Shell";
+inline constexpr const char* kKeypad = "Keypad";
 }  // namespace section
 
 namespace key {
@@ -107,6 +108,19 @@ inline constexpr SettingKey kCriticalLevel{section::kCritical, "CriticalLevel"};
 inline constexpr SettingKey kCriticalAction{section::kCritical, "CriticalAction"};
 
 inline constexpr SettingKey kRunStyle{section::kShell, "RunStyle"};
+
+// The command line as players of today know it.
+// Lines that Up and Down recall (1 to 10000); Up stops at the oldest and Down
+// at the line being typed. Missing: twenty slots, walked round through the
+// empty ones.
+inline constexpr KeyWithDefault kRecall{{section::kCommands, "Recall"}, ""};
+// The keypad with Num Lock off runs these command lists: KP1 to KP9, KPPlus,
+// KPMinus. A missing key leaves the key as it was (Num Lock on: digits).
+inline constexpr KeyWithDefault kKeypadKeys[] = {
+    {{section::kKeypad, "KP1"}, ""}, {{section::kKeypad, "KP2"}, ""}, {{section::kKeypad, "KP3"}, ""},
+    {{section::kKeypad, "KP4"}, ""}, {{section::kKeypad, "KP5"}, ""}, {{section::kKeypad, "KP6"}, ""},
+    {{section::kKeypad, "KP7"}, ""}, {{section::kKeypad, "KP8"}, ""}, {{section::kKeypad, "KP9"}, ""},
+    {{section::kKeypad, "KPPlus"}, ""}, {{section::kKeypad, "KPMinus"}, ""}};
 }  // namespace key
 
 }  // namespace kelda

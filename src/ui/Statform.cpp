@@ -12,9 +12,11 @@
 
 #include "app/Session.h"
 #include "command/CommandLine.h"
+#include "command/WordCompletion.h"
 #include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
+#include "ui/HistorySearchBar.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/TerminalSurface.h"
@@ -33,6 +35,15 @@ bool CommandLineBox::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
     event->accept();
     return true;
+  }
+  // Tab completes a word when one stands before the cursor; otherwise it
+  // moves the focus as ever.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && onKey && onKey(key)) {
+      event->accept();
+      return true;
+    }
   }
   return QLineEdit::event(event);
 }
@@ -86,6 +97,12 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
           [this](int position) { ScrollBarMoved(session_, position); });
   connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
   auto keyHandler = [this](QKeyEvent* event) {
+    if ((event->modifiers() & Qt::KeypadModifier) && KeypadKeyDown(session_, event->key())) return true;
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier) {
+      OpenHistorySearch();
+      return true;
+    }
+    if (event->key() == Qt::Key_Tab) return CompleteWord();
     if (TerminalKey(event)) return true;
     if (IsEnter(event->key())) {
       HitEnter->click();
@@ -112,6 +129,21 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
     ShowMarks();
     sendtextbox->setFocus();
   });
+
+  historySearch = new HistorySearchBar(this);
+  connect(historySearch, &HistorySearchBar::changed, this, [this] { SearchHistory(1); });
+  connect(historySearch, &HistorySearchBar::older, this,
+          [this] { SearchHistory(session_.state.commandLine.historyRecallIndex + 1); });
+  connect(historySearch, &HistorySearchBar::accepted, this, [this] {
+    sendtextbox->setFocus();
+    HitEnter->click();
+  });
+  connect(historySearch, &HistorySearchBar::cancelled, this, [this] {
+    session_.state.commandLine.historyRecallIndex = 0;
+    sendtextbox->setText(typedBeforeSearch_);
+    sendtextbox->setFocus();
+  });
+  connect(historySearch, &HistorySearchBar::left, this, [this] { sendtextbox->setFocus(); });
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
@@ -160,6 +192,41 @@ void Statform::ShowScrollBar(const ScrollBarState& bar) {
   if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
 }
 
+void Statform::OpenHistorySearch() {
+  typedBeforeSearch_ = sendtextbox->text();
+  PlaceHistorySearch();
+  historySearch->Open();
+}
+
+void Statform::PlaceHistorySearch() {
+  const int height = historySearch->sizeHint().height();
+  historySearch->setGeometry(0, std::max(sendtextbox->y() - height, 0), sendtextbox->width(), height);
+}
+
+void Statform::SearchHistory(int from) {
+  const std::string text = windows_.GameBytes(historySearch->searchText->text());
+  std::optional<int> slot = FindInRecall(session_.state.commandLine, text, from);
+  if (slot) {
+    ShowRecalled(session_, *slot);
+  } else if (from <= 1) {
+    // Nothing holds the text: the line is as the player typed it.
+    session_.state.commandLine.historyRecallIndex = 0;
+    sendtextbox->setText(typedBeforeSearch_);
+  }
+  historySearch->SetFound(slot.has_value() || text.empty());
+}
+
+bool Statform::CompleteWord() {
+  const QString text = sendtextbox->text();
+  LineEdit line{windows_.GameBytes(text), windows_.GameBytes(text.left(sendtextbox->cursorPosition())).size()};
+  std::optional<LineEdit> completed = session_.completer->Complete(line);
+  if (!completed) return false;
+  sendtextbox->setText(windows_.FromGameBytes(completed->text));
+  sendtextbox->setCursorPosition(
+      static_cast<int>(windows_.FromGameBytes(completed->text.substr(0, completed->cursor)).size()));
+  return true;
+}
+
 void Statform::FocusCommandLine() {
   subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
   sendtextbox->setFocus();
@@ -183,6 +250,7 @@ void Statform::LayOut() {
     VScroll1->move(statdata->width(), VScroll1->y());
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  if (historySearch->isVisible()) PlaceHistorySearch();
   FitTerminal(session_);
   // Painted with the rest of the window, never at once: a paint in the
   // middle of a resize goes to the window's old image and is lost, leaving

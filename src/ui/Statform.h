@@ -25,6 +25,7 @@ class QScrollBar;
 namespace kelda {
 
 class FindBar;
+class HistorySearchBar;
 class Session;
 class TerminalSurface;
 class Windows;
@@ -71,6 +72,7 @@ class Statform : public QWidget {
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;
   FindBar* findBar = nullptr;
+  HistorySearchBar* historySearch = nullptr;
 
   // The selected text as the player sees it, lines joined by line ends.
   QString SelectedText() const;
@@ -101,12 +103,19 @@ class Statform : public QWidget {
   void GoOnFinding();
   void Reveal(LinePlace place);
   void ShowContextMenu(QPoint at);
+  void OpenHistorySearch();
+  void PlaceHistorySearch();
+  // Shows the first recalled line from slot `from` on that holds the search text.
+  void SearchHistory(int from);
+  // Tab: the word before the cursor completed; false when there is none.
+  bool CompleteWord();
 
   Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
   QWidget* workspace_ = nullptr;  // the main window's area for child windows
   bool captionFlushPending_ = false;
+  QString typedBeforeSearch_;  // the command line as it was before Ctrl+R
   // The selection runs from its anchor (where the mouse went down) to its caret.
   std::optional<LinePlace> selectionAnchor_;
   LinePlace selectionCaret_;

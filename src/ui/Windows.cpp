@@ -109,19 +109,20 @@ void Windows::ShowTargets(const TargetsState& targets) {
 
 // Typed text goes out in the coding the game writes in; with the single
 // bytes of old, each character is one Latin-1 byte.
-std::string Windows::CommandLine() {
-  const QString text = statform->sendtextbox->text();
+std::string Windows::CommandLine() { return GameBytes(statform->sendtextbox->text()); }
+
+std::string Windows::GameBytes(const QString& text) const {
   const GameEncoding& game = session.terminal->gameEncoding;
   if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
   return FromQt(text, game.ForSending());
 }
 
-void Windows::SetCommandLine(const std::string& text) {
+QString Windows::FromGameBytes(const std::string& bytes) const {
   const GameEncoding& game = session.terminal->gameEncoding;
-  statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
-                                              ? ToQt(text)
-                                              : ToQt(text, game.ForSending()));
+  return game.Setting() == EncodingSetting::SingleBytes ? ToQt(bytes) : ToQt(bytes, game.ForSending());
 }
+
+void Windows::SetCommandLine(const std::string& text) { statform->sendtextbox->setText(FromGameBytes(text)); }
 
 void Windows::ClearCommandLine() {
   CommandLineBox* box = statform->sendtextbox;

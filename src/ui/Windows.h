@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <QString>
 #include <string>
 
 #include "app/View.h"
@@ -46,6 +47,9 @@ class Windows : public View {
   void ShowGauge(Gauge which, const GaugeState& gauge) override;
   void ShowTargets(const TargetsState& targets) override;
   std::string CommandLine() override;
+  // Typed text as bytes in the coding the game reads, and back.
+  std::string GameBytes(const QString& text) const;
+  QString FromGameBytes(const std::string& bytes) const;
   void SetCommandLine(const std::string& text) override;
   void ClearCommandLine() override;
   void FocusCommandLine() override;

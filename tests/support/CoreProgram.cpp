@@ -22,6 +22,9 @@ std::string ShippedIni() {
 std::string DefaultIni() {
   std::string ini = ShippedIni();
   for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  // The command line of old, too.
+  ini = IniWith(key::kRecall.key.section, key::kRecall.key.key, nullptr, ini);
+  for (const KeyWithDefault& key : key::kKeypadKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   return ini;
 }
 

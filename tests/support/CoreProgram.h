@@ -16,7 +16,8 @@ namespace kelda::test {
 // The kelda.ini that ships with the program.
 std::string ShippedIni();
 // The same without the keys of the terminal for today's games: the classic
-// terminal, whose scrollback slots most tests read back.
+// terminal, whose scrollback slots most tests read back, and the command
+// line of old.
 std::string DefaultIni();
 
 class CoreProgram {
