@@ -14,9 +14,11 @@
 #include "command/CommandLine.h"
 #include "command/WordCompletion.h"
 #include "terminal/Caption.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
 #include "ui/HistorySearchBar.h"
+#include "ui/LiveTail.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/TerminalSurface.h"
@@ -176,7 +178,24 @@ void Statform::FlushCaption() {
   subWindow_->setWindowTitle(ToQt(Caption()));
 }
 
+void Statform::ShowLiveTail() {
+  if (liveTail == nullptr) return;
+  const TerminalModel& model = static_cast<FullColourTerminal&>(*session_.terminal).Model();
+  const bool scrolledBack = !model.Following();
+  if (scrolledBack != split_) {
+    split_ = scrolledBack;
+    if (split_) liveTail->Begin();
+    liveTail->setVisible(split_);
+    LayOut();
+  }
+  if (split_) liveTail->Update();
+}
+
 void Statform::Loaded() {
+  if (session_.terminal->FullColour()) {
+    liveTail = new LiveTail(session_, static_cast<FullColourTerminal&>(*session_.terminal).Model(), this);
+    connect(liveTail, &LiveTail::resized, this, [this] { LayOut(); });
+  }
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
   subWindow_->move(0, 0);
   subWindow_->show();
@@ -190,6 +209,7 @@ void Statform::ShowScrollBar(const ScrollBarState& bar) {
   if (VScroll1->pageStep() != bar.pageStep) VScroll1->setPageStep(bar.pageStep);
   if (VScroll1->singleStep() != bar.singleStep) VScroll1->setSingleStep(bar.singleStep);
   if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
+  ShowLiveTail();
 }
 
 void Statform::OpenHistorySearch() {
@@ -240,14 +260,14 @@ void Statform::LayOut() {
     const int bar = VScroll1->width();
     const int line = sendtextbox->height();
     const int surfaceHeight = std::max(height() - top - line - 2, 1);
-    statdata->setGeometry(0, top, std::max(width() - bar, 1), surfaceHeight);
-    VScroll1->setGeometry(statdata->width(), top, bar, surfaceHeight);
+    statdata->resize(std::max(width() - bar, 1), statdata->height());
+    PlaceSurfaces(top, surfaceHeight);
     sendtextbox->setGeometry(0, top + surfaceHeight + 1, width(), line);
   } else {
     int windowWidth = subWindow_->width();
     if (windowWidth <= Twips(1000)) return;
     statdata->resize(windowWidth - Twips(500), statdata->height());
-    VScroll1->move(statdata->width(), VScroll1->y());
+    PlaceSurfaces(Twips(120), Twips(5775));
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
   if (historySearch->isVisible()) PlaceHistorySearch();
@@ -256,6 +276,21 @@ void Statform::LayOut() {
   // middle of a resize goes to the window's old image and is lost, leaving
   // stale or black parts of it on screen until something covers them.
   statdata->update();
+}
+
+void Statform::PlaceSurfaces(int top, int areaHeight) {
+  const int surfaceWidth = statdata->width();
+  const int bar = VScroll1->width();
+  int upper = areaHeight;
+  if (split_) {
+    // The tail takes what it asks, but leaves the part read back a few rows.
+    const int tail = std::min(liveTail->WantedHeight(), std::max(areaHeight - 3 * statdata->RowHeight(), 0));
+    upper = std::max(areaHeight - tail, 1);
+    liveTail->setGeometry(0, top + upper, surfaceWidth + bar, areaHeight - upper);
+    liveTail->raise();
+  }
+  statdata->setGeometry(0, top, surfaceWidth, upper);
+  VScroll1->setGeometry(surfaceWidth, top, bar, upper);
 }
 
 bool Statform::eventFilter(QObject* watched, QEvent* event) {

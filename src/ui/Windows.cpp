@@ -143,7 +143,10 @@ void Windows::AddToHistory(const std::string& line, int limit) {
   if (history != nullptr) history->Append(line, limit);
 }
 
-void Windows::RefreshTerminal() { statform->statdata->Refresh(); }
+void Windows::RefreshTerminal() {
+  statform->statdata->Refresh();
+  statform->ShowLiveTail();
+}
 
 void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
 
