@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "app/DesktopManners.h"
 #include "app/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"

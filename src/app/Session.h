@@ -23,6 +23,7 @@ class TriggerMatcher;
 class WatchMatcher;
 class Pauses;
 class WordCompleter;
+class TriggerFileWatch;
 class SurfaceRuns;
 class Terminal;
 class ReceiveTimers;
@@ -77,6 +78,9 @@ class Session {
 
   // The words the game sent lately, for Tab on the command line.
   std::unique_ptr<WordCompleter> completer;
+
+  // Reads trigger.txt again when it changes ([Triggers] WatchFile).
+  std::unique_ptr<TriggerFileWatch> triggerFileWatch;
 
   // The PAUSE under way and the pauses held until it is over.
   std::unique_ptr<Pauses> pauses;

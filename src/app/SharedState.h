@@ -205,6 +205,16 @@ struct DisplayState {
   ScrollBarState scrollBar;
 };
 
+// How the windows behave on today's desktops ([Display] and [Triggers] keys
+// read at start; an older kelda.ini keeps the windows of old).
+struct DesktopState {
+  bool captionsInWords = false;   // the game and the connection in words
+  bool titleFromSettings = false;  // message boxes carry [Display] BoxTitle
+  bool primarySelection = false;  // a selection also sets the X primary selection
+  bool helpWindow = false;        // Help > Contents in a window of the program
+  bool watchTriggerFile = false;  // trigger.txt read again when it changes
+};
+
 struct SharedState {
   // The application title that message boxes without a title of their own
   // carry; the About command changes it.
@@ -223,6 +233,7 @@ struct SharedState {
   SettingsState settings;
   EditorState editor;
   DisplayState display;
+  DesktopState desktop;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.

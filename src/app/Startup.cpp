@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "app/DesktopManners.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/View.h"
@@ -83,6 +84,7 @@ void StartUp(Session& session) {
 
   LoadEditorPath(session);
   const std::string triggerNotice = LoadTriggers(session);
+  LoadDesktopManners(session);
   LoadHealthSettings(session);
 
   LoadTerminal(session);

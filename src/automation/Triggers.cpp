@@ -1,6 +1,7 @@
 #include "automation/Triggers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,7 +146,25 @@ void CheckTriggers(Session& session, const std::string& line) {
 
 void EditTriggersCommand(Session& session) {
   std::string name = FindTriggerFile();
-  EditFile(session, name.empty() ? kTriggerFileToEdit : name);
+  EditFile(session, name.empty() ? kTriggerFileToEdit : name,
+           session.state.desktop.watchTriggerFile ? MainWindowWhileEditing::Stays : MainWindowWhileEditing::Minimised);
+}
+
+TriggerFileStamp StampOfTriggerFile() {
+  const std::string name = FindTriggerFile();
+  struct stat info {};
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
+  return {true, static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+void TriggerFileChanged(Session& session) {
+  const std::string notice = LoadTriggers(session);
+  if (!notice.empty()) PrintToScreen(session, notice, kKelda);
+  const int count = session.state.triggers.triggerCount;
+  PrintToScreen(session,
+                "trigger.txt changed: " + Decimal(count) + (count == 1 ? " trigger" : " triggers") + " read.",
+                kKelda);
 }
 
 }  // namespace kelda

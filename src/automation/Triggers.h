@@ -16,7 +16,21 @@ std::string LoadTriggers(Session& session);
 void RefreshTriggersCommand(Session& session);
 // Runs the action of every trigger whose pattern the line holds.
 void CheckTriggers(Session& session, const std::string& line);
-// "Edit T&riggers".
+// "Edit T&riggers". With [Triggers] WatchFile the main window stays as it
+// is: the file is read again once it is saved.
 void EditTriggersCommand(Session& session);
+
+// The trigger file as it stands on disk, to see when it changes: its size
+// and modification time, or nothing while there is none.
+struct TriggerFileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds
+  bool operator==(const TriggerFileStamp&) const = default;
+};
+TriggerFileStamp StampOfTriggerFile();
+// trigger.txt changed on disk: the table is read again, and a local line
+// says how many triggers it now holds.
+void TriggerFileChanged(Session& session);
 
 }  // namespace kelda

@@ -121,6 +121,22 @@ inline constexpr KeyWithDefault kKeypadKeys[] = {
     {{section::kKeypad, "KP4"}, ""}, {{section::kKeypad, "KP5"}, ""}, {{section::kKeypad, "KP6"}, ""},
     {{section::kKeypad, "KP7"}, ""}, {{section::kKeypad, "KP8"}, ""}, {{section::kKeypad, "KP9"}, ""},
     {{section::kKeypad, "KPPlus"}, ""}, {{section::kKeypad, "KPMinus"}, ""}};
+
+// Desktop manners.
+// "Words": the captions say the game and the connection in words rather
+// than the steps of the receive and send paths.
+inline constexpr KeyWithDefault kCaptions{{section::kDisplay, "Captions"}, "Status"};
+// The title of the program's message boxes; missing: the old desktop's.
+inline constexpr KeyWithDefault kBoxTitle{{section::kDisplay, "BoxTitle"}, ""};
+// 1: a selection in the terminal also sets the X primary selection.
+inline constexpr KeyWithDefault kPrimarySelection{{section::kDisplay, "PrimarySelection"}, "0"};
+// 1: Help > Contents opens in a window of the program.
+inline constexpr KeyWithDefault kHelpWindow{{section::kDisplay, "HelpWindow"}, "0"};
+// 1: Edit Triggers leaves the main window as it is, and trigger.txt is read
+// again whenever it changes on disk.
+inline constexpr KeyWithDefault kWatchTriggerFile{{"Triggers", "WatchFile"}, "0"};
+inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions, kBoxTitle, kPrimarySelection, kHelpWindow,
+                                                         kWatchTriggerFile};
 }  // namespace key
 
 }  // namespace kelda

@@ -23,7 +23,9 @@ HistorySearchBar::HistorySearchBar(QWidget* parent) : QFrame(parent) {
   status = new QLabel(this);
   status->setObjectName("historySearchStatus");
   auto* keys = new QLabel("Ctrl+R older · Enter send · Esc cancel", this);
-  keys->setEnabled(false);
+  QPalette hint = keys->palette();
+  hint.setColor(QPalette::WindowText, QColor(0x505050));
+  keys->setPalette(hint);
   layout->addWidget(label);
   layout->addWidget(searchText, 1);
   layout->addWidget(status);

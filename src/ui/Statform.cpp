@@ -175,7 +175,9 @@ void Statform::CaptionChanged() {
 
 void Statform::FlushCaption() {
   captionFlushPending_ = false;
-  subWindow_->setWindowTitle(ToQt(Caption()));
+  subWindow_->setWindowTitle(ToQt(ShownTerminalCaption(session_)));
+  // In words, the main window says what the terminal window says.
+  if (session_.state.desktop.captionsInWords) windows_.mdiForm1->SetCaption(ShownMainCaption(session_, {}));
 }
 
 void Statform::ShowLiveTail() {

@@ -5,9 +5,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include "app/Session.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
@@ -41,7 +44,7 @@ Windows::~Windows() {
   mdiForm1.reset();
 }
 
-void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(std::string(caption)); }
+void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(ShownMainCaption(session, caption)); }
 
 void Windows::ShowTerminalCaption(std::string_view) { statform->CaptionChanged(); }
 
@@ -161,6 +164,22 @@ void Windows::TerminalLoaded() {
   statform->Loaded();
   LoadHistoryWindow(*this);
   statform->FocusCommandLine();
+}
+
+void Windows::ShowHelp(const std::string& path) {
+  if (help == nullptr) {
+    // A window of its own beside the main one, closed with it.
+    help = new QTextBrowser(mdiForm1.get());
+    help->setObjectName("HelpWindow");
+    help->setWindowFlag(Qt::Window);
+    help->setOpenExternalLinks(true);
+    help->resize(760, 640);
+  }
+  help->setWindowTitle(ToQt(session.state.appTitle + " Help"));
+  help->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
+  help->show();
+  help->raise();
+  help->activateWindow();
 }
 
 void Windows::ShowMainWindow() {

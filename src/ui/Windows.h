@@ -12,6 +12,8 @@
 
 #include "app/View.h"
 
+class QTextBrowser;
+
 namespace kelda {
 
 class EdSelect;
@@ -39,6 +41,8 @@ class Windows : public View {
   EdSelect* edSelect = nullptr;
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
+  // Help > Contents in a window of the program, once opened.
+  QTextBrowser* help = nullptr;
 
   void ShowMainCaption(std::string_view caption) override;
   void ShowTerminalCaption(std::string_view caption) override;
@@ -62,6 +66,7 @@ class Windows : public View {
   void ForgetMarks() override;
   void TerminalLoaded() override;
   void ShowMainWindow() override;
+  void ShowHelp(const std::string& path) override;
 
  private:
   // What the gauges and the target options show now.

@@ -17,7 +17,7 @@ namespace kelda::test {
 std::string ShippedIni();
 // The same without the keys of the terminal for today's games: the classic
 // terminal, whose scrollback slots most tests read back, and the command
-// line of old.
+// line and the windows of old.
 std::string DefaultIni();
 
 class CoreProgram {
