@@ -27,17 +27,10 @@ void LoadDesktopManners(Session& session) {
   if (desktop.watchTriggerFile) session.triggerFileWatch = std::make_unique<TriggerFileWatch>(session);
 }
 
-TriggerFileWatch::TriggerFileWatch(Session& session) : session_(session), stamp_(StampOfTriggerFile()) {
+TriggerFileWatch::TriggerFileWatch(Session& session) : session_(session) {
   timer_.setInterval(kTriggerFileLookMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
   timer_.start();
-}
-
-void TriggerFileWatch::Check() {
-  const TriggerFileStamp now = StampOfTriggerFile();
-  if (now == stamp_) return;
-  stamp_ = now;
-  if (now.exists) TriggerFileChanged(session_);
 }
 
 }  // namespace kelda

@@ -20,13 +20,11 @@ void LoadDesktopManners(Session& session);
 class TriggerFileWatch {
  public:
   explicit TriggerFileWatch(Session& session);
-  // Compares the file with what it was at the last look.
-  void Check();
+  void Check() { ReadTriggersIfChanged(session_); }
 
  private:
   Session& session_;
   QTimer timer_;
-  TriggerFileStamp stamp_;
 };
 
 }  // namespace kelda

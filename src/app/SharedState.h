@@ -104,8 +104,18 @@ struct TargetsState {
   std::optional<Colour> colour;
 };
 
+// A file as it stands on disk, to see when it changes: its size and
+// modification time, or nothing while there is none.
+struct FileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
 // The trigger table.
 struct TriggersState {
+  FileStamp loadedFile;  // trigger.txt as it stood when the table was read
   bool triggersEnabled = false;  // the TRIGGERS switch
   std::int16_t triggerCount = 0;
   std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255

@@ -72,6 +72,7 @@ std::string LoadTriggers(Session& session) {
   SharedState& state = session.state;
   for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
   for (std::string& slot : state.triggers.triggerActions) slot.clear();
+  state.triggers.loadedFile = StampOfTriggerFile();
 
   std::string name = FindTriggerFile();
   if (name.empty() || !session.desktop.FileExists(name)) {
@@ -150,7 +151,7 @@ void EditTriggersCommand(Session& session) {
            session.state.desktop.watchTriggerFile ? MainWindowWhileEditing::Stays : MainWindowWhileEditing::Minimised);
 }
 
-TriggerFileStamp StampOfTriggerFile() {
+FileStamp StampOfTriggerFile() {
   const std::string name = FindTriggerFile();
   struct stat info {};
   if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
@@ -158,7 +159,14 @@ TriggerFileStamp StampOfTriggerFile() {
           static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-void TriggerFileChanged(Session& session) {
+void ReadTriggersIfChanged(Session& session) {
+  const FileStamp now = StampOfTriggerFile();
+  if (now == session.state.triggers.loadedFile) return;
+  // A file gone says nothing: the table stays until one is saved again.
+  if (!now.exists) {
+    session.state.triggers.loadedFile = now;
+    return;
+  }
   const std::string notice = LoadTriggers(session);
   if (!notice.empty()) PrintToScreen(session, notice, kKelda);
   const int count = session.state.triggers.triggerCount;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/SharedState.h"
+
 namespace kelda {
 
 class Session;
@@ -20,17 +22,10 @@ void CheckTriggers(Session& session, const std::string& line);
 // is: the file is read again once it is saved.
 void EditTriggersCommand(Session& session);
 
-// The trigger file as it stands on disk, to see when it changes: its size
-// and modification time, or nothing while there is none.
-struct TriggerFileStamp {
-  bool exists = false;
-  long long size = 0;
-  long long modified = 0;  // nanoseconds
-  bool operator==(const TriggerFileStamp&) const = default;
-};
-TriggerFileStamp StampOfTriggerFile();
-// trigger.txt changed on disk: the table is read again, and a local line
-// says how many triggers it now holds.
-void TriggerFileChanged(Session& session);
+// trigger.txt as it now stands on disk.
+FileStamp StampOfTriggerFile();
+// Reads trigger.txt again when it is no longer as the table was read from it,
+// and says in a local line how many triggers it now holds.
+void ReadTriggersIfChanged(Session& session);
 
 }  // namespace kelda

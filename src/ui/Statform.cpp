@@ -146,6 +146,10 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
     sendtextbox->setFocus();
   });
   connect(historySearch, &HistorySearchBar::left, this, [this] { sendtextbox->setFocus(); });
+  // Closed, the bar gives its rows back to the terminal.
+  for (auto closed : {&HistorySearchBar::accepted, &HistorySearchBar::cancelled, &HistorySearchBar::left}) {
+    connect(historySearch, closed, this, [this] { LayOut(); });
+  }
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
@@ -216,8 +220,9 @@ void Statform::ShowScrollBar(const ScrollBarState& bar) {
 
 void Statform::OpenHistorySearch() {
   typedBeforeSearch_ = sendtextbox->text();
-  PlaceHistorySearch();
   historySearch->Open();
+  PlaceHistorySearch();
+  LayOut();
 }
 
 void Statform::PlaceHistorySearch() {
@@ -283,6 +288,9 @@ void Statform::LayOut() {
 void Statform::PlaceSurfaces(int top, int areaHeight) {
   const int surfaceWidth = statdata->width();
   const int bar = VScroll1->width();
+  // The history search stands over the command line, above the terminal's foot.
+  const int search = historySearch->isVisible() ? historySearch->sizeHint().height() : 0;
+  areaHeight = std::max(areaHeight - search, 1);
   int upper = areaHeight;
   if (split_) {
     // The tail takes what it asks, but leaves the part read back a few rows.

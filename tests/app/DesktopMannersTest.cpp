@@ -88,6 +88,14 @@ TEST(DesktopManners, EditTriggersLeavesTheWindowAndAChangedFileIsReadAgain) {
                 "KELDA:-trigger.txt changed: 2 triggers read."),
             std::string::npos);
 
+  // A table read again from the menu is the file as it stands: nothing more to say.
+  program.Write("trigger.txt", "rat,kill rat\r\n");
+  RefreshTriggersCommand(session);
+  const int linesAfterRefresh = session.state.display.screenLast;
+  session.triggerFileWatch->Check();
+  EXPECT_EQ(session.state.display.screenLast, linesAfterRefresh);
+  EXPECT_EQ(session.state.triggers.triggerCount, 1);
+
   // An old kelda.ini: the window gets out of the editor's way, nothing watches.
   test::TestProgram old;
   Session& oldSession = old.Start();
