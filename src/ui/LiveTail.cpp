@@ -46,7 +46,10 @@ LiveTail::LiveTail(Session& session, TerminalModel& model, QWidget* parent)
   hide();
 }
 
-LiveTail::~LiveTail() = default;
+LiveTail::~LiveTail() {
+  // The surface paints the tail's runs: it goes before they do.
+  delete surface;
+}
 
 void LiveTail::Begin() { endAtBegin_ = model_.Lines().End(); }
 
