@@ -190,7 +190,10 @@ void Statform::ShowLiveTail() {
   const bool scrolledBack = !model.Following();
   if (scrolledBack != split_) {
     split_ = scrolledBack;
-    if (split_) liveTail->Begin();
+    if (split_) {
+      liveTail->Begin();
+      liveTail->Update();  // in the terminal's font before it is measured
+    }
     liveTail->setVisible(split_);
     LayOut();
   }
