@@ -94,7 +94,7 @@ void GoLinkDeadClick(Session& session) {
 }
 
 void AboutCommand(Session& session) {
-  session.state.appTitle = "KELDA Master for Windows 95 ";
+  if (!session.state.desktop.titleFromSettings) session.state.appTitle = "KELDA Master for Windows 95 ";
   session.desktop.MessageBox(
       "KELDA Master for Windows 95\n\n"
       "A client for MUDs: text games played over a plain TCP connection.\n\n"
@@ -107,6 +107,10 @@ void HelpContentsCommand(Session& session) {
   if (!session.desktop.FileExists(path)) {
     session.desktop.MessageBox("The help file " + path + " is missing.", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);
+    return;
+  }
+  if (session.state.desktop.helpWindow) {
+    session.view->ShowHelp(path);
     return;
   }
   if (!session.desktop.OpenDocument(path)) {

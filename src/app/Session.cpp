@@ -2,11 +2,13 @@
 
 #include <QTimer>
 
+#include "app/DesktopManners.h"
 #include "app/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"
 #include "net/Dialer.h"
+#include "command/WordCompletion.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -37,6 +39,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       receiveTimers(std::make_unique<ReceiveTimers>(*this)),
       MinuteTimer(std::make_unique<QTimer>()),
       WindowSizeWait(std::make_unique<QTimer>()),
+      completer(std::make_unique<WordCompleter>()),
       pauses(std::make_unique<Pauses>(*this)) {
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });

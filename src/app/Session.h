@@ -22,6 +22,8 @@ class OutputQueue;
 class TriggerMatcher;
 class WatchMatcher;
 class Pauses;
+class WordCompleter;
+class TriggerFileWatch;
 class SurfaceRuns;
 class Terminal;
 class ReceiveTimers;
@@ -83,6 +85,12 @@ class Session {
   std::unique_ptr<TriggerMatcher> triggerMatcher;
   // The watch list compiled for matching, at its first use.
   std::unique_ptr<WatchMatcher> watchMatcher;
+
+  // The words the game sent lately, for Tab on the command line.
+  std::unique_ptr<WordCompleter> completer;
+
+  // Reads trigger.txt again when it changes ([Triggers] WatchFile).
+  std::unique_ptr<TriggerFileWatch> triggerFileWatch;
 
   // The PAUSE under way and the pauses held until it is over.
   std::unique_ptr<Pauses> pauses;

@@ -136,8 +136,18 @@ struct TargetsState {
   std::optional<Colour> colour;
 };
 
+// A file as it stands on disk, to see when it changes: its size and
+// modification time, or nothing while there is none.
+struct FileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
 // The trigger table.
 struct TriggersState {
+  FileStamp loadedFile;  // trigger.txt as it stood when the table was read
   bool triggersEnabled = false;  // the TRIGGERS switch
   std::int16_t triggerCount = 0;
   std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
@@ -160,7 +170,11 @@ struct CommandLineState {
   std::string commandChar;
   std::string incomingSubChar;
   std::string incomingSubCharPair;
-  std::array<std::string, kRecallSlots> recallBuffer;  // slots 0..20
+  // Slots 0..20, or 0..[Commands] Recall. With the Recall key, slot 0 keeps
+  // the line being typed while Up and Down walk the others.
+  std::vector<std::string> recallBuffer = std::vector<std::string>(kRecallSlots);
+  std::size_t recallFilled = 0;     // slots from 1 that hold a submitted line
+  bool recallStopsAtOldest = false;  // the Recall key: Up stops at the oldest line
   std::int16_t historyRecallIndex = 0;
   std::int16_t historyLimit = 0;
   bool awayMode = false;  // the AWAY switch
@@ -251,6 +265,16 @@ struct PlayRules {
   bool actionsAfterLine = false;  // [Display] ActionsAfterLine
 };
 
+// How the windows behave on today's desktops ([Display] and [Triggers] keys
+// read at start; an older kelda.ini keeps the windows of old).
+struct DesktopState {
+  bool captionsInWords = false;   // the game and the connection in words
+  bool titleFromSettings = false;  // message boxes carry [Display] BoxTitle
+  bool primarySelection = false;  // a selection also sets the X primary selection
+  bool helpWindow = false;        // Help > Contents in a window of the program
+  bool watchTriggerFile = false;  // trigger.txt read again when it changes
+};
+
 struct SharedState {
   // The application title that message boxes without a title of their own
   // carry; the About command changes it.
@@ -271,6 +295,7 @@ struct SharedState {
   EditorState editor;
   DisplayState display;
   PlayRules rules;
+  DesktopState desktop;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.

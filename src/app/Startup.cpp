@@ -2,11 +2,13 @@
 
 #include <QThread>
 
+#include "app/DesktopManners.h"
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/View.h"
 #include "automation/Health.h"
 #include "automation/Triggers.h"
+#include "command/CommandLine.h"
 #include "files/Editor.h"
 #include "files/RegularFiles.h"
 #include "net/Connect.h"
@@ -57,6 +59,7 @@ void StartUp(Session& session) {
   state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
   state.connection.lineEnd = "\r\n";
   state.commandLine.historyLimit = 50;
+  LoadCommandLineOptions(session);
   state.triggers.triggerCount = 0;
 
   state.log.logFileName = ReadSetting(session, key::kLogFileName);
@@ -84,6 +87,7 @@ void StartUp(Session& session) {
   LoadEditorPath(session);
   LoadPlayRules(session);
   const std::string triggerNotice = LoadTriggers(session);
+  LoadDesktopManners(session);
   LoadHealthSettings(session);
 
   LoadTerminal(session);

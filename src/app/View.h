@@ -69,6 +69,9 @@ class View {
   // The lines the selection and the find match stood on are gone.
   virtual void ForgetMarks() = 0;
 
+  // The help file in a window of the program.
+  virtual void ShowHelp(const std::string& path) = 0;
+
   // Start-up: the terminal has loaded, and its window takes its place with
   // the history window beside it; typing goes to the command line.
   virtual void TerminalLoaded() = 0;

@@ -1,6 +1,7 @@
 #include "automation/Triggers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,7 @@ std::string LoadTriggers(Session& session) {
   SharedState& state = session.state;
   for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
   for (std::string& slot : state.triggers.triggerActions) slot.clear();
+  state.triggers.loadedFile = StampOfTriggerFile();
 
   std::string name = FindTriggerFile();
   if (name.empty() || !session.desktop.FileExists(name)) {
@@ -154,7 +156,32 @@ void CheckTriggers(Session& session, const std::string& line) { RunFiredActions(
 
 void EditTriggersCommand(Session& session) {
   std::string name = FindTriggerFile();
-  EditFile(session, name.empty() ? kTriggerFileToEdit : name);
+  EditFile(session, name.empty() ? kTriggerFileToEdit : name,
+           session.state.desktop.watchTriggerFile ? MainWindowWhileEditing::Stays : MainWindowWhileEditing::Minimised);
+}
+
+FileStamp StampOfTriggerFile() {
+  const std::string name = FindTriggerFile();
+  struct stat info {};
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
+  return {true, static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+void ReadTriggersIfChanged(Session& session) {
+  const FileStamp now = StampOfTriggerFile();
+  if (now == session.state.triggers.loadedFile) return;
+  // A file gone says nothing: the table stays until one is saved again.
+  if (!now.exists) {
+    session.state.triggers.loadedFile = now;
+    return;
+  }
+  const std::string notice = LoadTriggers(session);
+  if (!notice.empty()) PrintToScreen(session, notice, kKelda);
+  const int count = session.state.triggers.triggerCount;
+  PrintToScreen(session,
+                "trigger.txt changed: " + Decimal(count) + (count == 1 ? " trigger" : " triggers") + " read.",
+                kKelda);
 }
 
 }  // namespace kelda

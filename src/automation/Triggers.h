@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automation/TriggerMatcher.h"
+#include "app/SharedState.h"
 
 namespace kelda {
 
@@ -23,7 +24,14 @@ TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line);
 void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired);
 // Both: runs the action of every trigger whose pattern the line holds.
 void CheckTriggers(Session& session, const std::string& line);
-// "Edit T&riggers".
+// "Edit T&riggers". With [Triggers] WatchFile the main window stays as it
+// is: the file is read again once it is saved.
 void EditTriggersCommand(Session& session);
+
+// trigger.txt as it now stands on disk.
+FileStamp StampOfTriggerFile();
+// Reads trigger.txt again when it is no longer as the table was read from it,
+// and says in a local line how many triggers it now holds.
+void ReadTriggersIfChanged(Session& session);
 
 }  // namespace kelda

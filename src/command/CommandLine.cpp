@@ -1,6 +1,8 @@
 #include "command/CommandLine.h"
 
 #include <Qt>
+#include <algorithm>
+#include <iterator>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -11,28 +13,42 @@
 #include "net/Send.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalOptions.h"
 
 namespace kelda {
 
 namespace {
 
+constexpr int kMostRecall = 10000;
+
 void Remember(Session& session, const std::string& line) {
-  SharedState& state = session.state;
-  state.commandLine.historyRecallIndex = 0;
-  for (int slot = kRecallSlots - 1; slot > 1; --slot) {
-    state.commandLine.recallBuffer[static_cast<std::size_t>(slot)] =
-        std::move(state.commandLine.recallBuffer[static_cast<std::size_t>(slot - 1)]);
-  }
-  state.commandLine.recallBuffer[1] = line;
-  session.view->AddToHistory(line, state.commandLine.historyLimit);
+  CommandLineState& commandLine = session.state.commandLine;
+  std::vector<std::string>& recall = commandLine.recallBuffer;
+  commandLine.historyRecallIndex = 0;
+  if (commandLine.recallStopsAtOldest) recall[0].clear();
+  // What the player types while the game has taken over the echo is a
+  // password: it is kept nowhere.
+  if (session.state.connection.typingSecret) return;
+  for (std::size_t slot = recall.size() - 1; slot > 1; --slot) recall[slot] = std::move(recall[slot - 1]);
+  recall[1] = line;
+  commandLine.recallFilled = std::min(commandLine.recallFilled + 1, recall.size() - 1);
+  session.view->AddToHistory(line, commandLine.historyLimit);
 }
 
 void Recall(Session& session, int step) {
-  SharedState& state = session.state;
-  int index = state.commandLine.historyRecallIndex + step;
-  if (index > kRecallSlots - 1 || index < 0) index = 0;
-  state.commandLine.historyRecallIndex = static_cast<std::int16_t>(index);
-  session.view->SetCommandLine(state.commandLine.recallBuffer[static_cast<std::size_t>(index)]);
+  CommandLineState& commandLine = session.state.commandLine;
+  std::vector<std::string>& recall = commandLine.recallBuffer;
+  int index = commandLine.historyRecallIndex + step;
+  if (commandLine.recallStopsAtOldest) {
+    // Slot 0 keeps the line being typed, to come back to with Down.
+    if (commandLine.historyRecallIndex == 0 && step > 0) recall[0] = session.view->CommandLine();
+    index = std::clamp(index, 0, static_cast<int>(commandLine.recallFilled));
+  } else if (index > static_cast<int>(recall.size()) - 1 || index < 0) {
+    index = 0;
+  }
+  commandLine.historyRecallIndex = static_cast<std::int16_t>(index);
+  session.view->SetCommandLine(recall[static_cast<std::size_t>(index)]);
 }
 
 // While the game echoes, the line is a secret (a password): it goes out as
@@ -44,6 +60,13 @@ void SubmitSecret(Session& session) {
   if (!line.empty() && line.back() == CR) line.pop_back();
   SendToMud(session, std::move(line), LineEnd::Add, true);
 }
+
+// The keypad's keys as Qt gives them with Num Lock off, in the order of
+// the [Keypad] keys: KP1 to KP9, KPPlus, KPMinus.
+constexpr int kKeypadQtKeys[] = {Qt::Key_End,  Qt::Key_Down,  Qt::Key_PageDown, Qt::Key_Left,
+                                 Qt::Key_Clear, Qt::Key_Right, Qt::Key_Home,     Qt::Key_Up,
+                                 Qt::Key_PageUp, Qt::Key_Plus, Qt::Key_Minus};
+static_assert(std::size(kKeypadQtKeys) == std::size(key::kKeypadKeys));
 
 }  // namespace
 
@@ -57,8 +80,49 @@ void SubmitCommandLine(Session& session) {
   // Otherwise the line leaves the box before its commands run: a PAUSE lets
   // the player type on, and what is typed then must not join this line.
   if (!session.view->Minimised()) session.view->ClearCommandLine();
+  // A player who sends a command wants to see its answer: the full-colour
+  // terminal, scrolled back, joins the newest lines again.
+  if (session.terminal && session.terminal->FullColour()) ScrollToNewest(session);
   CommandRun run(session);
   for (std::string command : CutCommandLine(line, session.state.rules.escapeChar)) ProcessCommand(session, command);
+}
+
+void LoadCommandLineOptions(Session& session) {
+  CommandLineState& commandLine = session.state.commandLine;
+  const std::string recall = Trim(ReadSetting(session, key::kRecall));
+  const double lines = recall.empty() ? 0.0 : LeadingNumber(recall);
+  commandLine.recallStopsAtOldest = lines >= 1.0;
+  const int slotCount = commandLine.recallStopsAtOldest ? static_cast<int>(std::min<double>(lines, kMostRecall)) + 1
+                                                    : kRecallSlots;
+  commandLine.recallBuffer.assign(static_cast<std::size_t>(slotCount), std::string());
+  commandLine.recallFilled = 0;
+  commandLine.historyRecallIndex = 0;
+}
+
+std::optional<int> FindInRecall(const CommandLineState& commandLine, std::string_view text, int from) {
+  const int last = static_cast<int>(commandLine.recallStopsAtOldest ? commandLine.recallFilled
+                                                                    : commandLine.recallBuffer.size() - 1);
+  for (int slot = std::max(from, 1); slot <= last; ++slot) {
+    const std::string& line = commandLine.recallBuffer[static_cast<std::size_t>(slot)];
+    if (!line.empty() && FindNoCase(line, text) != std::string::npos) return slot;
+  }
+  return std::nullopt;
+}
+
+void ShowRecalled(Session& session, int slot) {
+  CommandLineState& commandLine = session.state.commandLine;
+  slot = std::clamp(slot, 0, static_cast<int>(commandLine.recallBuffer.size()) - 1);
+  commandLine.historyRecallIndex = static_cast<std::int16_t>(slot);
+  session.view->SetCommandLine(commandLine.recallBuffer[static_cast<std::size_t>(slot)]);
+}
+
+bool KeypadKeyDown(Session& session, int key) {
+  const int* found = std::find(std::begin(kKeypadQtKeys), std::end(kKeypadQtKeys), key);
+  if (found == std::end(kKeypadQtKeys)) return false;
+  std::string list = ReadSetting(session, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
+  if (list.empty()) return false;
+  RunCommandList(session, list);
+  return true;
 }
 
 bool CommandLineKeyDown(Session& session, int key) {

@@ -1,17 +1,31 @@
 #pragma once
 // The command line: Enter, the recall keys and the function keys.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelda {
 
 class Session;
+struct CommandLineState;
+
+// [Commands] Recall: how many lines Up and Down recall, read at start.
+void LoadCommandLineOptions(Session& session);
 
 // Takes the text of the command line, records it and runs its commands.
 void SubmitCommandLine(Session& session);
 // A key pressed in the command line (or on the terminal surface); true when
 // the key was a command-line key and must not edit the text.
 bool CommandLineKeyDown(Session& session, int key);
+// A key of the keypad with Num Lock off that [Keypad] gives a command list
+// to: the list runs and the key does nothing else.
+bool KeypadKeyDown(Session& session, int key);
+// The history search: the first recalled line from slot `from` on (1 the
+// newest) that holds `text`, without regard to case.
+std::optional<int> FindInRecall(const CommandLineState& commandLine, std::string_view text, int from);
+// Puts recall slot `slot` on the command line; Up and Down go on from it.
+void ShowRecalled(Session& session, int slot);
 // Runs a ";"-separated command list; empties the caller's text.
 void RunCommandList(Session& session, std::string& text);
 // The command list of function key F`number` (1 to 16) as stored. A key

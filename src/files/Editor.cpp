@@ -57,8 +57,8 @@ void LoadEditorPath(Session& session) {
   }
 }
 
-void EditFile(Session& session, const std::string& path) {
-  session.view->MinimiseMainWindow();
+void EditFile(Session& session, const std::string& path, MainWindowWhileEditing mainWindow) {
+  if (mainWindow == MainWindowWhileEditing::Minimised) session.view->MinimiseMainWindow();
   if (!session.desktop.FileExists(path)) {
     session.desktop.MessageBox("File not found : " + path, session.state.appTitle, MessageButtons::Ok,
                                MessageIcon::None);

@@ -12,6 +12,9 @@ class Session;
 inline constexpr const char* kDefaultEditor = "/usr/bin/xdg-open";
 
 void LoadEditorPath(Session& session);
-void EditFile(Session& session, const std::string& path);
+// Whether the main window gets out of the editor's way, as of old.
+enum class MainWindowWhileEditing { Minimised, Stays };
+void EditFile(Session& session, const std::string& path,
+              MainWindowWhileEditing mainWindow = MainWindowWhileEditing::Minimised);
 
 }  // namespace kelda

@@ -7,6 +7,7 @@
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
+#include "command/WordCompletion.h"
 #include "files/GameLog.h"
 #include "files/Replay.h"
 #include "net/LineAssembler.h"
@@ -225,6 +226,7 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     // The stages work on what the player sees; the scrollback keeps the line as it came.
     const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
+    session.completer->words.Heard(line);
     // A game that may take over the echo asks for a password that way; a
     // line that merely ends in "password:" is then only a line.
     if (!state.telnet.echoHidesPasswords && AsksForPassword(line)) AnswerPasswordPrompt(session);

@@ -38,6 +38,7 @@ inline constexpr const char* kVariables = "Variables";
 inline constexpr const char* kShell = "Shell";
 inline constexpr const char* kTelnet = "Telnet";
 inline constexpr const char* kGmcp = "GMCP";
+inline constexpr const char* kKeypad = "Keypad";
 }  // namespace section
 
 namespace key {
@@ -183,6 +184,38 @@ inline constexpr const char* kRecentPrefix = "Recent";
 // 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
 inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
 inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls};
+}  // namespace key
+
+// The command line and the windows as players of today know them.
+namespace key {
+// The command line as players of today know it.
+// Lines that Up and Down recall (1 to 10000); Up stops at the oldest and Down
+// at the line being typed. Missing: twenty slots, walked round through the
+// empty ones.
+inline constexpr KeyWithDefault kRecall{{section::kCommands, "Recall"}, ""};
+// The keypad with Num Lock off runs these command lists: KP1 to KP9, KPPlus,
+// KPMinus. A missing key leaves the key as it was (Num Lock on: digits).
+inline constexpr KeyWithDefault kKeypadKeys[] = {
+    {{section::kKeypad, "KP1"}, ""}, {{section::kKeypad, "KP2"}, ""}, {{section::kKeypad, "KP3"}, ""},
+    {{section::kKeypad, "KP4"}, ""}, {{section::kKeypad, "KP5"}, ""}, {{section::kKeypad, "KP6"}, ""},
+    {{section::kKeypad, "KP7"}, ""}, {{section::kKeypad, "KP8"}, ""}, {{section::kKeypad, "KP9"}, ""},
+    {{section::kKeypad, "KPPlus"}, ""}, {{section::kKeypad, "KPMinus"}, ""}};
+
+// Desktop manners.
+// "Words": the captions say the game and the connection in words rather
+// than the steps of the receive and send paths.
+inline constexpr KeyWithDefault kCaptions{{section::kDisplay, "Captions"}, "Status"};
+// The title of the program's message boxes; missing: the old desktop's.
+inline constexpr KeyWithDefault kBoxTitle{{section::kDisplay, "BoxTitle"}, ""};
+// 1: a selection in the terminal also sets the X primary selection.
+inline constexpr KeyWithDefault kPrimarySelection{{section::kDisplay, "PrimarySelection"}, "0"};
+// 1: Help > Contents opens in a window of the program.
+inline constexpr KeyWithDefault kHelpWindow{{section::kDisplay, "HelpWindow"}, "0"};
+// 1: Edit Triggers leaves the main window as it is, and trigger.txt is read
+// again whenever it changes on disk.
+inline constexpr KeyWithDefault kWatchTriggerFile{{"Triggers", "WatchFile"}, "0"};
+inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions, kBoxTitle, kPrimarySelection, kHelpWindow,
+                                                         kWatchTriggerFile};
 }  // namespace key
 
 }  // namespace kelda

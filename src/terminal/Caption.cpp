@@ -30,4 +30,28 @@ void ShowServerCaption(Session& session) {
   }
 }
 
+namespace {
+
+std::string GameInWords(const Session& session) {
+  const ConnectionState& connection = session.state.connection;
+  const std::string game = connection.mudAddress.empty() ? std::string() : connection.mudAddress + ":" + connection.mudPort;
+  if (connection.connecting) return game.empty() ? "Connecting..." : "Connecting to " + game + "...";
+  if (game.empty()) return "Not connected";
+  if (connection.connected) {
+    return game + (connection.typingSecret ? " - connected, typing a password" : " - connected");
+  }
+  return game + (connection.connectionMade ? " - connection closed" : " - not connected");
+}
+
+}  // namespace
+
+std::string ShownTerminalCaption(const Session& session) {
+  return session.state.desktop.captionsInWords ? GameInWords(session) : Caption(session);
+}
+
+std::string ShownMainCaption(const Session& session, std::string_view caption) {
+  if (!session.state.desktop.captionsInWords) return std::string(caption);
+  return GameInWords(session) + " - " + session.state.appTitle;
+}
+
 }  // namespace kelda

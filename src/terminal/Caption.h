@@ -22,4 +22,11 @@ const std::string& Caption(const Session& session);
 // "Connection closed." from the end of a connection until the next one.
 void ShowServerCaption(Session& session);
 
+// What the windows' captions show. The status line above is the terminal
+// window's caption of old; with [Display] Captions=Words both say the game
+// and the state of its connection in words instead ("127.0.0.1:4000 -
+// connected"), the main window after the program's name.
+std::string ShownTerminalCaption(const Session& session);
+std::string ShownMainCaption(const Session& session, std::string_view caption);
+
 }  // namespace kelda

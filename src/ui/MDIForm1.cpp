@@ -248,7 +248,7 @@ void MDIForm1::BuildMenus() {
   mnuFile = menu("mnuFile", "&File");
   MnuItemConnect = item(mnuFile, "MnuItemConnect", "&Connect");
   MnuItemReconnect = item(mnuFile, "MnuItemReconnect", "&Reconnect");
-  MnuItemReconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  MnuItemReconnect->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   MnuItemReconnect->setToolTip("Connect again to the last server");
   mnuLogchgfile = item(mnuFile, "mnuLogchgfile", "Chan&ge Log File Name");
   mnuFile->addSeparator();

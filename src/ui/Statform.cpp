@@ -12,9 +12,13 @@
 
 #include "app/Session.h"
 #include "command/CommandLine.h"
+#include "command/WordCompletion.h"
 #include "terminal/Caption.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
+#include "ui/HistorySearchBar.h"
+#include "ui/LiveTail.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/TerminalSurface.h"
@@ -33,6 +37,15 @@ bool CommandLineBox::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && IsEnter(static_cast<QKeyEvent*>(event)->key())) {
     event->accept();
     return true;
+  }
+  // Tab completes a word when one stands before the cursor; otherwise it
+  // moves the focus as ever.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && onKey && onKey(key)) {
+      event->accept();
+      return true;
+    }
   }
   return QLineEdit::event(event);
 }
@@ -86,6 +99,12 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
           [this](int position) { ScrollBarMoved(session_, position); });
   connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
   auto keyHandler = [this](QKeyEvent* event) {
+    if ((event->modifiers() & Qt::KeypadModifier) && KeypadKeyDown(session_, event->key())) return true;
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier) {
+      OpenHistorySearch();
+      return true;
+    }
+    if (event->key() == Qt::Key_Tab) return CompleteWord();
     if (TerminalKey(event)) return true;
     if (IsEnter(event->key())) {
       HitEnter->click();
@@ -112,6 +131,25 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
     ShowMarks();
     sendtextbox->setFocus();
   });
+
+  historySearch = new HistorySearchBar(this);
+  connect(historySearch, &HistorySearchBar::changed, this, [this] { SearchHistory(1); });
+  connect(historySearch, &HistorySearchBar::older, this,
+          [this] { SearchHistory(session_.state.commandLine.historyRecallIndex + 1); });
+  connect(historySearch, &HistorySearchBar::accepted, this, [this] {
+    sendtextbox->setFocus();
+    HitEnter->click();
+  });
+  connect(historySearch, &HistorySearchBar::cancelled, this, [this] {
+    session_.state.commandLine.historyRecallIndex = 0;
+    sendtextbox->setText(typedBeforeSearch_);
+    sendtextbox->setFocus();
+  });
+  connect(historySearch, &HistorySearchBar::left, this, [this] { sendtextbox->setFocus(); });
+  // Closed, the bar gives its rows back to the terminal.
+  for (auto closed : {&HistorySearchBar::accepted, &HistorySearchBar::cancelled, &HistorySearchBar::left}) {
+    connect(historySearch, closed, this, [this] { LayOut(); });
+  }
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
@@ -141,10 +179,32 @@ void Statform::CaptionChanged() {
 
 void Statform::FlushCaption() {
   captionFlushPending_ = false;
-  subWindow_->setWindowTitle(ToQt(Caption()));
+  subWindow_->setWindowTitle(ToQt(ShownTerminalCaption(session_)));
+  // In words, the main window says what the terminal window says.
+  if (session_.state.desktop.captionsInWords) windows_.mdiForm1->SetCaption(ShownMainCaption(session_, {}));
+}
+
+void Statform::ShowLiveTail() {
+  if (liveTail == nullptr) return;
+  const TerminalModel& model = static_cast<FullColourTerminal&>(*session_.terminal).Model();
+  const bool scrolledBack = !model.Following();
+  if (scrolledBack != split_) {
+    split_ = scrolledBack;
+    if (split_) {
+      liveTail->Begin();
+      liveTail->Update();  // in the terminal's font before it is measured
+    }
+    liveTail->setVisible(split_);
+    LayOut();
+  }
+  if (split_) liveTail->Update();
 }
 
 void Statform::Loaded() {
+  if (session_.terminal->FullColour()) {
+    liveTail = new LiveTail(session_, static_cast<FullColourTerminal&>(*session_.terminal).Model(), this);
+    connect(liveTail, &LiveTail::resized, this, [this] { LayOut(); });
+  }
   subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
   subWindow_->move(0, 0);
   subWindow_->show();
@@ -158,6 +218,43 @@ void Statform::ShowScrollBar(const ScrollBarState& bar) {
   if (VScroll1->pageStep() != bar.pageStep) VScroll1->setPageStep(bar.pageStep);
   if (VScroll1->singleStep() != bar.singleStep) VScroll1->setSingleStep(bar.singleStep);
   if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
+  ShowLiveTail();
+}
+
+void Statform::OpenHistorySearch() {
+  typedBeforeSearch_ = sendtextbox->text();
+  historySearch->Open();
+  PlaceHistorySearch();
+  LayOut();
+}
+
+void Statform::PlaceHistorySearch() {
+  const int height = historySearch->sizeHint().height();
+  historySearch->setGeometry(0, std::max(sendtextbox->y() - height, 0), sendtextbox->width(), height);
+}
+
+void Statform::SearchHistory(int from) {
+  const std::string text = windows_.GameBytes(historySearch->searchText->text());
+  std::optional<int> slot = FindInRecall(session_.state.commandLine, text, from);
+  if (slot) {
+    ShowRecalled(session_, *slot);
+  } else if (from <= 1) {
+    // Nothing holds the text: the line is as the player typed it.
+    session_.state.commandLine.historyRecallIndex = 0;
+    sendtextbox->setText(typedBeforeSearch_);
+  }
+  historySearch->SetFound(slot.has_value() || text.empty());
+}
+
+bool Statform::CompleteWord() {
+  const QString text = sendtextbox->text();
+  LineEdit line{windows_.GameBytes(text), windows_.GameBytes(text.left(sendtextbox->cursorPosition())).size()};
+  std::optional<LineEdit> completed = session_.completer->Complete(line);
+  if (!completed) return false;
+  sendtextbox->setText(windows_.FromGameBytes(completed->text));
+  sendtextbox->setCursorPosition(
+      static_cast<int>(windows_.FromGameBytes(completed->text.substr(0, completed->cursor)).size()));
+  return true;
 }
 
 void Statform::FocusCommandLine() {
@@ -173,21 +270,40 @@ void Statform::LayOut() {
     const int bar = VScroll1->width();
     const int line = sendtextbox->height();
     const int surfaceHeight = std::max(height() - top - line - 2, 1);
-    statdata->setGeometry(0, top, std::max(width() - bar, 1), surfaceHeight);
-    VScroll1->setGeometry(statdata->width(), top, bar, surfaceHeight);
+    statdata->resize(std::max(width() - bar, 1), statdata->height());
+    PlaceSurfaces(top, surfaceHeight);
     sendtextbox->setGeometry(0, top + surfaceHeight + 1, width(), line);
   } else {
     int windowWidth = subWindow_->width();
     if (windowWidth <= Twips(1000)) return;
     statdata->resize(windowWidth - Twips(500), statdata->height());
-    VScroll1->move(statdata->width(), VScroll1->y());
+    PlaceSurfaces(Twips(120), Twips(5775));
   }
   findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  if (historySearch->isVisible()) PlaceHistorySearch();
   FitTerminal(session_);
   // Painted with the rest of the window, never at once: a paint in the
   // middle of a resize goes to the window's old image and is lost, leaving
   // stale or black parts of it on screen until something covers them.
   statdata->update();
+}
+
+void Statform::PlaceSurfaces(int top, int areaHeight) {
+  const int surfaceWidth = statdata->width();
+  const int bar = VScroll1->width();
+  // The history search stands over the command line, above the terminal's foot.
+  const int search = historySearch->isVisible() ? historySearch->sizeHint().height() : 0;
+  areaHeight = std::max(areaHeight - search, 1);
+  int upper = areaHeight;
+  if (split_) {
+    // The tail takes what it asks, but leaves the part read back a few rows.
+    const int tail = std::min(liveTail->WantedHeight(), std::max(areaHeight - 3 * statdata->RowHeight(), 0));
+    upper = std::max(areaHeight - tail, 1);
+    liveTail->setGeometry(0, top + upper, surfaceWidth + bar, areaHeight - upper);
+    liveTail->raise();
+  }
+  statdata->setGeometry(0, top, surfaceWidth, upper);
+  VScroll1->setGeometry(surfaceWidth, top, bar, upper);
 }
 
 bool Statform::eventFilter(QObject* watched, QEvent* event) {

@@ -25,6 +25,8 @@ class QScrollBar;
 namespace kelda {
 
 class FindBar;
+class HistorySearchBar;
+class LiveTail;
 class Session;
 class TerminalSurface;
 class Windows;
@@ -71,6 +73,12 @@ class Statform : public QWidget {
   CommandLineBox* sendtextbox = nullptr;
   QPushButton* HitEnter = nullptr;
   FindBar* findBar = nullptr;
+  HistorySearchBar* historySearch = nullptr;
+  // The newest lines under the lines read back (the full-colour terminal).
+  LiveTail* liveTail = nullptr;
+  // Splits the window while the player reads back, joins it at the newest
+  // line, and keeps the tail up to date.
+  void ShowLiveTail();
 
   // The selected text as the player sees it, lines joined by line ends.
   QString SelectedText() const;
@@ -92,6 +100,8 @@ class Statform : public QWidget {
  private:
   bool FollowsWindow() const;
   void LayOut();
+  // The surface and its scroll bar in the area they share with the tail.
+  void PlaceSurfaces(int top, int areaHeight);
   void FillWorkspace();
   void FlushCaption();
   bool TerminalKey(QKeyEvent* event);
@@ -101,12 +111,20 @@ class Statform : public QWidget {
   void GoOnFinding();
   void Reveal(LinePlace place);
   void ShowContextMenu(QPoint at);
+  void OpenHistorySearch();
+  void PlaceHistorySearch();
+  // Shows the first recalled line from slot `from` on that holds the search text.
+  void SearchHistory(int from);
+  // Tab: the word before the cursor completed; false when there is none.
+  bool CompleteWord();
 
   Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
   QWidget* workspace_ = nullptr;  // the main window's area for child windows
   bool captionFlushPending_ = false;
+  bool split_ = false;
+  QString typedBeforeSearch_;  // the command line as it was before Ctrl+R
   // The selection runs from its anchor (where the mouse went down) to its caret.
   std::optional<LinePlace> selectionAnchor_;
   LinePlace selectionCaret_;

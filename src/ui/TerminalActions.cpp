@@ -67,6 +67,12 @@ void Statform::Select(LinePlace place, bool extend) {
   if (!extend || !selectionAnchor_) selectionAnchor_ = place;
   selectionCaret_ = place;
   ShowMarks();
+  // On X a selection is also the primary selection, which the middle button pastes.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (session_.state.desktop.primarySelection && clipboard->supportsSelection()) {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) clipboard->setText(text, QClipboard::Selection);
+  }
 }
 
 void Statform::ForgetMarks() {

@@ -265,6 +265,11 @@ int TerminalSurface::RowsThatFit() const {
   return std::max(1, height() / rowHeight_);
 }
 
+int TerminalSurface::RowHeight() const {
+  Measure();
+  return rowHeight_;
+}
+
 int TerminalSurface::ColumnsThatFit() const {
   Measure();
   return std::max(1, width() / charWidth_);

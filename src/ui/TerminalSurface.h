@@ -59,6 +59,8 @@ class TerminalSurface : public QWidget {
   // how many characters its width.
   int RowsThatFit() const;
   int ColumnsThatFit() const;
+  // The height of one row of the surface's font.
+  int RowHeight() const;
 
   // Keys pressed while the surface has the focus go here.
   std::function<bool(QKeyEvent* event)> onKey;

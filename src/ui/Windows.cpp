@@ -5,9 +5,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include "app/Session.h"
 #include "platform/TextRules.h"
+#include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
@@ -41,7 +44,7 @@ Windows::~Windows() {
   mdiForm1.reset();
 }
 
-void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(std::string(caption)); }
+void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(ShownMainCaption(session, caption)); }
 
 void Windows::ShowTerminalCaption(std::string_view) { statform->CaptionChanged(); }
 
@@ -105,19 +108,20 @@ void Windows::ShowTargets(const TargetsState& targets) {
 
 // Typed text goes out in the coding the game writes in; with the single
 // bytes of old, each character is one Latin-1 byte.
-std::string Windows::CommandLine() {
-  const QString text = statform->sendtextbox->text();
+std::string Windows::CommandLine() { return GameBytes(statform->sendtextbox->text()); }
+
+std::string Windows::GameBytes(const QString& text) const {
   const GameEncoding& game = session.terminal->gameEncoding;
   if (game.Setting() == EncodingSetting::SingleBytes) return FromQt(text);
   return FromQt(text, game.ForSending());
 }
 
-void Windows::SetCommandLine(const std::string& text) {
+QString Windows::FromGameBytes(const std::string& bytes) const {
   const GameEncoding& game = session.terminal->gameEncoding;
-  statform->sendtextbox->setText(game.Setting() == EncodingSetting::SingleBytes
-                                              ? ToQt(text)
-                                              : ToQt(text, game.ForSending()));
+  return game.Setting() == EncodingSetting::SingleBytes ? ToQt(bytes) : ToQt(bytes, game.ForSending());
 }
+
+void Windows::SetCommandLine(const std::string& text) { statform->sendtextbox->setText(FromGameBytes(text)); }
 
 void Windows::ClearCommandLine() {
   CommandLineBox* box = statform->sendtextbox;
@@ -142,7 +146,10 @@ void Windows::AddToHistory(const std::string& line, int limit) {
   if (history != nullptr) history->Append(line, limit);
 }
 
-void Windows::RefreshTerminal() { statform->statdata->Refresh(); }
+void Windows::RefreshTerminal() {
+  statform->statdata->Refresh();
+  statform->ShowLiveTail();
+}
 
 void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
 
@@ -157,6 +164,22 @@ void Windows::TerminalLoaded() {
   statform->Loaded();
   LoadHistoryWindow(*this);
   statform->FocusCommandLine();
+}
+
+void Windows::ShowHelp(const std::string& path) {
+  if (help == nullptr) {
+    // A window of its own beside the main one, closed with it.
+    help = new QTextBrowser(mdiForm1.get());
+    help->setObjectName("HelpWindow");
+    help->setWindowFlag(Qt::Window);
+    help->setOpenExternalLinks(true);
+    help->resize(760, 640);
+  }
+  help->setWindowTitle(ToQt(session.state.appTitle + " Help"));
+  help->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
+  help->show();
+  help->raise();
+  help->activateWindow();
 }
 
 void Windows::ShowMainWindow() {

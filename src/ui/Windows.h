@@ -7,9 +7,12 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <QString>
 #include <string>
 
 #include "app/View.h"
+
+class QTextBrowser;
 
 namespace kelda {
 
@@ -38,6 +41,8 @@ class Windows : public View {
   EdSelect* edSelect = nullptr;
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
+  // Help > Contents in a window of the program, once opened.
+  QTextBrowser* help = nullptr;
 
   void ShowMainCaption(std::string_view caption) override;
   void ShowTerminalCaption(std::string_view caption) override;
@@ -46,6 +51,9 @@ class Windows : public View {
   void ShowGauge(Gauge which, const GaugeState& gauge) override;
   void ShowTargets(const TargetsState& targets) override;
   std::string CommandLine() override;
+  // Typed text as bytes in the coding the game reads, and back.
+  std::string GameBytes(const QString& text) const;
+  QString FromGameBytes(const std::string& bytes) const;
   void SetCommandLine(const std::string& text) override;
   void ClearCommandLine() override;
   void MaskCommandLine(bool masked) override;
@@ -59,6 +67,7 @@ class Windows : public View {
   void ForgetMarks() override;
   void TerminalLoaded() override;
   void ShowMainWindow() override;
+  void ShowHelp(const std::string& path) override;
 
  private:
   // What the gauges and the target options show now.

@@ -51,7 +51,7 @@ TEST(FileMenu, ReconnectConnectsAgainToTheLastServerWithItsShortcut) {
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(PumpUntil([&] { return session.state.connection.connected; }));
   MDIForm1& window = *WindowsOf(session).mdiForm1;
-  EXPECT_EQ(window.MnuItemReconnect->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+  EXPECT_EQ(window.MnuItemReconnect->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   window.MnuItemReconnect->trigger();
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }));
   EXPECT_TRUE(program.desktop.inputs.empty());

@@ -25,6 +25,11 @@ std::string DefaultIni() {
   for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   for (const KeyWithDefault& key : key::kConnectionKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   ini = IniWith(key::kTelnetNegotiate.key.section, key::kTelnetNegotiate.key.key, nullptr, ini);
+  // The command line of old, too.
+  ini = IniWith(key::kRecall.key.section, key::kRecall.key.key, nullptr, ini);
+  for (const KeyWithDefault& key : key::kKeypadKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  // And the windows of old.
+  for (const KeyWithDefault& key : key::kDesktopMannersKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   return WithoutPlayRules(ini);
 }
 

@@ -16,10 +16,11 @@ namespace kelda::test {
 // The kelda.ini that ships with the program.
 std::string ShippedIni();
 // The same without the keys of the terminal for today's games, of the
-// connection's life, of telnet negotiation and of the rules of play: the
-// classic terminal, whose scrollback slots most tests read back, the two
-// boxes of Connect and their failure rules, every telnet option refused, and
-// the rules of old.
+// connection's life, of telnet negotiation, of the rules of play and of the
+// command line and windows of today: the classic terminal, whose scrollback
+// slots most tests read back, the two boxes of Connect and their failure
+// rules, every telnet option refused, the rules of old, and the command line
+// and the windows of old.
 std::string DefaultIni();
 // `ini` without the keys of the rules of play: the rules of old.
 std::string WithoutPlayRules(std::string ini);

@@ -137,6 +137,11 @@ void RecordingView::ShowMainWindow() {
   if (forward_) forward_->ShowMainWindow();
 }
 
+void RecordingView::ShowHelp(const std::string& path) {
+  Note("help shown: " + path);
+  if (forward_) forward_->ShowHelp(path);
+}
+
 void RecordingView::ForgetMarks() {
   Note("marks forgotten");
   if (forward_) forward_->ForgetMarks();

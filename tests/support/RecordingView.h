@@ -42,6 +42,7 @@ class RecordingView : public View {
   void ForgetMarks() override;
   void TerminalLoaded() override;
   void ShowMainWindow() override;
+  void ShowHelp(const std::string& path) override;
 
   // Every terminal caption, in order.
   std::vector<std::string> captions;

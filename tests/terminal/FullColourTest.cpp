@@ -184,13 +184,17 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
 
   QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
   EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
+  // Scrolled back, the window shows the newest lines in its foot: the part
+  // read back pages by the rows it has left.
+  const int readBack = static_cast<int>(Full(session).Model().RowsShown());
+  EXPECT_LT(readBack, shown);
   QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
-  const std::string top = "line " + std::to_string(100 - 3 * shown);
+  const std::string top = "line " + std::to_string(100 - 2 * shown - readBack);
   EXPECT_EQ(DrawnRows(surface).front(), top);
   PrintNumbered(5);
   EXPECT_EQ(DrawnRows(surface).front(), top) << "the player reads on while lines come";
   QCoreApplication::processEvents();
-  EXPECT_EQ(bar.maximum(), 105 - shown);
+  EXPECT_EQ(bar.maximum(), 105 - readBack);
 
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);
   EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));

@@ -20,6 +20,7 @@
 #include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/Scrollback.h"
 #include "ui/FindBar.h"
 #include "ui/Statform.h"
@@ -169,9 +170,13 @@ TEST_P(EveryTerminal, PageKeysScrollByAScreenAndCtrlEndReturnsToTheNewest) {
   QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
   const std::string top = Rows().front();
   // The classic window shows a line more than the screen it pages by; the
-  // full-colour one pages by all it shows.
+  // full-colour one pages by all it shows, and once scrolled back by the
+  // rows the newest lines in its foot leave it.
   const int lines = session.state.display.linesPerScreen;
-  const int shownFirst = GetParam().fullColour ? 100 - 3 * (lines + 1) : 100 - 3 * lines - 1;
+  const int readBack =
+      GetParam().fullColour ? static_cast<int>(static_cast<FullColourTerminal&>(*session.terminal).Model().RowsShown())
+                            : 0;
+  const int shownFirst = GetParam().fullColour ? 100 - 2 * (lines + 1) - readBack : 100 - 3 * lines - 1;
   EXPECT_EQ(top, "line " + std::to_string(shownFirst));
   QTest::keyClick(window.sendtextbox, Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_NE(Rows().front(), top);

@@ -1,0 +1,63 @@
+#include "command/WordCompletion.h"
+
+#include <gtest/gtest.h>
+
+#include "app/SharedState.h"
+#include "command/CommandLine.h"
+
+namespace kelda {
+namespace {
+
+TEST(RecentWords, KeepsTheNewestDistinctWordsOfGameLines) {
+  RecentWords words(8);
+  words.Heard("A goblin warrior, and 'Gobbo' the gob-lord, stand here.");
+  // Short words, quotes and dashes around a word are left out; a dash
+  // inside one stays.
+  EXPECT_EQ(words.StartingWith("gob"), (std::vector<std::string>{"gob-lord", "Gobbo", "goblin"}));
+  words.Heard("the goblin flees");
+  EXPECT_EQ(words.StartingWith("GOB"), (std::vector<std::string>{"goblin", "gob-lord", "Gobbo"}))
+      << "a word heard again is the newest; case is not looked at";
+  EXPECT_EQ(words.Size(), 8u);
+  EXPECT_TRUE(words.StartingWith("war").empty()) << "the oldest word goes when the store is full";
+  EXPECT_TRUE(words.StartingWith("goblin").empty()) << "a word as typed is no completion";
+}
+
+TEST(WordCompleter, TabCyclesThroughTheWordsAndBackToWhatWasTyped) {
+  WordCompleter completer;
+  completer.words.Heard("goblin warrior gobbler");
+  struct Step {
+    LineEdit typed;
+    std::optional<LineEdit> shown;
+  };
+  const std::vector<Step> steps = {
+      {{"kill gob", 8}, LineEdit{"kill gobbler", 12}},
+      {{"kill gobbler", 12}, LineEdit{"kill goblin", 11}},
+      {{"kill goblin", 11}, LineEdit{"kill gob", 8}},
+      {{"kill gob", 8}, LineEdit{"kill gobbler", 12}},
+      // An edit starts a fresh cycle; the text after the cursor stays.
+      {{"kill wa now", 7}, LineEdit{"kill warrior now", 12}},
+      {{"kill zz", 7}, LineEdit{"kill zz", 7}},  // no word: the line stays
+      {{"kill ", 5}, std::nullopt},              // nothing before the cursor
+      {{"", 0}, std::nullopt},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(completer.Complete(step.typed), step.shown) << step.typed.text;
+  }
+}
+
+TEST(FindInRecall, FindsTheNewestLineHoldingTheTextFromASlotOn) {
+  CommandLineState commandLine;
+  commandLine.recallBuffer = {"", "kill rat", "look", "Kill orc", "", ""};
+  commandLine.recallFilled = 3;
+  for (bool stopsAtOldest : {false, true}) {
+    commandLine.recallStopsAtOldest = stopsAtOldest;
+    EXPECT_EQ(FindInRecall(commandLine, "kill", 1), 1);
+    EXPECT_EQ(FindInRecall(commandLine, "kill", 2), 3) << "case is not looked at";
+    EXPECT_EQ(FindInRecall(commandLine, "kill", 4), std::nullopt);
+    EXPECT_EQ(FindInRecall(commandLine, "north", 1), std::nullopt);
+    EXPECT_EQ(FindInRecall(commandLine, "", 0), 1) << "slot 0 is the line being typed, never a match";
+  }
+}
+
+}  // namespace
+}  // namespace kelda

@@ -1,0 +1,106 @@
+// The full-colour terminal read back: the window splits, its foot keeps the
+// newest lines with a marker of how many came, and a command or Ctrl+End
+// joins it again.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/Session.h"
+#include "support/Network.h"
+#include "support/Surface.h"
+#include "terminal/FullColourTerminal.h"
+#include "ui/LiveTail.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+
+namespace kelda {
+namespace {
+
+using test::ConnectedProgram;
+using test::DrawnRows;
+using test::WindowsOf;
+
+std::string Numbered(int from, int to) {
+  std::string text;
+  for (int line = from; line < to; ++line) text += "line " + std::to_string(line) + "\r\n";
+  return text;
+}
+
+class LiveTailTest : public ::testing::Test {
+ protected:
+  LiveTailTest() : connected(Numbered(0, 100), test::ShippedIni()) {}
+
+  const TerminalModel& Model() { return dynamic_cast<FullColourTerminal&>(*session.terminal).Model(); }
+  bool WaitForLine(const std::string& text) {
+    return test::PumpUntil([&] {
+      std::vector<std::string> rows = DrawnRows(*session.surface);
+      if (window.liveTail != nullptr && window.liveTail->isVisible()) rows = DrawnRows(Tail());
+      return !rows.empty() && rows.back() == text;
+    });
+  }
+  const SurfaceRuns& Tail() { return window.liveTail->surface->Drawn(); }
+
+  ConnectedProgram connected;
+  Session& session = *connected.session;
+  Statform& window = *WindowsOf(session).statform;
+};
+
+TEST_F(LiveTailTest, ReadingBackSplitsTheWindowAndTheFootKeepsTheNewestLines) {
+  ASSERT_TRUE(WaitForLine("line 99"));
+  const int fullHeight = window.statdata->height();
+  ASSERT_NE(window.liveTail, nullptr);
+  EXPECT_FALSE(window.liveTail->isVisible());
+
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  ASSERT_TRUE(window.liveTail->isVisible());
+  EXPECT_LT(window.statdata->height(), fullHeight);
+  EXPECT_EQ(window.statdata->height() + window.liveTail->height(), fullHeight);
+  EXPECT_EQ(DrawnRows(Tail()).back(), "line 99");
+  EXPECT_EQ(DrawnRows(Tail()).size(), 5u);
+  const std::string readingAt = DrawnRows(*session.surface).front();
+  EXPECT_NE(DrawnRows(*session.surface).back(), "line 99");
+
+  connected.server.Send(Numbered(100, 103));
+  ASSERT_TRUE(WaitForLine("line 102"));
+  EXPECT_EQ(DrawnRows(*session.surface).front(), readingAt) << "the part read back stays";
+  EXPECT_TRUE(window.liveTail->marker->text().contains("3 new lines")) << window.liveTail->marker->text().toStdString();
+
+  // Sending a command joins them again, and its answer is in sight.
+  connected.Type("look");
+  ASSERT_TRUE(connected.WaitForServer("look\r\n"));
+  EXPECT_FALSE(window.liveTail->isVisible());
+  EXPECT_EQ(window.statdata->height(), fullHeight);
+  EXPECT_TRUE(Model().Following());
+
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  ASSERT_TRUE(window.liveTail->isVisible());
+  EXPECT_TRUE(window.liveTail->marker->text().contains("Scrolled back"));
+  QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_FALSE(window.liveTail->isVisible()) << "Ctrl+End joins them";
+  EXPECT_EQ(window.statdata->height(), fullHeight);
+}
+
+TEST_F(LiveTailTest, DraggingTheMarkerShowsMoreOfTheNewestLines) {
+  ASSERT_TRUE(WaitForLine("line 99"));
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  ASSERT_TRUE(window.liveTail->isVisible());
+  const int rowHeight = window.statdata->RowHeight();
+  const int tailHeight = window.liveTail->height();
+  QLabel* marker = window.liveTail->marker;
+  QTest::mousePress(marker, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(10, 5 - 3 * rowHeight),
+                   marker->mapToGlobal(QPointF(10, 5 - 3 * rowHeight)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(marker, &drag);
+  QTest::mouseRelease(marker, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5 - 3 * rowHeight));
+  EXPECT_EQ(window.liveTail->rows, 8);
+  EXPECT_EQ(window.liveTail->height(), tailHeight + 3 * rowHeight);
+  EXPECT_EQ(DrawnRows(Tail()).size(), 8u);
+  EXPECT_EQ(DrawnRows(Tail()).back(), "line 99");
+}
+
+}  // namespace
+}  // namespace kelda
