@@ -107,6 +107,11 @@ inline constexpr SettingKey kCriticalLevel{section::kCritical, "CriticalLevel"};
 inline constexpr SettingKey kCriticalAction{section::kCritical, "CriticalAction"};
 
 inline constexpr SettingKey kRunStyle{section::kShell, "RunStyle"};
+
+// Screen readers. "All": lines arriving in the terminal are told to
+// assistive technology as inserted text, once per batch; anything else
+// tells nothing (the text stays readable).
+inline constexpr KeyWithDefault kAnnounce{{"Accessibility", "Announce"}, "None"};
 }  // namespace key
 
 }  // namespace kelda

@@ -13,6 +13,7 @@
 
 namespace kelda {
 
+class Accessibility;
 class EdSelect;
 class FuncDefine;
 class GetaFont;
@@ -38,6 +39,8 @@ class Windows : public View {
   EdSelect* edSelect = nullptr;
   GetaFont* getaFont = nullptr;
   FuncDefine* funcDefine = nullptr;
+  // What screen readers get of the windows; belongs to the main window.
+  Accessibility* accessibility = nullptr;
 
   void ShowMainCaption(std::string_view caption) override;
   void ShowTerminalCaption(std::string_view caption) override;
