@@ -204,25 +204,34 @@ TerminalReader::TerminalReader(Session& session, Statform& statform)
 }
 
 const TerminalText& TerminalReader::Text() {
-  CatchUp(built_);
+  CatchUp();
   return text_;
 }
 
 void TerminalReader::LinesMayHaveChanged() {
-  if (scheduled_ || !Listening()) return;
+  if (!announce || scheduled_) return;
+  if (!Listening()) {
+    unheard_ = true;
+    return;
+  }
   scheduled_ = true;
   // Once the batch is done and the window's events run again: one event for
   // all the lines of the batch.
   QTimer::singleShot(0, this, [this] {
     scheduled_ = false;
-    CatchUp(built_ && announce);
+    CatchUp();
   });
 }
 
-void TerminalReader::CatchUp(bool tell) {
+void TerminalReader::CatchUp() {
   if (!session_.terminal) return;
   TerminalText::Change change = text_.Update(session_.terminal->Lines(), session_.terminal->ShownAs());
+  // The first text, and lines that came while no screen reader listened,
+  // are read rather than told: a reader that starts late is not flooded
+  // with the whole scrollback.
+  const bool tell = announce && built_ && !unheard_;
   built_ = true;
+  unheard_ = false;
   if (!tell || change.Empty() || !Listening()) return;
   QObject* surface = statform_.statdata;
   if (change.removedFront > 0) {

@@ -67,7 +67,7 @@ class TerminalReader : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CatchUp(bool tell);
+  void CatchUp();
   bool MoveKey(int key, Qt::KeyboardModifiers modifiers);
   void TellCaret(bool selectionChanged);
 
@@ -76,6 +76,7 @@ class TerminalReader : public QObject {
   TerminalText text_;
   bool built_ = false;
   bool scheduled_ = false;
+  bool unheard_ = false;  // lines came while no screen reader listened
   bool reading_ = false;
   // Kept as places of the scrollback, so they stay on their text while old
   // lines go.

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -28,6 +29,10 @@
 #include "ui/Statform.h"
 #include "ui/TerminalSurface.h"
 #include "ui/Windows.h"
+#include "ui/dialogs/EdSelect.h"
+#include "ui/dialogs/FuncDefine.h"
+#include "ui/dialogs/GetaFont.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 namespace {
@@ -294,6 +299,58 @@ TEST(Gauges, AreNamedWithTheirValue) {
   EXPECT_EQ(Accessible(window.Mana)->text(QAccessible::Name), "MP 30 of 100");
   EXPECT_EQ(Accessible(window.Carry)->text(QAccessible::Name), "CR 20 of 50");
   EXPECT_EQ(GaugeName(Gauge::Hits, GaugeState{std::int16_t{7}, 0}, 0), "HP 7");
+}
+
+// The widgets of a window that take the keyboard, in the order Tab visits
+// them.
+std::vector<QWidget*> TabOrder(QWidget* window) {
+  std::vector<QWidget*> order;
+  QWidget* first = nullptr;
+  for (QWidget* next = window->nextInFocusChain(); next != window && next != first; next = next->nextInFocusChain()) {
+    if (first == nullptr) first = next;
+    if (window->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()) order.push_back(next);
+  }
+  return order;
+}
+
+QStringList Names(const std::vector<QWidget*>& widgets) {
+  QStringList names;
+  for (QWidget* widget : widgets) {
+    // On this desktop Qt names a drop-down list by the choice it shows and
+    // leaves its own name to the name it was given.
+    names << (qobject_cast<QComboBox*>(widget) ? widget->accessibleName()
+                                                : QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+  }
+  return names;
+}
+
+TEST(Dialogs, EveryFieldIsNamedAndTabGoesInReadingOrder) {
+  TestProgram program;
+  Session& session = program.Start();
+  Windows& windows = WindowsOf(session);
+  EditFunctionKeysCommand(windows);
+  ChangeScreenSettingsCommand(windows);
+  SetDefaultEditorCommand(windows);
+  QCoreApplication::processEvents();
+
+  QStringList keys;
+  for (int number = 1; number <= 16; ++number) keys << QString("F%1").arg(number);
+  struct Case {
+    QWidget* window;
+    QStringList names;  // what Tab visits, in order
+  } cases[] = {
+      {windows.funcDefine, keys + QStringList{"Done", "Cancel"}},
+      {windows.getaFont,
+       {"Font", "Size", "Bold", "Italic", "Underline", "Strikethru", "ANSI Support", "# of lines per screen",
+        "Okay"}},
+      {windows.edSelect, {"Drive", "Folders", "Programs in the folder", "Set Editor to:"}},
+      {windows.history, {"Change amount of History", "Command history", "Append History to History.txt",
+                         "Do the Command"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.window, nullptr);
+    EXPECT_EQ(Names(TabOrder(c.window)), c.names) << c.window->objectName().toStdString();
+  }
 }
 
 }  // namespace
