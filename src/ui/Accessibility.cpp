@@ -122,9 +122,7 @@ class AccessibleTerminal : public QAccessibleWidget, public QAccessibleTextInter
 class AccessibleImageButton : public QAccessibleWidget {
  public:
   explicit AccessibleImageButton(QWidget* image)
-      : QAccessibleWidget(image, IsSwitch(image) ? QAccessible::CheckBox : QAccessible::Button) {
-    if (IsSwitch(image)) addControllingSignal(QStringLiteral("clicked()"));
-  }
+      : QAccessibleWidget(image, IsSwitch(image) ? QAccessible::CheckBox : QAccessible::Button) {}
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
@@ -140,7 +138,6 @@ class AccessibleImageButton : public QAccessibleWidget {
   void doAction(const QString& action) override {
     if (action == toggleAction() || action == pressAction()) emit static_cast<ImageButton*>(widget())->clicked();
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
   static bool IsSwitch(const QWidget* image) { return image->property(kSwitchProperty).toBool(); }
 

@@ -35,15 +35,10 @@ std::size_t ColumnInLine(const QString& line, int offset) {
 QString TerminalText::Readable(std::u32string_view shown) {
   QString text;
   text.reserve(static_cast<qsizetype>(shown.size()));
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    char32_t c = shown[i];
-    if (c == U'\r') {
-      // A CR LF pair is one line end: its CR stays a blank, so that each
-      // character shown is one character read.
-      text.append(i + 1 < shown.size() && shown[i + 1] == U'\n' ? QChar(u' ') : QChar(u'\n'));
-    } else if (c == U'\n') {
-      text.append(QChar(u'\n'));
-    } else if (c < 0x20 || c == 0x7F) {
+  for (char32_t c : shown) {
+    // A control character that got this far is a blank: one character read
+    // for each character shown, and no line end inside a line.
+    if (c < 0x20 || c == 0x7F) {
       text.append(QChar(u' '));
     } else {
       AppendCharacter(text, c);

@@ -53,9 +53,8 @@ class TerminalText {
   std::uint64_t FirstLine() const { return first_; }
   std::uint64_t EndLine() const { return first_ + lines_.size(); }
 
-  // A line as the reader gets it: sequences left out, line ends inside it
-  // as "\n", other control characters as blanks, one character for each
-  // character shown.
+  // A line as the reader gets it: what it shows (sequences and controls
+  // left out), one character for each character shown.
   static QString Readable(std::u32string_view shown);
 
  private:
