@@ -427,7 +427,8 @@ void Accessibility::BuildMenuItems() {
 
 void Accessibility::TerminalLoaded() {
   reader->announce = EqualsNoCase(Trim(ReadSetting(session_, key::kAnnounce)), "All");
-  reader->Text();
+  // A screen reader already listening is told of lines from the first on.
+  if (Listening()) reader->Text();
 }
 
 void Accessibility::SwitchShown(Switch which, bool on) {
