@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QAction>
 #include <QActionGroup>
 #include <QFocusEvent>
@@ -344,6 +345,13 @@ bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Escape && !statform_.findBar->isVisible()) {
     StopReading();
+    return true;
+  }
+  // Typing goes back to the command line, with the key typed there.
+  const QString typed = key->text();
+  if (!typed.isEmpty() && typed.front().isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    StopReading();
+    QCoreApplication::sendEvent(statform_.sendtextbox, key);
     return true;
   }
   return MoveKey(key->key(), key->modifiers());

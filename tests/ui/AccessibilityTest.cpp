@@ -144,14 +144,16 @@ TEST_P(EveryTerminal, TextHoldsTheLinesInOrderWithoutSequences) {
   EXPECT_EQ(inserted[0].text, (before > 0 ? "\n" : "") + lines);
   EXPECT_EQ(text->text(inserted[0].position, text->characterCount()), inserted[0].text);
 
-  // The next batch is one event of its own, at the end.
+  // The next batch is one event of its own, at the end, however many
+  // receives it took.
   const int end = text->characterCount();
   ProcessIncoming(session, {"\nThe orc dies.\r"});
+  ProcessIncoming(session, {"\nYou win.\r"});
   QCoreApplication::processEvents();
   inserted = caught.Of(QAccessible::TextInserted, surface);
   ASSERT_EQ(inserted.size(), 2u);
   EXPECT_EQ(inserted[1].position, end);
-  EXPECT_EQ(inserted[1].text, "\nThe orc dies.");
+  EXPECT_EQ(inserted[1].text, "\nThe orc dies.\nYou win.");
 
   // A line reads as a line.
   int start = 0;
@@ -197,6 +199,12 @@ TEST_P(EveryTerminal, TheKeyboardReadsLineByLineAndGoesBack) {
   QTest::keyClick(statform.statdata, Qt::Key_Escape);
   EXPECT_FALSE(reader.Reading());
   EXPECT_FALSE(statform.statdata->keepsFocus);
+
+  // A letter typed while reading goes to the command line.
+  windows.accessibility->readTerminal->trigger();
+  QTest::keyClick(statform.statdata, Qt::Key_N, Qt::NoModifier);
+  EXPECT_FALSE(reader.Reading());
+  EXPECT_EQ(statform.sendtextbox->text(), "n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryTerminal, ::testing::Values(Mode{"Classic", false}, Mode{"Full", true}),
