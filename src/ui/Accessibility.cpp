@@ -471,9 +471,19 @@ void Accessibility::GaugeShown(Gauge which, const GaugeState& gauge) {
 
 void Accessibility::TargetsShown(const TargetsState& targets) {
   MDIForm1& window = *windows_.mdiForm1;
-  SetNameIfChanged(window.AutoTarget, QString("Automatic target ") + ToQt(TargetCaption(window.AutoTarget)));
-  SetNameIfChanged(window.ManualTarget, QString("Manual target ") + ToQt(TargetCaption(window.ManualTarget)));
-  if (autoTarget == nullptr) return;
+  // Game lines bring the automatic target again and again: only a change
+  // is named.
+  if (targets.autoTarget != namedAuto_ || !named_) {
+    SetNameIfChanged(window.AutoTarget, QString("Automatic target ") + ToQt(TargetCaption(window.AutoTarget)));
+  }
+  if (targets.manualTarget != namedManual_ || !named_) {
+    SetNameIfChanged(window.ManualTarget, QString("Manual target ") + ToQt(TargetCaption(window.ManualTarget)));
+  }
+  named_ = true;
+  namedAuto_ = targets.autoTarget;
+  namedManual_ = targets.manualTarget;
+  if (autoTarget == nullptr || (checkedTarget_ && *checkedTarget_ == targets.selected)) return;
+  checkedTarget_ = targets.selected;
   for (QAction* action : {autoTarget, manualTarget}) {
     const bool on = (action == autoTarget && targets.selected == TargetOption::Auto) ||
                     (action == manualTarget && targets.selected == TargetOption::Manual);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/SharedState.h"
@@ -115,6 +116,11 @@ class Accessibility : public QObject {
 
   Windows& windows_;
   Session& session_;
+  // The targets as last named and checked.
+  std::string namedAuto_;
+  std::string namedManual_;
+  bool named_ = false;
+  std::optional<TargetOption> checkedTarget_;
 };
 
 // The accessible name of a gauge: "HP 75 of 100".
