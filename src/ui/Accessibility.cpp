@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <tuple>
 
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
@@ -232,8 +234,8 @@ void TerminalReader::CatchUp() {
   unheard_ = false;
   if (!tell || change.Empty() || !Listening()) return;
   QObject* surface = statform_.statdata;
-  if (change.removedFront > 0) {
-    QAccessibleTextRemoveEvent removed(surface, 0, QString(change.removedFront, QChar(u' ')));
+  if (!change.removed.isEmpty()) {
+    QAccessibleTextRemoveEvent removed(surface, 0, change.removed);
     QAccessible::updateAccessibility(&removed);
   }
   if (change.replaced.isEmpty()) {
@@ -310,8 +312,15 @@ bool TerminalReader::MoveKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool control = modifiers & Qt::ControlModifier;
   int to = caret;
   switch (key) {
-    case Qt::Key_Left: to = std::max(caret - 1, 0); break;
-    case Qt::Key_Right: to = std::min(caret + 1, text.Length()); break;
+    // A character beyond the first 65536 is two of the text: stepped over whole.
+    case Qt::Key_Left:
+      to = std::max(caret - 1, 0);
+      if (to > 0 && text.Text()[to].isLowSurrogate()) --to;
+      break;
+    case Qt::Key_Right:
+      to = std::min(caret + 1, text.Length());
+      if (to < text.Length() && text.Text()[to].isLowSurrogate()) ++to;
+      break;
     case Qt::Key_Home: to = control ? 0 : text.LineStart(caret); break;
     case Qt::Key_End: to = control ? text.LineStart(text.Length()) : text.LineEnd(caret); break;
     case Qt::Key_Up:

@@ -96,10 +96,10 @@ TerminalText::Change TerminalText::Update(const SearchedLines& lines, const Find
 
   if (lines_.size() > kKeptLines + kDropStep) {
     const std::size_t drop = lines_.size() - kKeptLines;
-    change.removedFront = StartOfIndex(drop);
+    change.removed = Text().left(StartOfIndex(drop));
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
     first_ += drop;
-    change.position -= change.removedFront;
+    change.position -= static_cast<int>(change.removed.size());
     stale_ = true;
   }
   return change;

@@ -24,13 +24,13 @@ class TerminalText {
 
   // What one update changed, in offsets of the text.
   struct Change {
-    int removedFront = 0;  // characters gone from the start (before the rest)
+    QString removed;  // the text gone from the start (before the rest)
     // Characters from `position` on that were replaced (a line that changed
     // in place, or everything after the terminal started afresh).
     QString replaced;
     int position = 0;
     QString inserted;  // the text now from `position` on
-    bool Empty() const { return removedFront == 0 && replaced.isEmpty() && inserted.isEmpty(); }
+    bool Empty() const { return removed.isEmpty() && replaced.isEmpty() && inserted.isEmpty(); }
   };
 
   // Takes in what the terminal holds now. The newest line held before is

@@ -69,13 +69,14 @@ TEST(TerminalText, LetsTheOldestGoInStepsAndStartsAfreshAfterAReset) {
 
   // Up to a step more is held; past it, the oldest step goes at once.
   for (std::size_t i = 0; i < TerminalText::kDropStep; ++i) lines.text.push_back("more");
-  EXPECT_EQ(text.Update(lines.Lines(), {}).removedFront, 0);
+  EXPECT_TRUE(text.Update(lines.Lines(), {}).removed.isEmpty());
   lines.text.push_back("last");
   const int before = text.Length();
   TerminalText::Change change = text.Update(lines.Lines(), {});
-  EXPECT_GT(change.removedFront, 0);
+  EXPECT_TRUE(change.removed.startsWith("line 0\nline 1\n"));
+  EXPECT_TRUE(change.removed.endsWith("line 500\n"));
   EXPECT_EQ(text.EndLine() - text.FirstLine(), TerminalText::kKeptLines);
-  EXPECT_EQ(change.position, before - change.removedFront);
+  EXPECT_EQ(change.position, before - change.removed.size());
   EXPECT_EQ(change.inserted, "\nlast");
   EXPECT_TRUE(text.Text().endsWith("more\nlast"));
 
