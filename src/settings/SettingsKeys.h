@@ -216,6 +216,11 @@ inline constexpr KeyWithDefault kHelpWindow{{section::kDisplay, "HelpWindow"}, "
 inline constexpr KeyWithDefault kWatchTriggerFile{{"Triggers", "WatchFile"}, "0"};
 inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions, kBoxTitle, kPrimarySelection, kHelpWindow,
                                                          kWatchTriggerFile};
+
+// Screen readers. "All": lines arriving in the terminal are told to
+// assistive technology as inserted text, once per batch; anything else
+// tells nothing (the text stays readable).
+inline constexpr KeyWithDefault kAnnounce{{"Accessibility", "Announce"}, "None"};
 }  // namespace key
 
 }  // namespace kelda

@@ -19,6 +19,7 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
 
   findText = new QLineEdit(this);
   findText->setObjectName("findText");
+  findText->setAccessibleName("Find");
   findText->setPlaceholderText("Find in the scrollback");
   findText->setMinimumWidth(180);
   findPrevious = new QPushButton("Previous", this);
@@ -34,6 +35,7 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   status->setMinimumWidth(70);
   closeButton = new QPushButton("x", this);
   closeButton->setObjectName("findClose");
+  closeButton->setAccessibleName("Close the find bar");
   closeButton->setToolTip("Close the find bar (Escape)");
   closeButton->setFixedWidth(closeButton->sizeHint().height());
   for (QPushButton* button : {findPrevious, findNext, closeButton}) {

@@ -291,7 +291,7 @@ void TerminalSurface::mouseMoveEvent(QMouseEvent* event) {
 
 void TerminalSurface::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  emit gotFocus();
+  if (!keepsFocus) emit gotFocus();
 }
 
 void TerminalSurface::keyPressEvent(QKeyEvent* event) {

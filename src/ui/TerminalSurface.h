@@ -62,6 +62,9 @@ class TerminalSurface : public QWidget {
   // The height of one row of the surface's font.
   int RowHeight() const;
 
+  // While set, the surface keeps the focus it gets (the keyboard reads the
+  // terminal); otherwise the focus goes on to the command line.
+  bool keepsFocus = false;
   // Keys pressed while the surface has the focus go here.
   std::function<bool(QKeyEvent* event)> onKey;
   // The mouse: a press starts a selection at a place, a drag extends it.

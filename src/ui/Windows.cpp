@@ -12,6 +12,7 @@
 #include "platform/TextRules.h"
 #include "terminal/Caption.h"
 #include "terminal/Terminal.h"
+#include "ui/Accessibility.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
@@ -34,8 +35,10 @@ void Uncheck(QRadioButton* option) {
 }  // namespace
 
 Windows::Windows(Session& session) : session(session) {
+  InstallAccessibleInterfaces();
   mdiForm1 = std::make_unique<MDIForm1>(*this);
   statform = new Statform(*this);
+  accessibility = new Accessibility(*this);
 }
 
 Windows::~Windows() {
@@ -46,7 +49,12 @@ Windows::~Windows() {
 
 void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(ShownMainCaption(session, caption)); }
 
-void Windows::ShowTerminalCaption(std::string_view) { statform->CaptionChanged(); }
+// Every line printed sets the caption: the reader looks for new lines once
+// the batch is done.
+void Windows::ShowTerminalCaption(std::string_view) {
+  statform->CaptionChanged();
+  accessibility->TerminalRefreshed();
+}
 
 void Windows::ShowSwitch(Switch which, bool on) {
   MDIForm1& window = *mdiForm1;
@@ -65,6 +73,7 @@ void Windows::ShowSwitch(Switch which, bool on) {
       break;
     case Switch::AlternateCr: window.mnualtcrhandle->setChecked(on); break;
   }
+  accessibility->SwitchShown(which, on);
 }
 
 void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
@@ -74,7 +83,10 @@ void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
   MDIForm1& window = *mdiForm1;
   GaugeLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
   std::optional<GaugeState>& shown = shownGauges_[static_cast<std::size_t>(which)];
-  if (!shown || shown->value != gauge.value) label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
+  if (!shown || shown->value != gauge.value) {
+    label->setText(gauge.value ? ToQt(Decimal(*gauge.value)) : QString());
+    accessibility->GaugeShown(which, gauge);
+  }
   label->SetBackground(gauge.colour);
   shown = gauge;
 }
@@ -95,6 +107,7 @@ void Windows::ShowTargets(const TargetsState& targets) {
       Uncheck(window.ManualTarget);
       break;
   }
+  accessibility->TargetsShown(targets);
   if (!targets.colour || targets.colour == shownTargets_.colour) return;
   shownTargets_.colour = targets.colour;
   const QColor colour(static_cast<QRgb>(*targets.colour));
@@ -149,6 +162,7 @@ void Windows::AddToHistory(const std::string& line, int limit) {
 void Windows::RefreshTerminal() {
   statform->statdata->Refresh();
   statform->ShowLiveTail();
+  accessibility->TerminalRefreshed();
 }
 
 void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
@@ -162,6 +176,7 @@ void Windows::ForgetMarks() { statform->ForgetMarks(); }
 
 void Windows::TerminalLoaded() {
   statform->Loaded();
+  accessibility->TerminalLoaded();
   LoadHistoryWindow(*this);
   statform->FocusCommandLine();
 }

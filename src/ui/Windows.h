@@ -16,6 +16,7 @@ class QTextBrowser;
 
 namespace kelda {
 
+class Accessibility;
 class EdSelect;
 class FuncDefine;
 class GetaFont;
@@ -43,6 +44,8 @@ class Windows : public View {
   FuncDefine* funcDefine = nullptr;
   // Help > Contents in a window of the program, once opened.
   QTextBrowser* help = nullptr;
+  // What screen readers get of the windows; belongs to the main window.
+  Accessibility* accessibility = nullptr;
 
   void ShowMainCaption(std::string_view caption) override;
   void ShowTerminalCaption(std::string_view caption) override;

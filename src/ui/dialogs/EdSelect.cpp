@@ -50,12 +50,15 @@ EdSelect::EdSelect(Windows& windows) : QWidget(nullptr), windows_(windows), sess
 
   Drive1 = new QComboBox(this);
   Drive1->setObjectName("Drive1");
+  Drive1->setAccessibleName("Drive");
   for (const QFileInfo& root : QDir::drives()) Drive1->addItem(root.absoluteFilePath());
   Dir1 = new QListWidget(this);
   Dir1->setObjectName("Dir1");
+  Dir1->setAccessibleName("Folders");
   Dir1->setToolTip("Double-click a folder to open it");
   File1 = new QListWidget(this);
   File1->setObjectName("File1");
+  File1->setAccessibleName("Programs in the folder");
   File1->setToolTip("The programs in the folder: click the editor to use");
   EdName = new QPushButton("Set Editor to:", this);
   EdName->setObjectName("EdName");

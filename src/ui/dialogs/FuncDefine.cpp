@@ -42,6 +42,7 @@ FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
     frame->setObjectName("Frame" + QString::number(number));
     auto* box = new QLineEdit(frame);
     box->setObjectName(name);
+    box->setAccessibleName(name);  // its frame's caption, which readers do not join to it
     // A box holds no more than kelda.ini keeps, so Done saves what is seen.
     box->setMaxLength(kMaxStoredLength);
     box->setValidator(new SettingsTextValidator(box));

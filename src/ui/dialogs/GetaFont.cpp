@@ -100,6 +100,8 @@ GetaFont::GetaFont(Windows& windows) : DialogWindow(windows, "GetaFont") {
   FontLabel = new QLabel("Fo&nt:", this);
   FontLabel->setObjectName("FontLabel");
   FontLabel->setBuddy(Fontbox);
+  // A list takes no name from its label for screen readers: it is given one.
+  Fontbox->setAccessibleName("Font");
 
   sizefont = new QListWidget(this);
   sizefont->setObjectName("sizefont");
@@ -107,6 +109,7 @@ GetaFont::GetaFont(Windows& windows) : DialogWindow(windows, "GetaFont") {
   SizeLabel = new QLabel("Si&ze:", this);
   SizeLabel->setObjectName("SizeLabel");
   SizeLabel->setBuddy(sizefont);
+  sizefont->setAccessibleName("Size");
 
   AttributesFrame = new QGroupBox("Select Attributes", this);
   AttributesFrame->setObjectName("AttributesFrame");

@@ -36,6 +36,7 @@ History::History(Windows& windows) : QWidget(nullptr), windows_(windows), sessio
   ChgHistoryValue->setObjectName("ChgHistoryValue");
   HistoryBox = new QListWidget(this);
   HistoryBox->setObjectName("HistoryBox");
+  HistoryBox->setAccessibleName("Command history");
   HistoryBox->setSelectionMode(QAbstractItemView::SingleSelection);
   Label1 = new QLabel("Double-Click on a line to place it on the command line", this);
   Label1->setObjectName("Label1");

@@ -1,0 +1,506 @@
+#include "ui/Accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QAction>
+#include <QActionGroup>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <tuple>
+
+#include "app/MainWindowCommands.h"
+#include "app/Session.h"
+#include "automation/Targets.h"
+#include "platform/TextRules.h"
+#include "settings/SettingsKeys.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalOptions.h"
+#include "ui/FindBar.h"
+#include "ui/Latin1.h"
+#include "ui/MDIForm1.h"
+#include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
+#include "ui/Windows.h"
+
+namespace kelda {
+
+namespace {
+
+const char* const kSwitchProperty = "keldaSwitch";
+
+// A screen reader listens (the desktop's accessibility is on): without one,
+// nothing of the reader's is worked out at all.
+bool Listening() { return QAccessible::isActive(); }
+
+TerminalReader* ReaderOf(QObject* surface) {
+  return surface->findChild<TerminalReader*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The terminal surface: read-only lines of text, with the reader's caret.
+class AccessibleTerminal : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit AccessibleTerminal(QWidget* surface) : QAccessibleWidget(surface, QAccessible::Terminal) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text which) const override {
+    if (which == QAccessible::Name) return QStringLiteral("Game text");
+    if (which == QAccessible::Description) {
+      return QStringLiteral("The game's lines. Ctrl+Shift+T reads them with the arrow keys; "
+                            "Escape goes back to the command line.");
+    }
+    return QAccessibleWidget::text(which);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.multiLine = true;
+    state.editable = false;
+    state.selectableText = true;
+    return state;
+  }
+
+  // The text interface.
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    auto selected = Reader() ? Reader()->Selection() : std::nullopt;
+    if (index == 0 && selected) std::tie(*start, *end) = *selected;
+  }
+  int selectionCount() const override { return Reader() && Reader()->Selection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {
+    if (Reader()) Reader()->ClearSelection();
+  }
+  void setSelection(int, int start, int end) override {
+    if (!Reader()) return;
+    Reader()->MoveCaret(start, false);
+    Reader()->MoveCaret(end, true);
+  }
+  int cursorPosition() const override { return Reader() ? Reader()->Caret() : 0; }
+  void setCursorPosition(int position) override {
+    if (Reader()) Reader()->MoveCaret(position, false);
+  }
+  QString text(int start, int end) const override {
+    if (!Reader()) return {};
+    const QString& all = Reader()->Text().Text();
+    start = std::clamp(start, 0, static_cast<int>(all.size()));
+    end = end < 0 ? static_cast<int>(all.size()) : std::clamp(end, start, static_cast<int>(all.size()));
+    return all.mid(start, end - start);
+  }
+  int characterCount() const override { return Reader() ? Reader()->Text().Length() : 0; }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint& point) const override {
+    auto* surface = static_cast<TerminalSurface*>(widget());
+    std::optional<LinePlace> place = surface->PlaceAt(surface->mapFromGlobal(point));
+    if (!place || !Reader()) return -1;
+    return Reader()->Text().OffsetOf(*place);
+  }
+  void scrollToSubstring(int start, int) override {
+    if (Reader()) Reader()->Reveal(start);
+  }
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = 0;
+    *end = std::max(characterCount(), offset);
+    return {};
+  }
+
+ private:
+  TerminalReader* Reader() const { return ReaderOf(object()); }
+};
+
+// A switch image is a check button; the link-dead image a push button.
+class AccessibleImageButton : public QAccessibleWidget {
+ public:
+  explicit AccessibleImageButton(QWidget* image)
+      : QAccessibleWidget(image, IsSwitch(image) ? QAccessible::CheckBox : QAccessible::Button) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (IsSwitch(widget())) {
+      state.checkable = true;
+      state.checked = On();
+    }
+    return state;
+  }
+  QStringList actionNames() const override {
+    return {IsSwitch(widget()) ? toggleAction() : pressAction()};
+  }
+  void doAction(const QString& action) override {
+    if (action == toggleAction() || action == pressAction()) emit static_cast<ImageButton*>(widget())->clicked();
+  }
+
+  static bool IsSwitch(const QWidget* image) { return image->property(kSwitchProperty).toBool(); }
+
+ private:
+  bool On() const {
+    auto* window = qobject_cast<MDIForm1*>(widget()->window());
+    return window != nullptr && SwitchShowsOn(*window, static_cast<const ImageButton*>(widget()));
+  }
+};
+
+QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
+  if (!object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (className == QLatin1String("kelda::TerminalSurface")) return new AccessibleTerminal(widget);
+  if (className == QLatin1String("kelda::ImageButton")) return new AccessibleImageButton(widget);
+  return nullptr;
+}
+
+// The switch's check state changed (the reader asks for the new one).
+void TellCheckedChanged(QObject* object) {
+  if (!Listening()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(object, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void SetNameIfChanged(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
+}  // namespace
+
+void InstallAccessibleInterfaces() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(MakeInterface);
+}
+
+QString GaugeName(Gauge which, const GaugeState& gauge, int maximum) {
+  const QString name = which == Gauge::Hits ? "HP" : which == Gauge::Mana ? "MP" : "CR";
+  if (!gauge.value) return name + " no reading yet";
+  if (maximum <= 0) return QString("%1 %2").arg(name).arg(*gauge.value);
+  return QString("%1 %2 of %3").arg(name).arg(*gauge.value).arg(maximum);
+}
+
+// ---- The terminal reader ----
+
+TerminalReader::TerminalReader(Session& session, Statform& statform)
+    : QObject(statform.statdata), session_(session), statform_(statform) {
+  TerminalSurface* surface = statform.statdata;
+  surface->installEventFilter(this);
+  // The mouse's selection is the reader's selection too.
+  auto select = surface->onSelect;
+  surface->onSelect = [this, select](LinePlace place, bool extend) {
+    if (!extend || !anchor_) anchor_ = place;
+    caret_ = place;
+    if (select) select(place, extend);
+  };
+}
+
+const TerminalText& TerminalReader::Text() {
+  CatchUp();
+  return text_;
+}
+
+void TerminalReader::LinesMayHaveChanged() {
+  if (!announce || scheduled_) return;
+  if (!Listening()) {
+    unheard_ = true;
+    return;
+  }
+  scheduled_ = true;
+  // Once the batch is done and the window's events run again: one event for
+  // all the lines of the batch.
+  QTimer::singleShot(0, this, [this] {
+    scheduled_ = false;
+    CatchUp();
+  });
+}
+
+void TerminalReader::CatchUp() {
+  if (!session_.terminal) return;
+  TerminalText::Change change = text_.Update(session_.terminal->Lines(), session_.terminal->ShownAs());
+  // The first text, and lines that came while no screen reader listened,
+  // are read rather than told: a reader that starts late is not flooded
+  // with the whole scrollback.
+  const bool tell = announce && built_ && !unheard_;
+  built_ = true;
+  unheard_ = false;
+  if (!tell || change.Empty() || !Listening()) return;
+  QObject* surface = statform_.statdata;
+  if (!change.removed.isEmpty()) {
+    QAccessibleTextRemoveEvent removed(surface, 0, change.removed);
+    QAccessible::updateAccessibility(&removed);
+  }
+  if (change.replaced.isEmpty()) {
+    QAccessibleTextInsertEvent inserted(surface, change.position, change.inserted);
+    QAccessible::updateAccessibility(&inserted);
+  } else {
+    QAccessibleTextUpdateEvent updated(surface, change.position, change.replaced, change.inserted);
+    QAccessible::updateAccessibility(&updated);
+  }
+}
+
+int TerminalReader::Caret() { return Text().OffsetOf(caret_); }
+
+std::optional<std::pair<int, int>> TerminalReader::Selection() {
+  if (!anchor_ || *anchor_ == caret_) return std::nullopt;
+  int from = Text().OffsetOf(*anchor_);
+  int to = text_.OffsetOf(caret_);
+  if (from == to) return std::nullopt;
+  return std::minmax(from, to);
+}
+
+void TerminalReader::MoveCaret(int offset, bool extend) {
+  const bool hadSelection = Selection().has_value();
+  const LinePlace place = Text().PlaceOf(offset);
+  // Through the surface's selection, so that what the keyboard selects is
+  // shown and copied as a mouse selection is.
+  statform_.statdata->onSelect(place, extend);
+  Reveal(offset);
+  TellCaret(hadSelection || Selection().has_value());
+}
+
+void TerminalReader::ClearSelection() { MoveCaret(Caret(), false); }
+
+void TerminalReader::Reveal(int offset) {
+  if (session_.terminal && !text_.Empty()) session_.terminal->Reveal(text_.PlaceOf(offset));
+}
+
+void TerminalReader::TellCaret(bool selectionChanged) {
+  if (!Listening()) return;
+  QObject* surface = statform_.statdata;
+  QAccessibleTextCursorEvent moved(surface, Caret());
+  QAccessible::updateAccessibility(&moved);
+  if (!selectionChanged) return;
+  auto selected = Selection();
+  QAccessibleTextSelectionEvent selection(surface, selected ? selected->first : -1, selected ? selected->second : -1);
+  QAccessible::updateAccessibility(&selection);
+}
+
+void TerminalReader::StartReading() {
+  TerminalSurface* surface = statform_.statdata;
+  const TerminalText& text = Text();
+  // Reading starts at the newest line, from where the older ones are a key
+  // away.
+  if (!reading_ || caret_.line < text.FirstLine() || caret_.line >= text.EndLine()) {
+    anchor_.reset();
+    caret_ = text.PlaceOf(text.LineStart(text.Length()));
+  }
+  reading_ = true;
+  surface->keepsFocus = true;
+  statform_.FocusCommandLine();  // the terminal window comes to the front
+  surface->setFocus(Qt::ShortcutFocusReason);
+  TellCaret(false);
+}
+
+void TerminalReader::StopReading() {
+  reading_ = false;
+  statform_.statdata->keepsFocus = false;
+  statform_.FocusCommandLine();
+}
+
+bool TerminalReader::MoveKey(int key, Qt::KeyboardModifiers modifiers) {
+  const TerminalText& text = Text();
+  const int caret = Caret();
+  const bool control = modifiers & Qt::ControlModifier;
+  int to = caret;
+  switch (key) {
+    // A character beyond the first 65536 is two of the text: stepped over whole.
+    case Qt::Key_Left:
+      to = std::max(caret - 1, 0);
+      if (to > 0 && text.Text()[to].isLowSurrogate()) --to;
+      break;
+    case Qt::Key_Right:
+      to = std::min(caret + 1, text.Length());
+      if (to < text.Length() && text.Text()[to].isLowSurrogate()) ++to;
+      break;
+    case Qt::Key_Home: to = control ? 0 : text.LineStart(caret); break;
+    case Qt::Key_End: to = control ? text.LineStart(text.Length()) : text.LineEnd(caret); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const int start = text.LineStart(caret);
+      const int column = caret - start;
+      if (key == Qt::Key_Up && start == 0) return true;
+      if (key == Qt::Key_Down && text.LineEnd(caret) >= text.Length()) return true;
+      const int other = key == Qt::Key_Up ? text.LineStart(start - 1) : text.LineEnd(caret) + 1;
+      to = std::min(other + column, text.LineEnd(other));
+      break;
+    }
+    default: return false;
+  }
+  MoveCaret(to, modifiers & Qt::ShiftModifier);
+  return true;
+}
+
+bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != statform_.statdata) return false;
+  if (event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // A menu or another window for a moment leaves the reading where it was.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      reading_ = false;
+      statform_.statdata->keepsFocus = false;
+    }
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress || !reading_) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape && !statform_.findBar->isVisible()) {
+    StopReading();
+    return true;
+  }
+  // Typing goes back to the command line, with the key typed there.
+  const QString typed = key->text();
+  if (!typed.isEmpty() && typed.front().isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    StopReading();
+    QCoreApplication::sendEvent(statform_.sendtextbox, key);
+    return true;
+  }
+  return MoveKey(key->key(), key->modifiers());
+}
+
+// ---- The windows ----
+
+Accessibility::Accessibility(Windows& windows)
+    : QObject(windows.mdiForm1.get()), windows_(windows), session_(windows.session) {
+  reader = new TerminalReader(session_, *windows.statform);
+  NameControls();
+  BuildMenuItems();
+}
+
+void Accessibility::NameControls() {
+  MDIForm1& window = *windows_.mdiForm1;
+  struct Named {
+    ImageButton* image;
+    const char* name;
+  } switches[] = {{window.Switchtrig, "Triggers"}, {window.SwitchLog, "Logging"},
+                  {window.SwitchEcho, "Echo sends"}, {window.SwitchTimer, "Timer"},
+                  {window.SwitchAway, "Away"},       {window.SwitchCritical, "Rescue"}};
+  for (const Named& named : switches) {
+    named.image->setProperty(kSwitchProperty, true);
+    named.image->setAccessibleName(named.name);
+  }
+  window.GoLinkDead->setAccessibleName("Go link-dead");
+  window.GoLinkDead->setAccessibleDescription("Drops the connection and quits at once");
+  window.CharacterStatus->setAccessibleName("Health");
+  window.TargetFrame->setAccessibleName("Target Acquisition");
+  const Gauge gauges[] = {Gauge::Hits, Gauge::Mana, Gauge::Carry};
+  for (Gauge gauge : gauges) GaugeShown(gauge, GaugeState{});
+  TargetsShown(session_.state.targets);
+
+  Statform& terminal = *windows_.statform;
+  terminal.sendtextbox->setAccessibleName("Command line");
+  terminal.VScroll1->setAccessibleName("Scrollback");
+  terminal.HitEnter->setAccessibleName("Send");
+}
+
+void Accessibility::BuildMenuItems() {
+  MDIForm1& window = *windows_.mdiForm1;
+  Session& s = session_;
+  readTerminal = new QAction("Read the &Terminal", &window);
+  readTerminal->setObjectName("mnuReadTerminal");
+  readTerminal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+  readTerminal->setShortcutContext(Qt::WindowShortcut);
+  connect(readTerminal, &QAction::triggered, this, [this] {
+    reader->Reading() ? reader->StopReading() : reader->StartReading();
+  });
+  window.mnuScreendisplay->addAction(readTerminal);
+  window.addAction(readTerminal);
+
+  // The switches of the status bar, from the keyboard: each item is the
+  // switch's click, and its check mark follows what the switch shows.
+  window.mnuSwitches->addSeparator();
+  auto item = [&](const char* name, const char* caption, auto click) {
+    QAction* action = window.mnuSwitches->addAction(caption);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, action, click, &s] {
+      click(s);
+      action->setChecked(action->property("shownOn").toBool());
+    });
+    return action;
+  };
+  triggers = item("mnuSwitchTriggers", "T&riggers", TriggersSwitchClick);
+  logging = item("mnuSwitchLogging", "&Logging", LoggingSwitchClick);
+  echoSends = item("mnuSwitchEcho", "&Echo sends", EchoSwitchClick);
+  away = item("mnuSwitchAway", "A&way", AwaySwitchClick);
+
+  window.mnuSwitches->addSeparator();
+  auto* targets = new QActionGroup(this);
+  autoTarget = item("mnuAutoTarget", "&Auto target", AutoTargetClick);
+  manualTarget = item("mnuManualTarget", "&Manual target", ManualTargetClick);
+  targets->addAction(autoTarget);
+  targets->addAction(manualTarget);
+  targets->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  TargetsShown(session_.state.targets);
+}
+
+void Accessibility::TerminalLoaded() {
+  reader->announce = EqualsNoCase(Trim(ReadSetting(session_, key::kAnnounce)), "All");
+  // A screen reader already listening is told of lines from the first on.
+  if (Listening()) reader->Text();
+}
+
+void Accessibility::SwitchShown(Switch which, bool on) {
+  MDIForm1& window = *windows_.mdiForm1;
+  ImageButton* image = nullptr;
+  QAction* action = nullptr;
+  switch (which) {
+    case Switch::Triggers: image = window.Switchtrig, action = triggers; break;
+    case Switch::Logging: image = window.SwitchLog, action = logging; break;
+    case Switch::EchoSends: image = window.SwitchEcho, action = echoSends; break;
+    case Switch::Away: image = window.SwitchAway, action = away; break;
+    case Switch::Timer: image = window.SwitchTimer; break;
+    case Switch::Rescue: image = window.SwitchCritical; break;
+    case Switch::AlternateCr: return;
+  }
+  if (action != nullptr) {
+    action->setProperty("shownOn", on);
+    action->setChecked(on);
+  }
+  TellCheckedChanged(image);
+}
+
+void Accessibility::GaugeShown(Gauge which, const GaugeState& gauge) {
+  MDIForm1& window = *windows_.mdiForm1;
+  const HealthState& health = session_.state.health;
+  QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
+  const int maximum = which == Gauge::Hits   ? health.healthLeftMax
+                      : which == Gauge::Mana ? health.healthCenterMax
+                                             : health.healthRightMax;
+  SetNameIfChanged(label, GaugeName(which, gauge, maximum));
+}
+
+void Accessibility::TargetsShown(const TargetsState& targets) {
+  MDIForm1& window = *windows_.mdiForm1;
+  // Game lines bring the automatic target again and again: only a change
+  // is named.
+  if (targets.autoTarget != namedAuto_ || !named_) {
+    SetNameIfChanged(window.AutoTarget, QString("Automatic target ") + ToQt(TargetCaption(window.AutoTarget)));
+  }
+  if (targets.manualTarget != namedManual_ || !named_) {
+    SetNameIfChanged(window.ManualTarget, QString("Manual target ") + ToQt(TargetCaption(window.ManualTarget)));
+  }
+  named_ = true;
+  namedAuto_ = targets.autoTarget;
+  namedManual_ = targets.manualTarget;
+  if (autoTarget == nullptr || (checkedTarget_ && *checkedTarget_ == targets.selected)) return;
+  checkedTarget_ = targets.selected;
+  for (QAction* action : {autoTarget, manualTarget}) {
+    const bool on = (action == autoTarget && targets.selected == TargetOption::Auto) ||
+                    (action == manualTarget && targets.selected == TargetOption::Manual);
+    action->setProperty("shownOn", on);
+    action->setChecked(on);
+  }
+}
+
+void Accessibility::TerminalRefreshed() { reader->LinesMayHaveChanged(); }
+
+}  // namespace kelda
