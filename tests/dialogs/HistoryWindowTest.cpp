@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/Session.h"
+#include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
@@ -162,6 +163,23 @@ TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
                                       "3 Lines written to file history.txt"}));
   EXPECT_EQ(history->HistoryBox->currentRow(), 2);
   EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
+}
+
+// With text read and sent as UTF-8, a typed accent is listed as typed, and
+// history.txt gets the bytes that went out.
+TEST(HistoryWindowCoding, ALineIsListedAsTypedAndSavedAsSent) {
+  TestProgram program(test::IniWith("Display", "Encoding", "Auto", test::DefaultIni()));
+  Session& session = program.Start();
+  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  box->setText(QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
+  QTest::keyClick(box, Qt::Key_Return);
+  History& history = *WindowsOf(session).history;
+  ASSERT_EQ(history.HistoryBox->count(), 1);
+  EXPECT_EQ(history.HistoryBox->item(0)->text(), QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
+  QTest::mouseClick(history.SaveHistory, Qt::LeftButton);
+  EXPECT_EQ(program.Read("history.txt"), "say 5 \xe2\x82\xac, caf\xc3\xa9\r\n");
+  emit history.HistoryBox->itemDoubleClicked(history.HistoryBox->item(0));
+  EXPECT_EQ(box->text(), QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
 }
 
 TEST_F(HistoryWindow, AFileThatCannotBeWrittenIsReportedAndNothingClaimed) {

@@ -194,7 +194,9 @@ TEST(VisibleText, EveryControlCharacterIsFoundWhereverItFalls) {
     StyleLine(line, {}, kDefaults, runs);
     for (const StyledRun& run : runs) fromRuns += run.text;
     ASSERT_EQ(fromRuns, visible) << line;
-    if (line.find('\x1b') == std::string::npos) ASSERT_EQ(visible, withoutControls) << line;
+    if (line.find('\x1b') == std::string::npos) {
+      ASSERT_EQ(visible, withoutControls) << line;
+    }
   }
 }
 

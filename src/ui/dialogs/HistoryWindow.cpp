@@ -72,7 +72,10 @@ History::History(Windows& windows) : QWidget(nullptr), windows_(windows), sessio
 
 void History::Append(const std::string& line, int limit) {
   if (HistoryBox->count() > limit) delete HistoryBox->takeItem(0);
-  HistoryBox->addItem(ToQt(line));
+  // Shown in the coding it went out in; history.txt gets the bytes as sent.
+  auto* item = new QListWidgetItem(windows_.FromGameBytes(line));
+  item->setData(Qt::UserRole, QByteArray::fromStdString(line));
+  HistoryBox->addItem(item);
   HistoryBox->setCurrentRow(HistoryBox->count() - 1);
   HistoryBox->scrollToBottom();
 }
@@ -105,7 +108,7 @@ void History::AppendToFile() {
   std::string lines;
   for (int row = 0; row < count; ++row) {
     HistoryBox->setCurrentRow(row);
-    lines += FromQt(HistoryBox->item(row)->text());
+    lines += HistoryBox->item(row)->data(Qt::UserRole).toByteArray().toStdString();
     lines += "\r\n";
   }
   // A FIFO of that name would hold the window until someone reads it.
