@@ -100,11 +100,14 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
   auto keyHandler = [this](QKeyEvent* event) {
     if ((event->modifiers() & Qt::KeypadModifier) && KeypadKeyDown(session_, event->key())) return true;
-    if (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier) {
+    // What is typed while the game hides the echo is a secret: no search
+    // puts a sent line in its place and no completion reads it.
+    const bool secret = session_.state.connection.typingSecret;
+    if (event->key() == Qt::Key_R && event->modifiers() == Qt::ControlModifier && !secret) {
       OpenHistorySearch();
       return true;
     }
-    if (event->key() == Qt::Key_Tab) return CompleteWord();
+    if (event->key() == Qt::Key_Tab) return !secret && CompleteWord();
     if (TerminalKey(event)) return true;
     if (IsEnter(event->key())) {
       HitEnter->click();

@@ -94,8 +94,10 @@ TerminalText::Change TerminalText::Update(const SearchedLines& lines, const Find
     stale_ = true;
   }
 
-  if (lines_.size() > kKeptLines + kDropStep) {
-    const std::size_t drop = lines_.size() - kKeptLines;
+  std::size_t drop = lines_.size() > kKeptLines + kDropStep ? lines_.size() - kKeptLines : 0;
+  // Lines the scrollback has let go are no longer the terminal's to read.
+  if (lines.first > first_) drop = std::max<std::size_t>(drop, std::min<std::uint64_t>(lines.first - first_, lines_.size()));
+  if (drop > 0) {
     change.removed = Text().left(StartOfIndex(drop));
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
     first_ += drop;

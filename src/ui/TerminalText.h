@@ -18,7 +18,8 @@ namespace kelda {
 class TerminalText {
  public:
   // At most this many lines are held; once there are kDropStep more, the
-  // oldest kDropStep go at once, so that removals are rare.
+  // oldest kDropStep go at once, so that removals are rare. A line the
+  // scrollback lets go goes with it.
   static constexpr std::size_t kKeptLines = 5000;
   static constexpr std::size_t kDropStep = 500;
 

@@ -126,6 +126,26 @@ TEST(PlayersCommandLine, TabCompletesWordsTheGameSent) {
   EXPECT_TRUE(box->hasFocus());
 }
 
+TEST(PlayersCommandLine, WhileTheGameHidesTheEchoNeitherCtrlRNorTabReadsWhatIsTyped) {
+  ConnectedProgram connected("The dragon sleeps.\r\nPassword:\r\n", RecallIni("500"));
+  ASSERT_TRUE(connected.WaitForLines(2));
+  Session& session = *connected.session;
+  connected.Type("kill dragon");
+  ASSERT_TRUE(connected.WaitForServer("kill dragon\r\n"));
+  session.state.connection.typingSecret = true;
+  CommandLineBox* box = BoxOf(session);
+  box->setFocus();
+  QTest::keyClicks(box, "dra");
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(Shown(session), "dra") << "a password is not completed from the game's words";
+  QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_FALSE(WindowsOf(session).statform->historySearch->isVisible())
+      << "no line found takes the password's place";
+  connected.server.ClearReceived();
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_TRUE(connected.WaitForServer("dra\r\n")) << "the password goes out as typed, not a line found";
+}
+
 TEST(PlayersCommandLine, TheKeypadWalksWithNumLockOffAndTypesDigitsWithItOn) {
   std::string ini = test::DefaultIni();
   ini = IniWith("Keypad", "KP8", "north", ini);

@@ -80,6 +80,20 @@ TEST(TerminalText, LetsTheOldestGoInStepsAndStartsAfreshAfterAReset) {
   EXPECT_EQ(change.inserted, "\nlast");
   EXPECT_TRUE(text.Text().endsWith("more\nlast"));
 
+  // A scrollback smaller than the text lets lines go: they go from the text too.
+  FakeLines small{1, {"one", "two", "three"}};
+  TerminalText held;
+  held.Update(small.Lines(), {});
+  small.first = 3;
+  small.text = {"three", "four"};
+  change = held.Update(small.Lines(), {});
+  EXPECT_EQ(change.removed, "one\ntwo\n");
+  EXPECT_EQ(change.position, 5);
+  EXPECT_EQ(change.inserted, "\nfour");
+  EXPECT_EQ(held.Text(), "three\nfour");
+  EXPECT_EQ(held.FirstLine(), 3u);
+  EXPECT_EQ(held.OffsetOf({4, 1}), 7);
+
   // The classic buffer emptied and started again: everything is new.
   FakeLines reset{1, {"", "after"}};
   change = text.Update(reset.Lines(), {});
