@@ -107,11 +107,13 @@ void ReadGmcpVitals(Session& session, const QJsonValue& data) {
       if (std::optional<std::int16_t> maximum = ToInt16(*reading.maximum)) targets[i].maximum = *maximum;
     }
     if (!reading.value) continue;
-    if (std::optional<std::int16_t> value = ToInt16(*reading.value)) CheckCritical(session, targets[i].id, *value);
+    if (std::optional<std::int16_t> value = ToInt16(*reading.value)) {
+      CheckCritical(session, targets[i].id, *value, ReadFrom::Message);
+    }
   }
 }
 
-void CheckCritical(Session& session, std::string_view gauge, std::int16_t value) {
+void CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from) {
   const SharedState& state = session.state;
   Gauge shown;
   std::int16_t maximum;
@@ -122,7 +124,7 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value)
     // A prompt drawn half-way often reads as 0: a drop to 0 from more than 30
     // is taken for such a misread and the shown value stands.
     std::int16_t previous = state.health.Of(shown).value.value_or(0);
-    if (previous > 30 && value == 0) {
+    if (from == ReadFrom::Prompt && previous > 30 && value == 0) {
       value = previous;
     } else {
       ShowValue(session, shown, value);

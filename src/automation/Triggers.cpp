@@ -48,15 +48,19 @@ int OpenErrorCode(int error) {
 
 // The whole file, or nothing for something that is not a plain file (a pipe
 // or a device named trigger.txt must not stall the program) or is larger
-// than any trigger file. Read errors keep what was read before them. Returns
-// false with `error` set when the file cannot be opened.
-bool ReadWholeFile(const std::string& name, std::string& text, int& error) {
+// than any trigger file, with `refusal` saying why. Read errors keep what
+// was read before them. Returns false with `error` set when the file cannot
+// be opened.
+bool ReadWholeFile(const std::string& name, std::string& text, int& error, int& refusal) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return false;
   }
-  if (std::optional<std::string> read = ReadOpenFile(fd)) text = std::move(*read);
+  if (std::optional<std::string> read = ReadOpenFile(fd, &refusal)) {
+    text = std::move(*read);
+    refusal = 0;
+  }
   ::close(fd);
   return true;
 }
@@ -66,26 +70,38 @@ void CompileTriggers(Session& session) {
                                                             session.state.triggers.triggerCount);
 }
 
-}  // namespace
+// What the loader does with a trigger file that is there but cannot be opened.
+enum class OpenFailure {
+  EndsProgram,  // as at start-up and from the menu
+  KeepsTable,   // the watch: a file in the middle of being saved must not end the game
+};
 
-std::string LoadTriggers(Session& session) {
+// LoadTriggers, with `kept` set when the watch left the table as it was.
+std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullptr) {
   SharedState& state = session.state;
-  for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
-  for (std::string& slot : state.triggers.triggerActions) slot.clear();
-  state.triggers.loadedFile = StampOfTriggerFile();
+  const FileStamp stamp = StampOfTriggerFile();
 
   std::string name = FindTriggerFile();
   if (name.empty() || !session.desktop.FileExists(name)) {
+    for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
+    for (std::string& slot : state.triggers.triggerActions) slot.clear();
+    state.triggers.loadedFile = stamp;
     state.triggers.triggerCount = 0;
     CompileTriggers(session);
     session.view->ShowMainCaption("No Trigger.txt file in current directory");
     return {};
   }
 
-  session.desktop.SetMousePointer(MousePointer::Hourglass);
   std::string text;
   int error = 0;
-  if (!ReadWholeFile(name, text, error)) {
+  int refusal = 0;
+  if (!ReadWholeFile(name, text, error, refusal)) {
+    // Not looked at again until it changes.
+    state.triggers.loadedFile = stamp;
+    if (onOpenFailure == OpenFailure::KeepsTable) {
+      if (kept != nullptr) *kept = true;
+      return name + " cannot be opened (" + FileErrorText(error) + "): the triggers stay as they were.";
+    }
     int code = OpenErrorCode(error);
     session.desktop.MessageBox(DecimalWithSign(code) + " while opening file trigger.txt. " +
                                    (code == kPermissionDenied
@@ -94,6 +110,10 @@ std::string LoadTriggers(Session& session) {
                                state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
+  for (std::string& slot : state.triggers.triggerPatterns) slot.clear();
+  for (std::string& slot : state.triggers.triggerActions) slot.clear();
+  state.triggers.loadedFile = stamp;
+  session.desktop.SetMousePointer(MousePointer::Hourglass);
 
   // Two fields make a trigger; the table holds the first 255 and a last
   // pattern without an action is no trigger.
@@ -112,6 +132,9 @@ std::string LoadTriggers(Session& session) {
   state.triggers.triggerCount = static_cast<std::int16_t>(n);
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
+  // A file that is too large or no plain file leaves an empty table; the
+  // player is told why rather than left with "0 Triggers defined".
+  if (refusal != 0) return name + " not read (" + FileErrorText(refusal) + "): no triggers defined.";
   if (unclosedQuoteLine == 0) return {};
   // The file is read as it stands, but the field that took in the rest of
   // it would send every later line to the game when its trigger fires. Short
@@ -119,6 +142,10 @@ std::string LoadTriggers(Session& session) {
   return name + ": line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
          " opens a quote that never closes; " + Decimal(n) + (n == 1 ? " trigger" : " triggers") + " read.";
 }
+
+}  // namespace
+
+std::string LoadTriggers(Session& session) { return Load(session, OpenFailure::EndsProgram); }
 
 void RefreshTriggersCommand(Session& session) {
   const std::string notice = LoadTriggers(session);
@@ -176,8 +203,10 @@ void ReadTriggersIfChanged(Session& session) {
     session.state.triggers.loadedFile = now;
     return;
   }
-  const std::string notice = LoadTriggers(session);
+  bool kept = false;
+  const std::string notice = Load(session, OpenFailure::KeepsTable, &kept);
   if (!notice.empty()) PrintToScreen(session, notice, kKelda);
+  if (kept) return;
   const int count = session.state.triggers.triggerCount;
   PrintToScreen(session,
                 "trigger.txt changed: " + Decimal(count) + (count == 1 ? " trigger" : " triggers") + " read.",

@@ -12,8 +12,9 @@ class Session;
 
 // Replaces the whole trigger table from trigger.txt in the current folder.
 // Returns what the player must be told about the file before a trigger of
-// it fires (a quote that never closes and so takes in the rest of the file),
-// or the empty text; the caller shows it once the terminal can.
+// it fires (a quote that never closes and so takes in the rest of the file,
+// or a file too large or no plain file, which leaves the table empty), or the
+// empty text; the caller shows it once the terminal can.
 std::string LoadTriggers(Session& session);
 // "R&efresh Triggers": loads the table again and says what is wrong with the file.
 void RefreshTriggersCommand(Session& session);
@@ -31,7 +32,8 @@ void EditTriggersCommand(Session& session);
 // trigger.txt as it now stands on disk.
 FileStamp StampOfTriggerFile();
 // Reads trigger.txt again when it is no longer as the table was read from it,
-// and says in a local line how many triggers it now holds.
+// and says in a local line how many triggers it now holds. A file that cannot
+// be opened is said once and leaves the table as it was: the game goes on.
 void ReadTriggersIfChanged(Session& session);
 
 }  // namespace kelda

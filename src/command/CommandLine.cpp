@@ -41,8 +41,11 @@ void Recall(Session& session, int step) {
   std::vector<std::string>& recall = commandLine.recallBuffer;
   int index = commandLine.historyRecallIndex + step;
   if (commandLine.recallStopsAtOldest) {
-    // Slot 0 keeps the line being typed, to come back to with Down.
-    if (commandLine.historyRecallIndex == 0 && step > 0) recall[0] = session.view->CommandLine();
+    // Slot 0 keeps the line being typed, to come back to with Down; never a
+    // password, which Down would show in the clear once the game echoes again.
+    if (commandLine.historyRecallIndex == 0 && step > 0) {
+      recall[0] = session.state.connection.typingSecret ? std::string() : session.view->CommandLine();
+    }
     index = std::clamp(index, 0, static_cast<int>(commandLine.recallFilled));
   } else if (index > static_cast<int>(recall.size()) - 1 || index < 0) {
     index = 0;

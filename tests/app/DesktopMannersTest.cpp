@@ -3,6 +3,9 @@
 // window alone and reads trigger.txt again when it changes, help in a window.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -15,6 +18,7 @@
 #include "app/Session.h"
 #include "automation/Triggers.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/Network.h"
 #include "support/TestProgram.h"
 #include "ui/MDIForm1.h"
@@ -95,6 +99,27 @@ TEST(DesktopManners, EditTriggersLeavesTheWindowAndAChangedFileIsReadAgain) {
   session.triggerFileWatch->Check();
   EXPECT_EQ(session.state.display.screenLast, linesAfterRefresh);
   EXPECT_EQ(session.state.triggers.triggerCount, 1);
+
+  // A trigger.txt that is there but cannot be opened (a socket refuses even
+  // root) leaves the game running and the table as it was.
+  ASSERT_EQ(::unlink(program.Path("trigger.txt").c_str()), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = program.Path("trigger.txt");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::copy(path.begin(), path.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_NO_THROW(session.triggerFileWatch->Check());
+  ::close(listener);
+  EXPECT_EQ(session.state.triggers.triggerCount, 1);
+  EXPECT_EQ(session.state.triggers.triggerActions[1], "kill rat");
+  EXPECT_EQ(test::Messages(session).back(),
+            "trigger.txt cannot be opened (Not a regular file): the triggers stay as they were.");
+  const int linesAfterRefusal = session.state.display.screenLast;
+  session.triggerFileWatch->Check();
+  EXPECT_EQ(session.state.display.screenLast, linesAfterRefusal) << "said once, not every second";
+  EXPECT_TRUE(program.desktop.messages.empty());
 
   // An old kelda.ini: the window gets out of the editor's way, nothing watches.
   test::TestProgram old;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QLabel>
 
 #include "app/Session.h"
@@ -117,6 +118,24 @@ TEST(CheckCritical, ADropToZeroFromAbove30IsAMisread) {
   CheckCritical(session, "HP", 0);
   EXPECT_EQ(Shown(hits), "0");
   EXPECT_EQ(GaugeColour(hits), kGaugeRed);
+}
+
+// The game's own vitals message is no half-drawn prompt: a 0 it sends is
+// shown and reaches the rescue.
+TEST(ReadGmcpVitals, ADropToZeroIsTakenAsSent) {
+  TestProgram program;  // LeftMax 100
+  Session& session = program.Start();
+  session.state.telnet.vitalsFields = {"hp", "maxhp", "mp", "maxmp", "cr", "maxcr"};
+  session.state.health.rescueArmed = true;
+  session.state.health.criticalLevel = 10;
+  session.state.health.criticalAction = "#echo rescued";
+  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
+  ReadGmcpVitals(session, QJsonObject{{"hp", 31}});
+  EXPECT_EQ(Shown(hits), "31");
+  ReadGmcpVitals(session, QJsonObject{{"hp", 0}});
+  EXPECT_EQ(Shown(hits), "0");
+  EXPECT_EQ(GaugeColour(hits), kGaugeRed);
+  EXPECT_FALSE(session.state.health.rescueArmed) << "the rescue fired at 0";
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
   Session& session = program.Start();
   EXPECT_EQ(session.state.triggers.triggerCount, 0);
   EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "0 Triggers defined");
+  // The empty table is not passed off as an empty file.
+  EXPECT_EQ(test::Messages(session),
+            std::vector<std::string>{"trigger.txt not read (Larger than 64 MB): no triggers defined."});
 }
 
 TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {

@@ -75,6 +75,17 @@ TEST(PlayersCommandLine, WhatIsTypedWhileTheGameHidesTheEchoIsNeitherRecalledNor
     QTest::keyClick(BoxOf(session), Qt::Key_R, Qt::ControlModifier);
     QTest::keyClicks(WindowsOf(session).statform->historySearch->searchText, "hunter");
     EXPECT_EQ(Shown(session), "x") << "the search finds no secret";
+    QTest::keyClick(WindowsOf(session).statform->historySearch->searchText, Qt::Key_Escape);
+
+    // Up in the middle of a password keeps nothing of it for Down.
+    session.state.connection.typingSecret = true;
+    BoxOf(session)->setText("hunter3");
+    QTest::keyClick(BoxOf(session), Qt::Key_Up);
+    QTest::keyClick(BoxOf(session), Qt::Key_Down);
+    session.state.connection.typingSecret = false;
+    QTest::keyClick(BoxOf(session), Qt::Key_Down);
+    EXPECT_NE(Shown(session), "hunter3");
+    for (const std::string& slot : recall) EXPECT_NE(slot, "hunter3");
   }
 }
 
