@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,29 @@ TEST(TelnetSession, ABurstThroughCompressionArrivesWholeAndPlainTextAfterIt) {
   game.server.Send(Sb(kMccp, "") + Compressed(burst) + "after the stream\r\n");
   ASSERT_TRUE(game.Shows("after the stream"));
   EXPECT_EQ(game.program.Read("log.txt"), "hi\r\n" + burst + "after the stream\r\n");
+}
+
+// Under a thousand bytes that inflate to hundreds of thousands of lines: the
+// window gets its events between steps, and every line still arrives.
+TEST(TelnetSession, ACompressionBombLetsTheWindowRunBetweenSteps) {
+  Game game(IAC + WILL + kMccp + "hi\r\n", IniWith("Switches", "Logging", "1", NegotiatingIni()));
+  ASSERT_TRUE(game.Heard(IAC + DO + kMccp));
+  std::string bomb;
+  for (int line = 0; line < 450000; ++line) bomb += "x\n";
+  const std::string packed = Compressed(bomb);
+  ASSERT_LT(packed.size(), 1000u) << "within one receive";
+  // The lines handed on so far, as the log has them.
+  auto logged = [&] {
+    const std::string log = game.program.Read("log.txt");
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  };
+  ASSERT_TRUE(test::PumpUntil([&] { return logged() == 1; }));
+  game.server.Send(Sb(kMccp, "") + packed);
+  ASSERT_TRUE(test::PumpUntil([&] { return logged() > 1; }));
+  EXPECT_LT(logged(), 225000u) << "events waited for the whole bomb";
+  EXPECT_TRUE(test::PumpUntil([&] { return logged() == 450001u; }, 60000));
+  game.server.Send("after\r\n");
+  EXPECT_TRUE(game.Shows("after"));
 }
 
 TEST(TelnetSession, ACorruptCompressedStreamIsSaidAndTheConnectionGoesOn) {
