@@ -302,5 +302,23 @@ TEST(TelnetSession, ANewConnectionForgetsTheTelnetStateOfTheLast) {
   EXPECT_FALSE(game.session->telnet->IsOn(1, TelnetSide::Game));
 }
 
+// Half a password is in the box when the game stops echoing or closes the
+// connection: it goes with the mask, never shown in the clear, nor left to
+// go out as a command with its echo, recall and history.
+TEST(TelnetSession, HalfAPasswordGoesWithTheMask) {
+  for (const bool closes : {false, true}) {
+    Game game(IAC + WILL + "\x01" + "Password: ");
+    ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
+    game.program.view.SetCommandLine("hunter");
+    if (closes) {
+      game.server.CloseClient();
+    } else {
+      game.server.Send(IAC + WONT + "\x01");
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; })) << closes;
+    EXPECT_EQ(game.program.view.CommandLine(), "") << closes;
+  }
+}
+
 }  // namespace
 }  // namespace kelda
