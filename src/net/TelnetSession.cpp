@@ -195,8 +195,9 @@ void EndSecretTyping(Session& session) {
   secret = false;
   if (session.view == nullptr) return;
   // What is left in the box is half a password: shown unmasked, or sent as
-  // a command, it would be echoed, recalled and logged.
-  session.view->ClearCommandLine();
+  // a command, it would be echoed, recalled and logged. It is emptied where
+  // it is, without taking the focus from another window.
+  session.view->SetCommandLine("");
   session.view->MaskCommandLine(false);
 }
 
