@@ -37,6 +37,8 @@ void Remember(Session& session, const std::string& line) {
 }
 
 void Recall(Session& session, int step) {
+  // Slot 0 would keep half a password, to be shown unmasked later.
+  if (session.state.connection.typingSecret) return;
   CommandLineState& commandLine = session.state.commandLine;
   std::vector<std::string>& recall = commandLine.recallBuffer;
   int index = commandLine.historyRecallIndex + step;

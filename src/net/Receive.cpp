@@ -40,11 +40,16 @@ void AnswerPasswordPrompt(Session& session) {
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
-unsigned long BytesWaiting(Session& session) {
+unsigned long SocketBytesWaiting(Session& session) {
   unsigned long waiting = 0;
   session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
   return waiting;
 }
+
+// Compressed input the telnet engine has still to inflate waits as well.
+bool InflatePending(Session& session) { return session.telnet && session.telnet->HasPending(); }
+
+unsigned long BytesWaiting(Session& session) { return InflatePending(session) ? 1 : SocketBytesWaiting(session); }
 
 // One log record per receive: its whole lines.
 void LogLines(Session& session, const std::vector<std::string>& lines) { LogGameLines(session, lines); }
@@ -140,12 +145,19 @@ void ReceiveData(Session& session) {
   unsigned long blocking = 0;
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);
   char buffer[kReceiveBufferSize];
-  int received = sockets.recv(state.connection.mudSocket, buffer, kReceiveBufferSize, 0);
-  bool gone = state.connection.connected && (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
+  // What the last receive inflated to goes on a step at a time before the
+  // socket is read again, so that a small receive that inflates to a flood
+  // cannot hold the window, nor make the compressed input pile up.
+  const bool inflating = InflatePending(session);
+  int received = inflating ? 0 : sockets.recv(state.connection.mudSocket, buffer, kReceiveBufferSize, 0);
+  bool gone = !inflating && state.connection.connected &&
+              (received == 0 || wsa::MeansConnectionGone(sockets.WSAGetLastError()));
 
-  if (received > 0) {
+  if (inflating) {
+    HandleReceived(session, {}, SocketBytesWaiting(session) > 0);
+  } else if (received > 0) {
     HandleReceived(session, std::string_view(buffer, static_cast<std::size_t>(received)),
-                   BytesWaiting(session) > 0);
+                   SocketBytesWaiting(session) > 0);
   } else {
     std::vector<std::string> lines;
     // What the game sent last is shown before the notice that it has gone.
@@ -158,22 +170,19 @@ void ReceiveData(Session& session) {
   session.desktop.SetMousePointer(MousePointer::Default);
   SetCaption(session, "End Receive.");
   if (gone) ConnectionClosedByGame(session);
+  if (state.connection.connected && InflatePending(session)) session.receiveTimers->ReadNow.start();
 }
 
 void HandleReceived(Session& session, std::string_view received, bool moreWaiting) {
-  // Compressed input may inflate to more than one step: each step is read
-  // in turn, and the whole receive is done before the next one.
+  // One step of what compressed input inflates to; the rest waits in the
+  // engine for the next receive.
   TelnetEngine* engine = session.telnet.get();
-  std::string_view next = received;
-  do {
-    TelnetOutput out = engine->Receive(next);
-    next = {};
-    SendTelnetReplies(session, out.replies);
-    HandOnText(session, out.text, out.promptEnds, moreWaiting || engine->HasPending());
-    // A trigger's action may have ended the connection, or made a new one.
-    if (session.telnet.get() != engine || !session.state.connection.connected) return;
-    HandleTelnetEvents(session, out.events);
-  } while (session.state.connection.connected && session.telnet.get() == engine && engine->HasPending());
+  TelnetOutput out = engine->Receive(received);
+  SendTelnetReplies(session, out.replies);
+  HandOnText(session, out.text, out.promptEnds, moreWaiting || engine->HasPending());
+  // A trigger's action may have ended the connection, or made a new one.
+  if (session.telnet.get() != engine || !session.state.connection.connected) return;
+  HandleTelnetEvents(session, out.events);
 }
 
 void PromptQuiet(Session& session) {

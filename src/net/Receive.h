@@ -30,7 +30,9 @@ inline constexpr int kReceiveBudgetMs = 40;
 void ReaderTick(Session& session);
 void ReceiveData(Session& session);
 // What one receive does with the bytes it got, from the telnet engine on:
-// whole lines to the log and the per-line stages. `moreWaiting` tells
+// whole lines to the log and the per-line stages. Compressed input that
+// inflates past one step leaves the rest in the engine, for the next
+// ReceiveData before it reads the socket again. `moreWaiting` tells
 // whether the socket holds more already, so that the wait for a quiet game
 // starts only once it has sent what it had.
 void HandleReceived(Session& session, std::string_view received, bool moreWaiting);

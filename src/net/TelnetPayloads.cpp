@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "net/TelnetCodes.h"
 
@@ -66,10 +68,11 @@ std::vector<EnvironmentName> ReadEnvironmentSend(std::string_view afterSend) {
 std::string EnvironmentAnswer(unsigned char isOrInfo, const std::vector<EnvironmentName>& asked,
                               const EnvironmentValues& known) {
   std::string answer(1, static_cast<char>(isOrInfo));
-  std::vector<EnvironmentName> answered;
+  // A set: a request of thousands of names is answered without a search
+  // through every one answered before.
+  std::set<std::pair<bool, std::string>> answered;
   auto answerOne = [&](const EnvironmentName& name) {
-    if (std::find(answered.begin(), answered.end(), name) != answered.end()) return;
-    answered.push_back(name);
+    if (!answered.emplace(name.user, name.name).second) return;
     answer += static_cast<char>(name.user ? kEnvUserVar : kEnvVar);
     AppendEnvironmentText(answer, name.name);
     auto value = std::find_if(known.begin(), known.end(), [&](const auto& pair) { return pair.first == name.name; });

@@ -193,7 +193,12 @@ void EndSecretTyping(Session& session) {
   bool& secret = session.state.connection.typingSecret;
   if (!secret) return;
   secret = false;
-  if (session.view) session.view->MaskCommandLine(false);
+  if (session.view == nullptr) return;
+  // What is left in the box is half a password: shown unmasked, or sent as
+  // a command, it would be echoed, recalled and logged. It is emptied where
+  // it is, without taking the focus from another window.
+  session.view->SetCommandLine("");
+  session.view->MaskCommandLine(false);
 }
 
 std::vector<std::string> GmcpReport(const Session& session, std::string_view package) {

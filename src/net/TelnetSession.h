@@ -34,7 +34,7 @@ void SendWindowSize(Session& session);
 // game that asked for the client's environment hears the new bits.
 void TerminalLookChanged(Session& session);
 // Typing is shown and kept again: the game echoes no more, or the
-// connection has ended.
+// connection has ended. Half a password still in the box goes with the mask.
 void EndSecretTyping(Session& session);
 
 // The lines #gmcp and #mssp show: the last message of each package (or of

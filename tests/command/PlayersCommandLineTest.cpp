@@ -89,6 +89,22 @@ TEST(PlayersCommandLine, WhatIsTypedWhileTheGameHidesTheEchoIsNeitherRecalledNor
   }
 }
 
+TEST(PlayersCommandLine, UpAndDownLeaveHalfAPasswordWhereItIs) {
+  test::TestProgram program(RecallIni("500"));
+  Session& session = program.Start();
+  Submit(session, "look");
+  session.state.connection.typingSecret = true;
+  BoxOf(session)->setText("hunt");
+  QTest::keyClick(BoxOf(session), Qt::Key_Up);
+  EXPECT_EQ(Shown(session), "hunt") << "no recalled command goes out as a password";
+  session.state.connection.typingSecret = false;
+  BoxOf(session)->clear();
+  QTest::keyClick(BoxOf(session), Qt::Key_Up);
+  QTest::keyClick(BoxOf(session), Qt::Key_Down);
+  EXPECT_EQ(Shown(session), "");
+  for (const std::string& kept : session.state.commandLine.recallBuffer) EXPECT_NE(kept, "hunt");
+}
+
 TEST(PlayersCommandLine, CtrlRFindsSentLinesAsYouTypeAndEnterSendsTheOne) {
   ConnectedProgram connected("Welcome\r\n", RecallIni("500"));
   Session& session = *connected.session;

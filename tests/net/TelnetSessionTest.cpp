@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,29 @@ TEST(TelnetSession, ABurstThroughCompressionArrivesWholeAndPlainTextAfterIt) {
   EXPECT_EQ(game.program.Read("log.txt"), "hi\r\n" + burst + "after the stream\r\n");
 }
 
+// Under a thousand bytes that inflate to hundreds of thousands of lines: the
+// window gets its events between steps, and every line still arrives.
+TEST(TelnetSession, ACompressionBombLetsTheWindowRunBetweenSteps) {
+  Game game(IAC + WILL + kMccp + "hi\r\n", IniWith("Switches", "Logging", "1", NegotiatingIni()));
+  ASSERT_TRUE(game.Heard(IAC + DO + kMccp));
+  std::string bomb;
+  for (int line = 0; line < 450000; ++line) bomb += "x\n";
+  const std::string packed = Compressed(bomb);
+  ASSERT_LT(packed.size(), 1000u) << "within one receive";
+  // The lines handed on so far, as the log has them.
+  auto logged = [&] {
+    const std::string log = game.program.Read("log.txt");
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  };
+  ASSERT_TRUE(test::PumpUntil([&] { return logged() == 1; }));
+  game.server.Send(Sb(kMccp, "") + packed);
+  ASSERT_TRUE(test::PumpUntil([&] { return logged() > 1; }));
+  EXPECT_LT(logged(), 225000u) << "events waited for the whole bomb";
+  EXPECT_TRUE(test::PumpUntil([&] { return logged() == 450001u; }, 60000));
+  game.server.Send("after\r\n");
+  EXPECT_TRUE(game.Shows("after"));
+}
+
 TEST(TelnetSession, ACorruptCompressedStreamIsSaidAndTheConnectionGoesOn) {
   Game game(IAC + WILL + kMccp + "hi\r\n");
   ASSERT_TRUE(game.Heard(IAC + DO + kMccp));
@@ -276,6 +300,24 @@ TEST(TelnetSession, ANewConnectionForgetsTheTelnetStateOfTheLast) {
   EXPECT_FALSE(game.program.view.commandLineMasked);
   EXPECT_TRUE(game.session->state.telnet.gmcp.empty());
   EXPECT_FALSE(game.session->telnet->IsOn(1, TelnetSide::Game));
+}
+
+// Half a password is in the box when the game stops echoing or closes the
+// connection: it goes with the mask, never shown in the clear, nor left to
+// go out as a command with its echo, recall and history.
+TEST(TelnetSession, HalfAPasswordGoesWithTheMask) {
+  for (const bool closes : {false, true}) {
+    Game game(IAC + WILL + "\x01" + "Password: ");
+    ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
+    game.program.view.SetCommandLine("hunter");
+    if (closes) {
+      game.server.CloseClient();
+    } else {
+      game.server.Send(IAC + WONT + "\x01");
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; })) << closes;
+    EXPECT_EQ(game.program.view.CommandLine(), "") << closes;
+  }
 }
 
 }  // namespace
