@@ -37,17 +37,16 @@ void Remember(Session& session, const std::string& line) {
 }
 
 void Recall(Session& session, int step) {
-  // Slot 0 would keep half a password, to be shown unmasked later.
+  // While the game hides the echo the box holds a password: slot 0 would
+  // keep half of it, for Down to show in the clear once the game echoes
+  // again, and a recalled command would go out as the password.
   if (session.state.connection.typingSecret) return;
   CommandLineState& commandLine = session.state.commandLine;
   std::vector<std::string>& recall = commandLine.recallBuffer;
   int index = commandLine.historyRecallIndex + step;
   if (commandLine.recallStopsAtOldest) {
-    // Slot 0 keeps the line being typed, to come back to with Down; never a
-    // password, which Down would show in the clear once the game echoes again.
-    if (commandLine.historyRecallIndex == 0 && step > 0) {
-      recall[0] = session.state.connection.typingSecret ? std::string() : session.view->CommandLine();
-    }
+    // Slot 0 keeps the line being typed, to come back to with Down.
+    if (commandLine.historyRecallIndex == 0 && step > 0) recall[0] = session.view->CommandLine();
     index = std::clamp(index, 0, static_cast<int>(commandLine.recallFilled));
   } else if (index > static_cast<int>(recall.size()) - 1 || index < 0) {
     index = 0;
