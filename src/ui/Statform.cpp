@@ -122,6 +122,7 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   statdata->installEventFilter(this);
   VScroll1->installEventFilter(this);
   statdata->onSelect = [this](LinePlace place, bool extend) { Select(place, extend); };
+  statdata->onSelectEnd = [this] { ShareSelection(); };
   statdata->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(statdata, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowContextMenu(at); });
 

@@ -106,6 +106,8 @@ class Statform : public QWidget {
   void FlushCaption();
   bool TerminalKey(QKeyEvent* event);
   void Select(LinePlace place, bool extend);
+  // Gives the selected text to the X primary selection, when the settings ask.
+  void ShareSelection();
   void ShowMarks();
   void Find(bool older, bool again);
   void GoOnFinding();

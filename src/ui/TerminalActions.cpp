@@ -67,6 +67,12 @@ void Statform::Select(LinePlace place, bool extend) {
   if (!extend || !selectionAnchor_) selectionAnchor_ = place;
   selectionCaret_ = place;
   ShowMarks();
+  // A drag shares its text once, when the button comes up: the text of a
+  // long selection made afresh at every move of the mouse would hold the window.
+  if (!statdata->Dragging()) ShareSelection();
+}
+
+void Statform::ShareSelection() {
   // On X a selection is also the primary selection, which the middle button pastes.
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (session_.state.desktop.primarySelection && clipboard->supportsSelection()) {

@@ -278,6 +278,7 @@ int TerminalSurface::ColumnsThatFit() const {
 void TerminalSurface::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   if (event->button() != Qt::LeftButton || !onSelect) return;
+  dragging_ = true;
   std::optional<LinePlace> place = PlaceAt(event->position().toPoint());
   if (place) onSelect(*place, (event->modifiers() & Qt::ShiftModifier) != 0);
 }
@@ -287,6 +288,13 @@ void TerminalSurface::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton) || !onSelect) return;
   std::optional<LinePlace> place = PlaceAt(event->position().toPoint());
   if (place) onSelect(*place, true);
+}
+
+void TerminalSurface::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !dragging_) return;
+  dragging_ = false;
+  if (onSelectEnd) onSelectEnd();
 }
 
 void TerminalSurface::focusInEvent(QFocusEvent* event) {

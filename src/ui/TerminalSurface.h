@@ -67,8 +67,12 @@ class TerminalSurface : public QWidget {
   bool keepsFocus = false;
   // Keys pressed while the surface has the focus go here.
   std::function<bool(QKeyEvent* event)> onKey;
-  // The mouse: a press starts a selection at a place, a drag extends it.
+  // The mouse: a press starts a selection at a place, a drag extends it,
+  // and the release ends it.
   std::function<void(LinePlace place, bool extend)> onSelect;
+  std::function<void()> onSelectEnd;
+  // Whether the left button is down on the surface, a selection being dragged.
+  bool Dragging() const { return dragging_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -76,12 +80,15 @@ class TerminalSurface : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  signals:
   void gotFocus();
 
  private:
   using StoredRun = SurfaceRuns::StoredRun;
+
+  bool dragging_ = false;
 
   // One visual row laid out for painting, kept until the row changes.
   struct PaintedRun {
