@@ -1,6 +1,7 @@
 #include "command/WordCompletion.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/TextRules.h"
 
@@ -27,37 +28,79 @@ bool IsWordByte(char c) {
 
 RecentWords::RecentWords(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
-void RecentWords::Heard(std::string_view line) {
+namespace {
+
+// Text waiting to be sorted into words: a few thousand lines.
+constexpr std::size_t kHeardBytes = 256 * 1024;
+
+// Calls `take` with each word of `text` worth completing, in order.
+template <typename Take>
+void EachWord(std::string_view text, Take take) {
   std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && !IsWordByte(line[at])) ++at;
+  while (at < text.size()) {
+    while (at < text.size() && !IsWordByte(text[at])) ++at;
     std::size_t end = at;
-    while (end < line.size() && IsWordByte(line[end])) ++end;
+    while (end < text.size() && IsWordByte(text[end])) ++end;
     // Quotes and dashes around a word are not part of it.
     std::size_t first = at;
     std::size_t last = end;
-    while (first < last && (line[first] == '\'' || line[first] == '-')) ++first;
-    while (last > first && (line[last - 1] == '\'' || line[last - 1] == '-')) --last;
-    if (last - first >= kShortestWord && last - first <= kLongestWord) Add(line.substr(first, last - first));
+    while (first < last && (text[first] == '\'' || text[first] == '-')) ++first;
+    while (last > first && (text[last - 1] == '\'' || text[last - 1] == '-')) --last;
+    if (last - first >= kShortestWord && last - first <= kLongestWord) take(text.substr(first, last - first));
     at = end;
   }
 }
 
-void RecentWords::Add(std::string_view word) {
-  auto [place, added] = stampOf_.try_emplace(std::string(word), 0);
-  if (!added) byStamp_.erase(place->second);
-  place->second = ++stamp_;
-  byStamp_.emplace(stamp_, place->first);
-  if (stampOf_.size() > capacity_) {
-    stampOf_.erase(byStamp_.begin()->second);
-    byStamp_.erase(byStamp_.begin());
-  }
+}  // namespace
+
+void RecentWords::Heard(std::string_view line) {
+  if (heard_.size() + line.size() >= kHeardBytes) Fold();
+  heard_.append(line);
+  heard_.push_back(LF);
 }
 
-std::vector<std::string> RecentWords::StartingWith(std::string_view prefix) const {
+void RecentWords::Fold() {
+  if (heard_.empty()) return;
+  // The newest distinct words of what was heard come first, line by line
+  // from the newest; a line heard again later (a prompt, a message that
+  // repeats) has nothing left to give. Once the list is full, nothing older
+  // counts.
+  std::vector<std::string> newest;
+  std::unordered_set<std::string_view> taken;
+  std::unordered_set<std::string_view> linesTaken;
+  std::vector<std::string_view> ofLine;
+  std::string_view text(heard_);
+  text.remove_suffix(1);  // the last line's LF
+  for (std::size_t end = text.size() + 1; end > 0 && newest.size() < capacity_;) {
+    const std::size_t lineEnd = end - 1;
+    const std::size_t lineStart = lineEnd == 0 ? 0 : text.rfind(LF, lineEnd - 1) + 1;
+    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    end = lineStart;
+    if (!linesTaken.insert(line).second) continue;
+    ofLine.clear();
+    EachWord(line, [&ofLine](std::string_view word) { ofLine.push_back(word); });
+    for (auto word = ofLine.rbegin(); word != ofLine.rend() && newest.size() < capacity_; ++word) {
+      if (taken.insert(*word).second) newest.emplace_back(*word);
+    }
+  }
+  for (std::string& older : words_) {
+    if (newest.size() >= capacity_) break;
+    if (!taken.contains(older)) newest.push_back(std::move(older));
+  }
+  words_ = std::move(newest);
+  heard_.clear();
+}
+
+std::size_t RecentWords::Size() {
+  Fold();
+  return words_.size();
+}
+
+std::vector<std::string> RecentWords::StartingWith(std::string_view prefix) {
+  Fold();
   std::vector<std::string> found;
-  for (auto word = byStamp_.rbegin(); word != byStamp_.rend(); ++word) {
-    if (word->second.size() > prefix.size() && StartsWithNoCase(word->second, prefix)) found.push_back(word->second);
+  for (const std::string& word : words_) {
+    if (word.size() > prefix.size() && StartsWithNoCase(word, prefix)) found.push_back(word);
   }
   return found;
 }

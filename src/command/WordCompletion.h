@@ -6,32 +6,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelda {
 
-// The most recent distinct words of the game's lines, newest first.
+// The most recent distinct words of the game's lines, newest first. A line
+// heard is only kept as text: its words are sorted out when they are asked
+// for, or when enough text waits, so the per-line path pays a copy alone.
 class RecentWords {
  public:
   explicit RecentWords(std::size_t capacity = 2000);
   // The words of a line as the player sees it; a word heard again is newest.
   void Heard(std::string_view line);
   // Words starting with `prefix` (ignoring case) and longer than it, newest first.
-  std::vector<std::string> StartingWith(std::string_view prefix) const;
-  std::size_t Size() const { return stampOf_.size(); }
+  std::vector<std::string> StartingWith(std::string_view prefix);
+  std::size_t Size();
 
  private:
-  void Add(std::string_view word);
+  // Takes the words of the text heard since into the list.
+  void Fold();
 
   std::size_t capacity_;
-  std::uint64_t stamp_ = 0;
-  std::unordered_map<std::string, std::uint64_t> stampOf_;
-  std::map<std::uint64_t, std::string> byStamp_;  // oldest first
+  std::string heard_;               // lines not yet sorted, each ended by LF
+  std::vector<std::string> words_;  // newest first, at most capacity_
 };
 
 // A command line and its cursor.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "app/SharedState.h"
 #include "command/CommandLine.h"
 
@@ -20,6 +23,33 @@ TEST(RecentWords, KeepsTheNewestDistinctWordsOfGameLines) {
   EXPECT_EQ(words.Size(), 8u);
   EXPECT_TRUE(words.StartingWith("war").empty()) << "the oldest word goes when the store is full";
   EXPECT_TRUE(words.StartingWith("goblin").empty()) << "a word as typed is no completion";
+}
+
+// Words are sorted out only when asked for; the list is the one a store that
+// took every word as it came would hold, whenever it is asked.
+TEST(RecentWords, AskedAtAnyTimeGivesWhatTakingEachWordAtOnceGives) {
+  const std::vector<std::string> lines = {"the goblin hits you", "HP: 20 MP: 30", "you hit the goblin",
+                                          "a rat is here",       "HP: 20 MP: 30", "the rat bites you",
+                                          "goblin rat goblin",   "", "'quoted' gob-lord words"};
+  std::mt19937 random(7);
+  for (std::size_t capacity : {1u, 3u, 6u, 50u}) {
+    RecentWords words(capacity);
+    std::vector<std::string> expected;  // newest first, taken word by word
+    for (int i = 0; i < 400; ++i) {
+      const std::string& line = lines[random() % lines.size()];
+      words.Heard(line);
+      RecentWords one(1000);
+      one.Heard(line);
+      std::vector<std::string> ofLine = one.StartingWith("");
+      for (auto word = ofLine.rbegin(); word != ofLine.rend(); ++word) {
+        expected.erase(std::remove(expected.begin(), expected.end(), *word), expected.end());
+        expected.insert(expected.begin(), *word);
+      }
+      if (expected.size() > capacity) expected.resize(capacity);
+      if (random() % 5 == 0) ASSERT_EQ(words.StartingWith(""), expected) << capacity << " after " << i;
+    }
+    EXPECT_EQ(words.StartingWith(""), expected) << capacity;
+  }
 }
 
 TEST(WordCompleter, TabCyclesThroughTheWordsAndBackToWhatWasTyped) {
