@@ -151,11 +151,27 @@ class AccessibleImageButton : public QAccessibleWidget {
   }
 };
 
+// A gauge is named with its reading ("HP 75 of 100"), made when a reader
+// asks: every prompt changes the readings, and most evenings nobody asks.
+class AccessibleGauge : public QAccessibleWidget {
+ public:
+  explicit AccessibleGauge(GaugeLabel* gauge) : QAccessibleWidget(gauge, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const auto* gauge = static_cast<const GaugeLabel*>(widget());
+    return GaugeName(gauge->which, gauge->shown, gauge->maximum);
+  }
+};
+
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {
   if (!object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("kelda::TerminalSurface")) return new AccessibleTerminal(widget);
   if (className == QLatin1String("kelda::ImageButton")) return new AccessibleImageButton(widget);
+  if (auto* gauge = dynamic_cast<GaugeLabel*>(widget); gauge != nullptr && className == QLatin1String("QLabel")) {
+    return new AccessibleGauge(gauge);
+  }
   return nullptr;
 }
 
@@ -471,11 +487,15 @@ void Accessibility::SwitchShown(Switch which, bool on) {
 void Accessibility::GaugeShown(Gauge which, const GaugeState& gauge) {
   MDIForm1& window = *windows_.mdiForm1;
   const HealthState& health = session_.state.health;
-  QLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
-  const int maximum = which == Gauge::Hits   ? health.healthLeftMax
-                      : which == Gauge::Mana ? health.healthCenterMax
-                                             : health.healthRightMax;
-  SetNameIfChanged(label, GaugeName(which, gauge, maximum));
+  GaugeLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
+  label->which = which;
+  label->shown = gauge;
+  label->maximum = which == Gauge::Hits   ? health.healthLeftMax
+                   : which == Gauge::Mana ? health.healthCenterMax
+                                          : health.healthRightMax;
+  if (!Listening()) return;
+  QAccessibleEvent renamed(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&renamed);
 }
 
 void Accessibility::TargetsShown(const TargetsState& targets) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <string>
 
+#include "app/SharedState.h"
 #include "platform/Colour.h"
 
 class QAction;
@@ -41,6 +42,11 @@ class GaugeLabel : public QLabel {
   explicit GaugeLabel(QWidget* parent);
   Colour Background() const { return background_; }
   void SetBackground(Colour colour);
+
+  // What a screen reader is told of the gauge, worked out only when it asks.
+  Gauge which = Gauge::Hits;
+  GaugeState shown;
+  int maximum = 0;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
