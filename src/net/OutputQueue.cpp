@@ -7,6 +7,25 @@ namespace kelda {
 namespace {
 // Taken bytes are dropped from the front in bulk, not one send at a time.
 constexpr std::size_t kCompactAfter = 64 * 1024;
+
+constexpr char kIAC = '\xff';
+constexpr char kSB = '\xfa';
+constexpr char kSE = '\xf0';
+// A negotiation is IAC, a verb and an option.
+constexpr std::size_t kNegotiationSize = 3;
+
+// The length of the first answer of `replies`: a negotiation, or a
+// subnegotiation up to its IAC SE (a doubled IAC inside it is data).
+std::size_t FirstReply(std::string_view replies) {
+  if (replies.size() < 2 || replies[1] != kSB) return std::min(kNegotiationSize, replies.size());
+  for (std::size_t at = 2; at + 1 < replies.size(); ++at) {
+    if (replies[at] != kIAC) continue;
+    if (replies[at + 1] == kSE) return at + 2;
+    ++at;
+  }
+  return replies.size();
+}
+
 }  // namespace
 
 OutputQueue::OutputQueue(std::function<void()> stalled) {
@@ -22,6 +41,18 @@ bool OutputQueue::Append(std::string_view bytes) {
   bytes_.append(bytes);
   added_ += bytes.size();
   WatchTheGame();
+  return true;
+}
+
+bool OutputQueue::AppendReplies(std::string_view replies) {
+  while (!replies.empty()) {
+    const std::size_t length = FirstReply(replies);
+    const std::string_view reply = replies.substr(0, length);
+    // A subnegotiation answers one request each time (the terminal type
+    // cycle counts them), so it is never merged with one still waiting.
+    if (!(length > kNegotiationSize ? Append(reply) : AppendReply(reply))) return false;
+    replies.remove_prefix(length);
+  }
   return true;
 }
 

@@ -32,9 +32,11 @@ class OutputQueue {
   // Adds bytes behind what waits. False, with nothing added, when they do
   // not fit beside what already waits (an empty queue takes any text whole).
   bool Append(std::string_view bytes);
-  // Adds a telnet answer, unless the same answer is still waiting to go out:
-  // it already says all there is to say. False when it does not fit.
-  bool AppendReply(std::string_view reply);
+  // Adds the telnet engine's answers, in order. A negotiation (IAC, a verb
+  // and an option) still waiting to go out is not queued a second time; a
+  // subnegotiation always is, one for each request. False when one does not
+  // fit: those before it are queued, it and the rest are not.
+  bool AppendReplies(std::string_view replies);
 
   // What waits, oldest first.
   std::string_view Front() const { return std::string_view(bytes_).substr(head_); }
@@ -56,6 +58,7 @@ class OutputQueue {
   void SetStallLimitForTest(int milliseconds) { stallLimitMs_ = milliseconds; }
 
  private:
+  bool AppendReply(std::string_view reply);
   void WatchTheGame();
 
   std::string bytes_;
