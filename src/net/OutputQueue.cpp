@@ -9,6 +9,9 @@ namespace {
 constexpr std::size_t kCompactAfter = 64 * 1024;
 
 constexpr char kIAC = '\xff';
+constexpr unsigned char kWILL = 251;
+constexpr unsigned char kDO = 253;
+constexpr unsigned char kDONT = 254;
 constexpr char kSB = '\xfa';
 constexpr char kSE = '\xf0';
 // A negotiation is IAC, a verb and an option.
@@ -50,22 +53,24 @@ bool OutputQueue::AppendReplies(std::string_view replies) {
     const std::string_view reply = replies.substr(0, length);
     // A subnegotiation answers one request each time (the terminal type
     // cycle counts them), so it is never merged with one still waiting.
-    if (!(length > kNegotiationSize ? Append(reply) : AppendReply(reply))) return false;
+    if (!(length > kNegotiationSize ? Append(reply) : AppendNegotiation(reply))) return false;
     replies.remove_prefix(length);
   }
   return true;
 }
 
-bool OutputQueue::AppendReply(std::string_view reply) {
-  auto waiting = replyEnds_.find(reply);
-  if (waiting != replyEnds_.end() && waiting->second > taken_) return true;
-  if (!Append(reply)) return false;
-  // At most one entry for each different answer: the table stays small.
-  if (waiting != replyEnds_.end()) {
-    waiting->second = added_;
-  } else {
-    replyEnds_.emplace(std::string(reply), added_);
-  }
+bool OutputQueue::AppendNegotiation(std::string_view negotiation) {
+  const auto verb = static_cast<unsigned char>(negotiation[1]);
+  if (negotiation.size() != kNegotiationSize || verb < kWILL || verb > kDONT) return Append(negotiation);
+  // WILL and WONT speak of the client's side of the option, DO and DONT of the game's.
+  LastNegotiation& last = lastNegotiations_[(verb >= kDO ? 256 : 0) + static_cast<unsigned char>(negotiation[2])];
+  // The same answer still waits, with nothing behind it that takes it back:
+  // the game hears it once and learns the same. Behind a contrary answer it
+  // is a change of mind, which the game must hear, or it would be left
+  // believing the contrary.
+  if (last.verb == verb && last.end > taken_) return true;
+  if (!Append(negotiation)) return false;
+  last = {verb, added_};
   return true;
 }
 
@@ -92,7 +97,7 @@ void OutputQueue::Clear() {
   taken_ += Size();
   bytes_.clear();
   head_ = 0;
-  replyEnds_.clear();
+  lastNegotiations_.fill({});
   waitingForRoom = false;
   stall_.stop();
 }

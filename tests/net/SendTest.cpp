@@ -120,6 +120,12 @@ TEST(OutputQueue, KeepsTheOrderAndSendsEachWaitingAnswerOnce) {
   queue.Consume(2);
   EXPECT_TRUE(queue.AppendReplies(wont24)) << "gone out: a new offer has a new answer";
   EXPECT_EQ(queue.Front(), "\xff\xfe\x18" "say hi\r\n" + wont24);
+
+  // A change of mind behind a waiting answer: the game must hear it, and the
+  // change back, or it would be left believing the middle one.
+  const std::string will24 = "\xff\xfb\x18";
+  EXPECT_TRUE(queue.AppendReplies(will24 + wont24));
+  EXPECT_EQ(queue.Front(), "\xff\xfe\x18" "say hi\r\n" + wont24 + will24 + wont24);
   queue.Clear();
   EXPECT_TRUE(queue.Empty());
 }

@@ -173,6 +173,58 @@ TEST(TelnetSession, TheWindowSizeIsSentOnceAResizeHasSettled) {
   EXPECT_EQ(game.server.Received(), resized);
 }
 
+// The negotiations of what the client sent, its subnegotiations left out.
+std::string NegotiationsOf(const std::string& sent) {
+  std::string negotiations;
+  for (std::size_t at = 0; at + 2 < sent.size();) {
+    if (sent.compare(at, 2, IAC + SB) == 0) {
+      at = sent.find(IAC + SE, at) + 2;
+      continue;
+    }
+    negotiations += sent.substr(at, 3);
+    at += 3;
+  }
+  return negotiations;
+}
+
+// A game that changes its mind twice in one packet hears every answer: it
+// ends believing what the client believes, and the client shows it.
+TEST(TelnetSession, AChangeOfMindInOnePacketIsAnsweredInFull) {
+  struct Case {
+    const char* what;
+    std::string offers;
+    std::string negotiations;
+    bool masked;
+  } cases[] = {
+      {"echo", IAC + WILL + "\x01" + IAC + WONT + "\x01" + IAC + WILL + "\x01",
+       IAC + DO + "\x01" + IAC + DONT + "\x01" + IAC + DO + "\x01", true},
+      {"echo given back", IAC + WONT + "\x01" + IAC + WILL + "\x01" + IAC + WONT + "\x01",
+       IAC + DO + "\x01" + IAC + DONT + "\x01", false},
+      {"window size", IAC + DO + kNaws + IAC + DONT + kNaws + IAC + DO + kNaws,
+       IAC + WILL + kNaws + IAC + WONT + kNaws + IAC + WILL + kNaws, false},
+      {"GMCP", IAC + WILL + kGmcp + IAC + WONT + kGmcp + IAC + WILL + kGmcp,
+       IAC + DO + kGmcp + IAC + DONT + kGmcp + IAC + DO + kGmcp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game("hi\r\n");
+    ASSERT_TRUE(game.Shows("hi"));
+    test::PumpFor(2 * kWindowSizeSettleMs);
+    // What the engine says to the same offers, before any queue: the game
+    // must hear all of it (a window size and a GMCP hello with each agreement).
+    TelnetEngine reference(ReadTelnetSettings(*game.session));
+    const std::string said = reference.Receive(c.offers).replies;
+    ASSERT_EQ(NegotiationsOf(said), c.negotiations);
+
+    game.server.Send(c.offers + "done\r\n");
+    ASSERT_TRUE(game.Shows("done"));
+    test::PumpFor(100);
+    EXPECT_EQ(game.server.Received(), said);
+    EXPECT_EQ(game.session->state.connection.typingSecret, c.masked);
+    EXPECT_EQ(game.program.view.commandLineMasked, c.masked);
+  }
+}
+
 TEST(TelnetSession, VitalsMoveTheGaugesAndFireAnArmedRescue) {
   Game game(IAC + WILL + kGmcp + "hi\r\n");
   ASSERT_TRUE(game.Heard(IAC + DO + kGmcp));
