@@ -43,6 +43,9 @@ struct ConnectionState {
   // asks for a password: what the player types now is a secret, shown and
   // kept nowhere.
   bool typingSecret = false;
+  // What the command line held when the game took over the echo: typed in
+  // the clear, so it is no secret, and it stays when the echo comes back.
+  std::string typedBeforeSecret;
   // The connection's life, with the [Connection] keys.
   bool dialing = false;     // a look-up, connect or encryption is under way
   bool encrypted = false;   // the connection is encrypted

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -141,7 +142,10 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
     switch (event.kind) {
       case Kind::EchoOn:
         session.state.connection.typingSecret = true;
-        if (session.view) session.view->MaskCommandLine(true);
+        if (session.view) {
+          session.state.connection.typedBeforeSecret = session.view->CommandLine();
+          session.view->MaskCommandLine(true);
+        }
         break;
       case Kind::EchoOff:
         EndSecretTyping(session);
@@ -190,14 +194,18 @@ void TerminalLookChanged(Session& session) {
 }
 
 void EndSecretTyping(Session& session) {
-  bool& secret = session.state.connection.typingSecret;
-  if (!secret) return;
-  secret = false;
+  ConnectionState& connection = session.state.connection;
+  if (!connection.typingSecret) return;
+  connection.typingSecret = false;
+  const std::string before = std::exchange(connection.typedBeforeSecret, {});
   if (session.view == nullptr) return;
-  // What is left in the box is half a password: shown unmasked, or sent as
-  // a command, it would be echoed, recalled and logged. It is emptied where
-  // it is, without taking the focus from another window.
-  session.view->SetCommandLine("");
+  // What was typed while masked is half a password: shown unmasked, or sent
+  // as a command, it would be echoed, recalled and logged. It goes, where it
+  // is, without taking the focus from another window; what the player had
+  // typed before the mask came on stays. An edit into that leaves no telling
+  // which part is which, so then it all goes.
+  const std::string typed = session.view->CommandLine();
+  session.view->SetCommandLine(typed.starts_with(before) ? before : std::string());
   session.view->MaskCommandLine(false);
 }
 

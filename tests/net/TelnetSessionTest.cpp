@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "net/Receive.h"
 #include "net/TelnetSession.h"
@@ -354,21 +355,47 @@ TEST(TelnetSession, ANewConnectionForgetsTheTelnetStateOfTheLast) {
   EXPECT_FALSE(game.session->telnet->IsOn(1, TelnetSide::Game));
 }
 
-// Half a password is in the box when the game stops echoing or closes the
-// connection: it goes with the mask, never shown in the clear, nor left to
-// go out as a command with its echo, recall and history.
-TEST(TelnetSession, HalfAPasswordGoesWithTheMask) {
-  for (const bool closes : {false, true}) {
-    Game game(IAC + WILL + "\x01" + "Password: ");
-    ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
-    game.program.view.SetCommandLine("hunter");
-    if (closes) {
-      game.server.CloseClient();
-    } else {
-      game.server.Send(IAC + WONT + "\x01");
+// When the game stops echoing or closes the connection, what was typed
+// while the box masked is half a password: it goes with the mask, never shown
+// in the clear nor left to go out as a command with its echo, recall and
+// history. What the player had typed before the mask came on was seen as
+// typed, and stays.
+TEST(TelnetSession, OnlyWhatWasTypedWhileMaskedGoesWithTheMask) {
+  struct Case {
+    const char* what;
+    std::string before;       // in the box when the game takes the echo
+    std::string whileMasked;  // in the box when it gives it back
+    std::string after;        // in the box then
+    bool sent = false;        // the masked line went out, and `whileMasked` was typed after it
+  } cases[] = {
+      {"half a password", "", "hunter", ""},
+      {"typed before, nothing while masked", "look at the fountain", "look at the fountain", "look at the fountain"},
+      {"typed before and while masked", "look at the fountain", "look at the fountainhunter", "look at the fountain"},
+      {"an edit into what was typed before", "look at the fountain", "look at the fhunter", ""},
+      {"the masked line sent, then more typed", "s", "s3cond", "", true},
+  };
+  for (const Case& c : cases) {
+    for (const bool closes : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (closes ? ", the game gone" : ", the echo given back"));
+      Game game("hi\r\n");
+      ASSERT_TRUE(game.Shows("hi"));
+      game.program.view.SetCommandLine(c.before);
+      game.server.Send(IAC + WILL + "\x01" + "Password: ");
+      ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
+      EXPECT_EQ(game.program.view.CommandLine(), c.before) << "the mask changes nothing of what is there";
+      if (c.sent) {
+        SubmitCommandLine(*game.session);
+        ASSERT_TRUE(game.Heard(c.before + "\r\n"));
+      }
+      game.program.view.SetCommandLine(c.whileMasked);
+      if (closes) {
+        game.server.CloseClient();
+      } else {
+        game.server.Send(IAC + WONT + "\x01");
+      }
+      ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; }));
+      EXPECT_EQ(game.program.view.CommandLine(), c.after);
     }
-    ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; })) << closes;
-    EXPECT_EQ(game.program.view.CommandLine(), "") << closes;
   }
 }
 
