@@ -55,12 +55,9 @@ struct ConnectionState {
   int reconnectTries = 0;     // tries since the game dropped us
 };
 
-// Telnet as today's games speak it, for the one connection: how the game
-// asks for a password, and what it has told of itself out of band.
+// Telnet as today's games speak it, for the one connection: what the game
+// has told of itself out of band.
 struct TelnetState {
-  // [Telnet] Negotiate=1 with ECHO on: the game hides a password by taking
-  // over the echo, which stands in for the "Password:" line rule.
-  bool echoHidesPasswords = false;
   // The last GMCP message of each package, as the game named it, with its
   // JSON text; a package the game sends again replaces its entry.
   struct GmcpEntry {

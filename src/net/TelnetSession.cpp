@@ -122,7 +122,6 @@ TelnetSettings ReadTelnetSettings(Session& session) {
 void StartTelnet(Session& session) {
   TelnetSettings settings = ReadTelnetSettings(session);
   TelnetState& state = session.state.telnet;
-  state.echoHidesPasswords = settings.echo;
   state.gmcp.clear();
   state.mssp.clear();
   const KeyWithDefault* fields[] = {&key::kGmcpHp, &key::kGmcpHpMax, &key::kGmcpMp,
@@ -191,6 +190,10 @@ void TerminalLookChanged(Session& session) {
   DescribeTerminal(session, described);
   const std::string bytes = session.telnet->SetTerminal(described.terminalKind, described.mtts);
   if (session.state.connection.connected) SendTelnetReplies(session, bytes);
+}
+
+bool GameHidesTheEcho(const Session& session) {
+  return session.telnet && session.telnet->IsOn(telnet::kEcho, TelnetSide::Game);
 }
 
 void EndSecretTyping(Session& session) {

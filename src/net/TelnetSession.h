@@ -33,6 +33,9 @@ void SendWindowSize(Session& session);
 // Colours were switched on or off: later terminal type answers say so, and a
 // game that asked for the client's environment hears the new bits.
 void TerminalLookChanged(Session& session);
+// The game has taken over the echo, as the engine stands after what has
+// been received: its password prompt needs no box.
+bool GameHidesTheEcho(const Session& session);
 // Typing is shown and kept again: the game echoes no more, or the
 // connection has ended. Half a password still in the box goes with the mask.
 void EndSecretTyping(Session& session);
