@@ -12,7 +12,9 @@
 // client that supports none.
 //
 // Commands and subnegotiations cut across receives are kept until whole. A
-// subnegotiation longer than the bound is dropped whole. Compressed input
+// subnegotiation longer than the bound is dropped whole; a CHARSET or
+// NEW-ENVIRON request dropped so is still answered (refused, or with no
+// variables), as those standards want every request answered. Compressed input
 // (MCCP2) is inflated in steps of at most `inflateStep` bytes per Receive:
 // after a step that stopped at the bound, HasPending() is true and
 // Receive({}) hands out the next step.
@@ -160,6 +162,9 @@ class TelnetEngine {
   void TerminalTypeAsked(std::string_view payload, TelnetOutput& out);
   void EnvironmentAsked(std::string_view payload, TelnetOutput& out);
   void CharsetAsked(std::string_view payload, TelnetOutput& out);
+  // Requests over the bound: a character set refused, no variables.
+  void EnvironmentTooLong(unsigned char asked, TelnetOutput& out);
+  void CharsetTooLong(unsigned char asked, TelnetOutput& out);
   void MsspReceived(std::string_view payload, TelnetOutput& out);
   void CompressionAsked(std::string_view payload, TelnetOutput& out);
   void GmcpReceived(std::string_view payload, TelnetOutput& out);

@@ -86,14 +86,15 @@ void KeepMssp(Session& session, const std::vector<telnet::MsspVariable>& variabl
 
 void Say(Session& session, const std::string& text) { PrintToScreen(session, text, kKelda); }
 
-std::string OptionName(unsigned char option) {
+// What the game sent, with its article, to start a sentence.
+std::string WhatWasSent(unsigned char option) {
   switch (option) {
-    case telnet::kGmcp: return "GMCP message";
-    case telnet::kMssp: return "MSSP list";
-    case telnet::kTerminalType: return "terminal type request";
-    case telnet::kNewEnviron: return "environment request";
-    case telnet::kCharset: return "character set request";
-    default: return "telnet subnegotiation (option " + Decimal(option) + ")";
+    case telnet::kGmcp: return "A GMCP message";
+    case telnet::kMssp: return "An MSSP list";
+    case telnet::kTerminalType: return "A terminal type request";
+    case telnet::kNewEnviron: return "An environment request";
+    case telnet::kCharset: return "A character set request";
+    default: return "A telnet subnegotiation (option " + Decimal(option) + ")";
   }
 }
 
@@ -168,7 +169,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
                          "); compression is off for this connection.");
         break;
       case Kind::SubnegotiationDropped:
-        Say(session, "A " + OptionName(event.option) + " from the game longer than 64 KiB was refused.");
+        Say(session, WhatWasSent(event.option) + " from the game longer than 64 KiB was refused.");
         break;
       case Kind::PromptsMarked:
       case Kind::CompressionStarted:

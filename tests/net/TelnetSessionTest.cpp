@@ -285,6 +285,16 @@ TEST(TelnetSession, TheHashCommandsShowWhatTheGameToldOutOfBand) {
   })) << "the refused message was not kept";
 }
 
+// Requests past the bound are answered all the same, and the terminal says so.
+TEST(TelnetSession, RequestsOverTheBoundAreAnsweredAndSaid) {
+  Game game(IAC + DO + kEnviron + IAC + WILL + kCharset + "hi\r\n");
+  ASSERT_TRUE(game.Heard(IAC + WILL + kEnviron + IAC + DO + kCharset));
+  game.server.Send(Sb(kEnviron, "\x01" + std::string(70000, 'V')) + Sb(kCharset, "\x01;" + std::string(70000, 'C')));
+  EXPECT_TRUE(game.Heard(Sb(kEnviron, std::string(1, '\0')) + Sb(kCharset, "\x03")));
+  EXPECT_TRUE(game.Shows("An environment request from the game longer than 64 KiB was refused."));
+  EXPECT_TRUE(game.Shows("A character set request from the game longer than 64 KiB was refused."));
+}
+
 std::string Compressed(const std::string& text) {
   uLongf size = compressBound(static_cast<uLong>(text.size()));
   std::string out(size, '\0');
