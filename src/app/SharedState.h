@@ -247,6 +247,10 @@ struct DisplayState {
   std::int16_t linesPerScreen = 0;
   std::int16_t ansiHandling = 0;
   ScrollBarState scrollBar;
+  // The window has been shown and its size has settled since (a desktop
+  // maximises a window a moment after showing it): only then is the size
+  // the player sees told to a game.
+  bool terminalSizeSettled = false;
 };
 
 // How the log writes what it keeps.

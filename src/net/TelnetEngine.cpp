@@ -367,7 +367,7 @@ std::string TelnetEngine::SetWindowSize(int columns, int rows) {
 }
 
 std::string TelnetEngine::WindowSizeIfChanged() {
-  if (!IsOn(kWindowSize, TelnetSide::Ours)) return {};
+  if (!IsOn(kWindowSize, TelnetSide::Ours) || (settings_.columns == 0 && settings_.rows == 0)) return {};
   std::string payload = WindowSizePayload(settings_.columns, settings_.rows);
   if (payload == windowSizeSent_) return {};
   windowSizeSent_ = payload;

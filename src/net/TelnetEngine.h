@@ -58,7 +58,9 @@ struct TelnetSettings {
   std::string characterSet = "ISO-8859-1";  // what the client reads until CHARSET agrees another
   bool utf8Allowed = false;           // CHARSET may agree UTF-8
   std::vector<std::string> gmcpPackages = {"Char 1"};
-  int columns = 0;  // the window size NAWS reports; 0 means not known
+  // The window size NAWS reports; 0 by 0 is not known yet, and nothing is
+  // reported until it is.
+  int columns = 0;
   int rows = 0;
 
   // A subnegotiation longer than this (a GMCP message, say) is dropped whole.
@@ -112,8 +114,8 @@ class TelnetEngine {
   // within one receive.
   bool HasPending() const;
 
-  // The terminal's size as the player sees it; sent once NAWS is agreed, and
-  // again only when it changes. Returns the bytes to send.
+  // The terminal's size as the player sees it; sent once NAWS is agreed and
+  // the size known, and again only when it changes. Returns the bytes to send.
   std::string SetWindowSize(int columns, int rows);
   // What the terminal shows changed (colours, encoding): later TTYPE answers
   // say so, and NEW-ENVIRON tells a game that has asked. Returns the bytes

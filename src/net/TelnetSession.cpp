@@ -55,9 +55,9 @@ void DescribeTerminal(Session& session, TelnetSettings& settings) {
 
 // The rows and characters the player sees: those of the terminal's font
 // that fit its surface, and with a fixed layout no more rows than the line
-// count shows.
+// count shows. Before the window has settled at its size, none is known.
 TerminalSize SizeSeen(Session& session) {
-  if (session.view == nullptr) return {};
+  if (session.view == nullptr || !session.state.display.terminalSizeSettled) return {0, 0};  // not known
   TerminalSize size = session.view->TerminalFits();
   const int lines = session.state.display.linesPerScreen;
   const bool followsWindow = session.terminal && session.terminal->options.followWindow;
@@ -131,7 +131,6 @@ void StartTelnet(Session& session) {
     state.vitalsFields[i] = Trim(ReadSetting(session, *fields[i]));
   }
   session.telnet = std::make_unique<TelnetEngine>(std::move(settings));
-  if (session.WindowSizeWait) session.WindowSizeWait->stop();
   if (session.terminal) session.terminal->gameEncoding.ForgetAgreement();
   EndSecretTyping(session);
 }
@@ -183,6 +182,15 @@ void SendWindowSize(Session& session) {
   if (!session.state.connection.connected || !session.telnet) return;
   TerminalSize size = SizeSeen(session);
   SendTelnetReplies(session, session.telnet->SetWindowSize(size.columns, size.rows));
+}
+
+void TerminalShown(Session& session) {
+  if (session.WindowSizeWait) session.WindowSizeWait->start();
+}
+
+void WindowSizeSettled(Session& session) {
+  session.state.display.terminalSizeSettled = true;
+  SendWindowSize(session);
 }
 
 void TerminalLookChanged(Session& session) {

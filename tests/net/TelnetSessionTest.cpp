@@ -226,6 +226,23 @@ TEST(TelnetSession, AChangeOfMindInOnePacketIsAnsweredInFull) {
   }
 }
 
+// The desktop maximises the window a moment after it is shown, while the
+// game already asks for the size: the game hears the size the window then
+// has, once, not the one it had a moment before.
+TEST(TelnetSession, TheFirstWindowSizeIsTheOneTheWindowIsShownAt) {
+  test::LoopbackServer server;
+  server.SetGreeting(IAC + DO + kNaws + "hi\r\n");
+  test::CoreProgram program(test::ShippedIni());
+  program.view.fits = {38, 124};
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(test::PumpUntil([&] { return server.Received().find(IAC + WILL + kNaws) != std::string::npos; }));
+  test::PumpFor(kWindowSizeSettleMs / 4);
+  program.view.fits = {57, 119};
+  FitTerminal(session);
+  test::PumpFor(3 * kWindowSizeSettleMs);
+  EXPECT_EQ(server.Received(), IAC + WILL + kNaws + Sb(kNaws, std::string{0, 119, 0, 57}));
+}
+
 TEST(TelnetSession, VitalsMoveTheGaugesAndFireAnArmedRescue) {
   Game game(IAC + WILL + kGmcp + "hi\r\n");
   ASSERT_TRUE(game.Heard(IAC + DO + kGmcp));
