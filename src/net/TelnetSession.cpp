@@ -217,7 +217,8 @@ void EndSecretTyping(Session& session) {
   // typed before the mask came on stays. An edit into that leaves no telling
   // which part is which, so then it all goes.
   const std::string typed = session.view->CommandLine();
-  session.view->SetCommandLine(typed.starts_with(before) ? before : std::string());
+  const std::string kept = typed.starts_with(before) ? before : std::string();
+  if (kept != typed) session.view->SetCommandLine(kept);
   session.view->MaskCommandLine(false);
 }
 

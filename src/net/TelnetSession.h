@@ -42,7 +42,8 @@ void TerminalLookChanged(Session& session);
 // been received: its password prompt needs no box.
 bool GameHidesTheEcho(const Session& session);
 // Typing is shown and kept again: the game echoes no more, or the
-// connection has ended. Half a password still in the box goes with the mask.
+// connection has ended. What was typed while masked (half a password) goes
+// with the mask; what the box held before the mask came on stays.
 void EndSecretTyping(Session& session);
 
 // The lines #gmcp and #mssp show: the last message of each package (or of
