@@ -45,7 +45,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
   WindowSizeWait->setSingleShot(true);
   WindowSizeWait->setInterval(kWindowSizeSettleMs);
-  QObject::connect(WindowSizeWait.get(), &QTimer::timeout, [this] { SendWindowSize(*this); });
+  QObject::connect(WindowSizeWait.get(), &QTimer::timeout, [this] { WindowSizeSettled(*this); });
   ReconnectTimer->setSingleShot(true);
   QObject::connect(ReconnectTimer.get(), &QTimer::timeout, [this] { ReconnectNow(*this); });
 }

@@ -43,6 +43,9 @@ struct ConnectionState {
   // asks for a password: what the player types now is a secret, shown and
   // kept nowhere.
   bool typingSecret = false;
+  // What the command line held when the game took over the echo: typed in
+  // the clear, so it is no secret, and it stays when the echo comes back.
+  std::string typedBeforeSecret;
   // The connection's life, with the [Connection] keys.
   bool dialing = false;     // a look-up, connect or encryption is under way
   bool encrypted = false;   // the connection is encrypted
@@ -52,12 +55,9 @@ struct ConnectionState {
   int reconnectTries = 0;     // tries since the game dropped us
 };
 
-// Telnet as today's games speak it, for the one connection: how the game
-// asks for a password, and what it has told of itself out of band.
+// Telnet as today's games speak it, for the one connection: what the game
+// has told of itself out of band.
 struct TelnetState {
-  // [Telnet] Negotiate=1 with ECHO on: the game hides a password by taking
-  // over the echo, which stands in for the "Password:" line rule.
-  bool echoHidesPasswords = false;
   // The last GMCP message of each package, as the game named it, with its
   // JSON text; a package the game sends again replaces its entry.
   struct GmcpEntry {
@@ -247,6 +247,10 @@ struct DisplayState {
   std::int16_t linesPerScreen = 0;
   std::int16_t ansiHandling = 0;
   ScrollBarState scrollBar;
+  // The window has been shown and its size has settled since (a desktop
+  // maximises a window a moment after showing it): only then is the size
+  // the player sees told to a game.
+  bool terminalSizeSettled = false;
 };
 
 // How the log writes what it keeps.

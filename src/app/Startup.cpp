@@ -13,6 +13,7 @@
 #include "files/RegularFiles.h"
 #include "net/Connect.h"
 #include "net/Send.h"
+#include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "app/PlayRules.h"
 #include "platform/FileNames.h"
@@ -105,6 +106,7 @@ void StartUp(Session& session) {
   // The window is on screen before a connection starts, so that the player
   // sees its progress and its questions over the client.
   session.view->ShowMainWindow();
+  TerminalShown(session);
 
   state.connection.autoConnect = !session.commandLine.empty();
   if (state.connection.autoConnect) ConnectAtStartUp(session);

@@ -61,6 +61,9 @@ void Recall(Session& session, int step) {
 void SubmitSecret(Session& session) {
   std::string line = session.view->CommandLine();
   session.view->ClearCommandLine();
+  // What was typed before the mask went out with the line: nothing of it is
+  // left to keep.
+  session.state.connection.typedBeforeSecret.clear();
   if (!line.empty() && line.back() == CR) line.pop_back();
   SendToMud(session, std::move(line), LineEnd::Add, true);
 }

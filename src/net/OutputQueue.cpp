@@ -7,6 +7,28 @@ namespace kelda {
 namespace {
 // Taken bytes are dropped from the front in bulk, not one send at a time.
 constexpr std::size_t kCompactAfter = 64 * 1024;
+
+constexpr char kIAC = '\xff';
+constexpr unsigned char kWILL = 251;
+constexpr unsigned char kDO = 253;
+constexpr unsigned char kDONT = 254;
+constexpr char kSB = '\xfa';
+constexpr char kSE = '\xf0';
+// A negotiation is IAC, a verb and an option.
+constexpr std::size_t kNegotiationSize = 3;
+
+// The length of the first answer of `replies`: a negotiation, or a
+// subnegotiation up to its IAC SE (a doubled IAC inside it is data).
+std::size_t FirstReply(std::string_view replies) {
+  if (replies.size() < 2 || replies[1] != kSB) return std::min(kNegotiationSize, replies.size());
+  for (std::size_t at = 2; at + 1 < replies.size(); ++at) {
+    if (replies[at] != kIAC) continue;
+    if (replies[at + 1] == kSE) return at + 2;
+    ++at;
+  }
+  return replies.size();
+}
+
 }  // namespace
 
 OutputQueue::OutputQueue(std::function<void()> stalled) {
@@ -25,16 +47,30 @@ bool OutputQueue::Append(std::string_view bytes) {
   return true;
 }
 
-bool OutputQueue::AppendReply(std::string_view reply) {
-  auto waiting = replyEnds_.find(reply);
-  if (waiting != replyEnds_.end() && waiting->second > taken_) return true;
-  if (!Append(reply)) return false;
-  // At most one entry for each different answer: the table stays small.
-  if (waiting != replyEnds_.end()) {
-    waiting->second = added_;
-  } else {
-    replyEnds_.emplace(std::string(reply), added_);
+bool OutputQueue::AppendReplies(std::string_view replies) {
+  while (!replies.empty()) {
+    const std::size_t length = FirstReply(replies);
+    const std::string_view reply = replies.substr(0, length);
+    // A subnegotiation answers one request each time (the terminal type
+    // cycle counts them), so it is never merged with one still waiting.
+    if (!(length > kNegotiationSize ? Append(reply) : AppendNegotiation(reply))) return false;
+    replies.remove_prefix(length);
   }
+  return true;
+}
+
+bool OutputQueue::AppendNegotiation(std::string_view negotiation) {
+  const auto verb = static_cast<unsigned char>(negotiation[1]);
+  if (negotiation.size() != kNegotiationSize || verb < kWILL || verb > kDONT) return Append(negotiation);
+  // WILL and WONT speak of the client's side of the option, DO and DONT of the game's.
+  LastNegotiation& last = lastNegotiations_[(verb >= kDO ? 256 : 0) + static_cast<unsigned char>(negotiation[2])];
+  // The same answer still waits, with nothing behind it that takes it back:
+  // the game hears it once and learns the same. Behind a contrary answer it
+  // is a change of mind, which the game must hear, or it would be left
+  // believing the contrary.
+  if (last.verb == verb && last.end > taken_) return true;
+  if (!Append(negotiation)) return false;
+  last = {verb, added_};
   return true;
 }
 
@@ -61,7 +97,7 @@ void OutputQueue::Clear() {
   taken_ += Size();
   bytes_.clear();
   head_ = 0;
-  replyEnds_.clear();
+  lastNegotiations_.fill({});
   waitingForRoom = false;
   stall_.stop();
 }

@@ -8,10 +8,10 @@
 // game takes none of them for the stall limit, the game is taken for gone.
 
 #include <QTimer>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -32,9 +32,13 @@ class OutputQueue {
   // Adds bytes behind what waits. False, with nothing added, when they do
   // not fit beside what already waits (an empty queue takes any text whole).
   bool Append(std::string_view bytes);
-  // Adds a telnet answer, unless the same answer is still waiting to go out:
-  // it already says all there is to say. False when it does not fit.
-  bool AppendReply(std::string_view reply);
+  // Adds the telnet engine's answers, in order. A negotiation (IAC, a verb
+  // and an option) is not queued a second time while it still waits to go
+  // out as the last answer queued for that side of that option; behind a
+  // contrary one it is queued again. A subnegotiation always is, one for
+  // each request. False when one does not fit: those before it are queued,
+  // it and the rest are not.
+  bool AppendReplies(std::string_view replies);
 
   // What waits, oldest first.
   std::string_view Front() const { return std::string_view(bytes_).substr(head_); }
@@ -56,6 +60,7 @@ class OutputQueue {
   void SetStallLimitForTest(int milliseconds) { stallLimitMs_ = milliseconds; }
 
  private:
+  bool AppendNegotiation(std::string_view negotiation);
   void WatchTheGame();
 
   std::string bytes_;
@@ -64,7 +69,14 @@ class OutputQueue {
   // while the count taken is below the count at its end.
   std::uint64_t added_ = 0;
   std::uint64_t taken_ = 0;
-  std::map<std::string, std::uint64_t, std::less<>> replyEnds_;
+  // The last negotiation queued for each side of each option (the client's
+  // WILL or WONT, then the game's DO or DONT), and the count added at its
+  // end: it waits while the count taken is below that.
+  struct LastNegotiation {
+    unsigned char verb = 0;
+    std::uint64_t end = 0;
+  };
+  std::array<LastNegotiation, 512> lastNegotiations_{};
   QTimer stall_;
   int stallLimitMs_ = kStallLimitMs;
 };

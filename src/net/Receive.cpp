@@ -236,9 +236,10 @@ void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
     const std::string& line = session.terminal->SeenText(received, scratch);
     SplitWords(session, line);
     session.completer->words.Heard(line);
-    // A game that may take over the echo asks for a password that way; a
-    // line that merely ends in "password:" is then only a line.
-    if (!state.telnet.echoHidesPasswords && AsksForPassword(line)) AnswerPasswordPrompt(session);
+    // A game that has taken over the echo hides the password itself, and
+    // the command line masks it; a prompt it took no echo for is asked in
+    // the password box, so the password is never typed in the clear.
+    if (!GameHidesTheEcho(session) && AsksForPassword(line)) AnswerPasswordPrompt(session);
     ParseHealth(session, line);
     if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
     TriggerMatcher::Fired fired;

@@ -25,22 +25,6 @@ namespace {
 // One call carries at most this much: the length is a 16-bit count.
 constexpr std::size_t kLargestSend = 32767;
 constexpr char kIAC = '\xff';
-constexpr char kSB = '\xfa';
-constexpr char kSE = '\xf0';
-// A telnet answer is IAC, a verb and an option.
-constexpr std::size_t kReplySize = 3;
-
-// The length of the first answer of `replies`: IAC, a verb and an option, or
-// a subnegotiation up to its IAC SE (a doubled IAC inside it is data).
-std::size_t FirstReply(std::string_view replies) {
-  if (replies.size() < 2 || replies[1] != kSB) return std::min(kReplySize, replies.size());
-  for (std::size_t at = 2; at + 1 < replies.size(); ++at) {
-    if (replies[at] != kIAC) continue;
-    if (replies[at + 1] == kSE) return at + 2;
-    ++at;
-  }
-  return replies.size();
-}
 
 // Telnet reads a byte 255 as the start of a command; as text it is doubled.
 std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
@@ -166,18 +150,9 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
 
 void SendTelnetReplies(Session& session, std::string_view replies) {
   if (!session.state.connection.connected) return;
-  OutputQueue& queue = *session.output;
-  while (!replies.empty()) {
-    const std::size_t length = FirstReply(replies);
-    const std::string_view reply = replies.substr(0, length);
-    // A subnegotiation answers one request each time (the terminal type
-    // cycle counts them), so it is never merged with one still waiting.
-    const bool taken = length > kReplySize ? queue.Append(reply) : queue.AppendReply(reply);
-    if (!taken) {
-      ConnectionOverflowed(session);
-      return;
-    }
-    replies.remove_prefix(length);
+  if (!session.output->AppendReplies(replies)) {
+    ConnectionOverflowed(session);
+    return;
   }
   SendWaiting(session);
 }

@@ -28,9 +28,8 @@ enum class SendResult {
 // send, which differ in what they do afterwards.
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown);
 
-// The telnet engine's answers, in order with the game text: a negotiation
-// (IAC, verb and option) still waiting to go out is not queued a second
-// time; a subnegotiation always goes out, one for each request.
+// The telnet engine's answers, in order with the game text, through the
+// output queue (which says when an answer still waiting is not queued twice).
 void SendTelnetReplies(Session& session, std::string_view replies);
 
 // The socket can take more: what waits goes out, as much as it takes.

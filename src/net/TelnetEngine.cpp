@@ -20,23 +20,29 @@ struct TelnetEngine::OptionRow {
   bool oursMay;  // a request of the game (DO) is taken up
   void (TelnetEngine::*changed)(TelnetSide side, bool on, TelnetOutput& out);
   void (TelnetEngine::*subnegotiation)(std::string_view payload, TelnetOutput& out);
+  // A subnegotiation over the bound, of which only its first byte (what it
+  // asks) was kept: answered where the option's standard wants every
+  // request answered.
+  void (TelnetEngine::*tooLong)(unsigned char asked, TelnetOutput& out);
 };
 
 const TelnetEngine::OptionRow* TelnetEngine::Row(unsigned char option) {
   static const OptionRow kRows[] = {
-      {kEcho, &TelnetSettings::echo, true, false, &TelnetEngine::EchoChanged, nullptr},
+      {kEcho, &TelnetSettings::echo, true, false, &TelnetEngine::EchoChanged, nullptr, nullptr},
       // Both ways, as the common clients answer; the client never asks for it
       // itself, so a game that marks prompts with GA is never asked to stop.
-      {kSuppressGoAhead, &TelnetSettings::suppressGoAhead, true, true, nullptr, nullptr},
+      {kSuppressGoAhead, &TelnetSettings::suppressGoAhead, true, true, nullptr, nullptr, nullptr},
       {kTerminalType, &TelnetSettings::terminalType, false, true, &TelnetEngine::TerminalTypeChanged,
-       &TelnetEngine::TerminalTypeAsked},
-      {kEndOfRecord, &TelnetSettings::endOfRecord, true, false, nullptr, nullptr},
-      {kWindowSize, &TelnetSettings::windowSize, false, true, &TelnetEngine::WindowSizeChanged, nullptr},
-      {kNewEnviron, &TelnetSettings::environment, false, true, nullptr, &TelnetEngine::EnvironmentAsked},
-      {kCharset, &TelnetSettings::charset, true, true, nullptr, &TelnetEngine::CharsetAsked},
-      {kMssp, &TelnetSettings::mssp, true, false, nullptr, &TelnetEngine::MsspReceived},
-      {kCompress2, &TelnetSettings::compression, true, false, nullptr, &TelnetEngine::CompressionAsked},
-      {kGmcp, &TelnetSettings::gmcp, true, false, &TelnetEngine::GmcpChanged, &TelnetEngine::GmcpReceived},
+       &TelnetEngine::TerminalTypeAsked, nullptr},
+      {kEndOfRecord, &TelnetSettings::endOfRecord, true, false, nullptr, nullptr, nullptr},
+      {kWindowSize, &TelnetSettings::windowSize, false, true, &TelnetEngine::WindowSizeChanged, nullptr, nullptr},
+      {kNewEnviron, &TelnetSettings::environment, false, true, nullptr, &TelnetEngine::EnvironmentAsked,
+       &TelnetEngine::EnvironmentTooLong},
+      {kCharset, &TelnetSettings::charset, true, true, nullptr, &TelnetEngine::CharsetAsked,
+       &TelnetEngine::CharsetTooLong},
+      {kMssp, &TelnetSettings::mssp, true, false, nullptr, &TelnetEngine::MsspReceived, nullptr},
+      {kCompress2, &TelnetSettings::compression, true, false, nullptr, &TelnetEngine::CompressionAsked, nullptr},
+      {kGmcp, &TelnetSettings::gmcp, true, false, &TelnetEngine::GmcpChanged, &TelnetEngine::GmcpReceived, nullptr},
   };
   for (const OptionRow& row : kRows) {
     if (row.code == option) return &row;
@@ -173,8 +179,10 @@ void TelnetEngine::Keep(char byte) {
     subnegotiationOption_ = static_cast<unsigned char>(byte);
   } else if (subnegotiationLength_ <= settings_.longestSubnegotiation + 1) {
     subnegotiation_ += byte;
-  } else {
-    subnegotiation_.clear();  // too long: none of it is kept, however long it goes on
+  } else if (subnegotiation_.size() > 1) {
+    // Too long: none of it is kept, however long it goes on, but its first
+    // byte, which says what it asks.
+    subnegotiation_.resize(1);
   }
 }
 
@@ -187,6 +195,9 @@ void TelnetEngine::EndSubnegotiation(TelnetOutput& out) {
   if (subnegotiationLength_ > settings_.longestSubnegotiation + 1) {
     Event(out, TelnetEvent::Kind::SubnegotiationDropped);
     out.events.back().option = option;
+    if (row->tooLong != nullptr && !subnegotiation_.empty()) {
+      (this->*row->tooLong)(static_cast<unsigned char>(subnegotiation_[0]), out);
+    }
     return;
   }
   (this->*row->subnegotiation)(subnegotiation_, out);
@@ -356,7 +367,7 @@ std::string TelnetEngine::SetWindowSize(int columns, int rows) {
 }
 
 std::string TelnetEngine::WindowSizeIfChanged() {
-  if (!IsOn(kWindowSize, TelnetSide::Ours)) return {};
+  if (!IsOn(kWindowSize, TelnetSide::Ours) || (settings_.columns == 0 && settings_.rows == 0)) return {};
   std::string payload = WindowSizePayload(settings_.columns, settings_.rows);
   if (payload == windowSizeSent_) return {};
   windowSizeSent_ = payload;
@@ -375,6 +386,10 @@ void TelnetEngine::EnvironmentAsked(std::string_view payload, TelnetOutput& out)
   environmentAsked_ = true;
   out.replies +=
       Subnegotiation(kNewEnviron, EnvironmentAnswer(kIs, ReadEnvironmentSend(payload.substr(1)), EnvironmentVariables()));
+}
+
+void TelnetEngine::EnvironmentTooLong(unsigned char asked, TelnetOutput& out) {
+  if (asked == kSend) out.replies += Subnegotiation(kNewEnviron, std::string(1, static_cast<char>(kIs)));
 }
 
 // A game that has asked for the variables hears when one changes.
@@ -408,6 +423,14 @@ void TelnetEngine::CharsetAsked(std::string_view payload, TelnetOutput& out) {
   characterSetInUse_ = "UTF-8";
   Event(out, TelnetEvent::Kind::CharsetAgreed, characterSetInUse_);
   out.replies += EnvironmentInfo("CHARSET");
+}
+
+void TelnetEngine::CharsetTooLong(unsigned char asked, TelnetOutput& out) {
+  if (asked == kCharsetRequest) {
+    out.replies += Subnegotiation(kCharset, std::string(1, static_cast<char>(kCharsetRejected)));
+  } else if (asked == kCharsetTableIs) {
+    out.replies += Subnegotiation(kCharset, std::string(1, static_cast<char>(kCharsetTableRejected)));
+  }
 }
 
 void TelnetEngine::MsspReceived(std::string_view payload, TelnetOutput& out) {

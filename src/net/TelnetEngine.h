@@ -12,7 +12,9 @@
 // client that supports none.
 //
 // Commands and subnegotiations cut across receives are kept until whole. A
-// subnegotiation longer than the bound is dropped whole. Compressed input
+// subnegotiation longer than the bound is dropped whole; a CHARSET or
+// NEW-ENVIRON request dropped so is still answered (refused, or with no
+// variables), as those standards want every request answered. Compressed input
 // (MCCP2) is inflated in steps of at most `inflateStep` bytes per Receive:
 // after a step that stopped at the bound, HasPending() is true and
 // Receive({}) hands out the next step.
@@ -56,7 +58,9 @@ struct TelnetSettings {
   std::string characterSet = "ISO-8859-1";  // what the client reads until CHARSET agrees another
   bool utf8Allowed = false;           // CHARSET may agree UTF-8
   std::vector<std::string> gmcpPackages = {"Char 1"};
-  int columns = 0;  // the window size NAWS reports; 0 means not known
+  // The window size NAWS reports; 0 by 0 is not known yet, and nothing is
+  // reported until it is.
+  int columns = 0;
   int rows = 0;
 
   // A subnegotiation longer than this (a GMCP message, say) is dropped whole.
@@ -110,8 +114,8 @@ class TelnetEngine {
   // within one receive.
   bool HasPending() const;
 
-  // The terminal's size as the player sees it; sent once NAWS is agreed, and
-  // again only when it changes. Returns the bytes to send.
+  // The terminal's size as the player sees it; sent once NAWS is agreed and
+  // the size known, and again only when it changes. Returns the bytes to send.
   std::string SetWindowSize(int columns, int rows);
   // What the terminal shows changed (colours, encoding): later TTYPE answers
   // say so, and NEW-ENVIRON tells a game that has asked. Returns the bytes
@@ -160,6 +164,9 @@ class TelnetEngine {
   void TerminalTypeAsked(std::string_view payload, TelnetOutput& out);
   void EnvironmentAsked(std::string_view payload, TelnetOutput& out);
   void CharsetAsked(std::string_view payload, TelnetOutput& out);
+  // Requests over the bound: a character set refused, no variables.
+  void EnvironmentTooLong(unsigned char asked, TelnetOutput& out);
+  void CharsetTooLong(unsigned char asked, TelnetOutput& out);
   void MsspReceived(std::string_view payload, TelnetOutput& out);
   void CompressionAsked(std::string_view payload, TelnetOutput& out);
   void GmcpReceived(std::string_view payload, TelnetOutput& out);

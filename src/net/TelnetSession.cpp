@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -54,9 +55,9 @@ void DescribeTerminal(Session& session, TelnetSettings& settings) {
 
 // The rows and characters the player sees: those of the terminal's font
 // that fit its surface, and with a fixed layout no more rows than the line
-// count shows.
+// count shows. Before the window has settled at its size, none is known.
 TerminalSize SizeSeen(Session& session) {
-  if (session.view == nullptr) return {};
+  if (session.view == nullptr || !session.state.display.terminalSizeSettled) return {0, 0};  // not known
   TerminalSize size = session.view->TerminalFits();
   const int lines = session.state.display.linesPerScreen;
   const bool followsWindow = session.terminal && session.terminal->options.followWindow;
@@ -85,14 +86,15 @@ void KeepMssp(Session& session, const std::vector<telnet::MsspVariable>& variabl
 
 void Say(Session& session, const std::string& text) { PrintToScreen(session, text, kKelda); }
 
-std::string OptionName(unsigned char option) {
+// What the game sent, with its article, to start a sentence.
+std::string WhatWasSent(unsigned char option) {
   switch (option) {
-    case telnet::kGmcp: return "GMCP message";
-    case telnet::kMssp: return "MSSP list";
-    case telnet::kTerminalType: return "terminal type request";
-    case telnet::kNewEnviron: return "environment request";
-    case telnet::kCharset: return "character set request";
-    default: return "telnet subnegotiation (option " + Decimal(option) + ")";
+    case telnet::kGmcp: return "A GMCP message";
+    case telnet::kMssp: return "An MSSP list";
+    case telnet::kTerminalType: return "A terminal type request";
+    case telnet::kNewEnviron: return "An environment request";
+    case telnet::kCharset: return "A character set request";
+    default: return "A telnet subnegotiation (option " + Decimal(option) + ")";
   }
 }
 
@@ -121,7 +123,6 @@ TelnetSettings ReadTelnetSettings(Session& session) {
 void StartTelnet(Session& session) {
   TelnetSettings settings = ReadTelnetSettings(session);
   TelnetState& state = session.state.telnet;
-  state.echoHidesPasswords = settings.echo;
   state.gmcp.clear();
   state.mssp.clear();
   const KeyWithDefault* fields[] = {&key::kGmcpHp, &key::kGmcpHpMax, &key::kGmcpMp,
@@ -130,7 +131,6 @@ void StartTelnet(Session& session) {
     state.vitalsFields[i] = Trim(ReadSetting(session, *fields[i]));
   }
   session.telnet = std::make_unique<TelnetEngine>(std::move(settings));
-  if (session.WindowSizeWait) session.WindowSizeWait->stop();
   if (session.terminal) session.terminal->gameEncoding.ForgetAgreement();
   EndSecretTyping(session);
 }
@@ -141,7 +141,10 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
     switch (event.kind) {
       case Kind::EchoOn:
         session.state.connection.typingSecret = true;
-        if (session.view) session.view->MaskCommandLine(true);
+        if (session.view) {
+          session.state.connection.typedBeforeSecret = session.view->CommandLine();
+          session.view->MaskCommandLine(true);
+        }
         break;
       case Kind::EchoOff:
         EndSecretTyping(session);
@@ -165,7 +168,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
                          "); compression is off for this connection.");
         break;
       case Kind::SubnegotiationDropped:
-        Say(session, "A " + OptionName(event.option) + " from the game longer than 64 KiB was refused.");
+        Say(session, WhatWasSent(event.option) + " from the game longer than 64 KiB was refused.");
         break;
       case Kind::PromptsMarked:
       case Kind::CompressionStarted:
@@ -181,6 +184,15 @@ void SendWindowSize(Session& session) {
   SendTelnetReplies(session, session.telnet->SetWindowSize(size.columns, size.rows));
 }
 
+void TerminalShown(Session& session) {
+  if (session.WindowSizeWait) session.WindowSizeWait->start();
+}
+
+void WindowSizeSettled(Session& session) {
+  session.state.display.terminalSizeSettled = true;
+  SendWindowSize(session);
+}
+
 void TerminalLookChanged(Session& session) {
   if (!session.telnet) return;
   TelnetSettings described;
@@ -189,15 +201,24 @@ void TerminalLookChanged(Session& session) {
   if (session.state.connection.connected) SendTelnetReplies(session, bytes);
 }
 
+bool GameHidesTheEcho(const Session& session) {
+  return session.telnet && session.telnet->IsOn(telnet::kEcho, TelnetSide::Game);
+}
+
 void EndSecretTyping(Session& session) {
-  bool& secret = session.state.connection.typingSecret;
-  if (!secret) return;
-  secret = false;
+  ConnectionState& connection = session.state.connection;
+  if (!connection.typingSecret) return;
+  connection.typingSecret = false;
+  const std::string before = std::exchange(connection.typedBeforeSecret, {});
   if (session.view == nullptr) return;
-  // What is left in the box is half a password: shown unmasked, or sent as
-  // a command, it would be echoed, recalled and logged. It is emptied where
-  // it is, without taking the focus from another window.
-  session.view->SetCommandLine("");
+  // What was typed while masked is half a password: shown unmasked, or sent
+  // as a command, it would be echoed, recalled and logged. It goes, where it
+  // is, without taking the focus from another window; what the player had
+  // typed before the mask came on stays. An edit into that leaves no telling
+  // which part is which, so then it all goes.
+  const std::string typed = session.view->CommandLine();
+  const std::string kept = typed.starts_with(before) ? before : std::string();
+  if (kept != typed) session.view->SetCommandLine(kept);
   session.view->MaskCommandLine(false);
 }
 

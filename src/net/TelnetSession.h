@@ -28,13 +28,22 @@ void StartTelnet(Session& session);
 // What the engine reported while reading one step of a receive.
 void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events);
 // The terminal's size as the player sees it, told to the game when NAWS is
-// agreed and the size is new.
+// agreed and the size is new; nothing until the window's size has settled.
 void SendWindowSize(Session& session);
+// The window is on screen: its size settles from now, like a resize's.
+void TerminalShown(Session& session);
+// A resize, a font change or the window's showing has settled: the size is
+// the one the player sees, and the game hears it.
+void WindowSizeSettled(Session& session);
 // Colours were switched on or off: later terminal type answers say so, and a
 // game that asked for the client's environment hears the new bits.
 void TerminalLookChanged(Session& session);
+// The game has taken over the echo, as the engine stands after what has
+// been received: its password prompt needs no box.
+bool GameHidesTheEcho(const Session& session);
 // Typing is shown and kept again: the game echoes no more, or the
-// connection has ended. Half a password still in the box goes with the mask.
+// connection has ended. What was typed while masked (half a password) goes
+// with the mask; what the box held before the mask came on stays.
 void EndSecretTyping(Session& session);
 
 // The lines #gmcp and #mssp show: the last message of each package (or of

@@ -108,18 +108,24 @@ TEST(OutputQueue, KeepsTheOrderAndSendsEachWaitingAnswerOnce) {
   OutputQueue queue(nullptr);
   const std::string wont24 = "\xff\xfc\x18";
   EXPECT_TRUE(queue.Append("look\r\n"));
-  EXPECT_TRUE(queue.AppendReply(wont24));
-  EXPECT_TRUE(queue.AppendReply(wont24)) << "still waiting: taken as sent";
-  EXPECT_TRUE(queue.AppendReply("\xff\xfe\x18"));
+  EXPECT_TRUE(queue.AppendReplies(wont24));
+  EXPECT_TRUE(queue.AppendReplies(wont24)) << "still waiting: taken as sent";
+  EXPECT_TRUE(queue.AppendReplies("\xff\xfe\x18"));
   EXPECT_TRUE(queue.Append("say hi\r\n"));
   EXPECT_EQ(queue.Front(), "look\r\n" + wont24 + "\xff\xfe\x18" "say hi\r\n");
 
   queue.Consume(7);  // the answer has begun to go out: it still stands
-  EXPECT_TRUE(queue.AppendReply(wont24));
+  EXPECT_TRUE(queue.AppendReplies(wont24));
   EXPECT_EQ(queue.Size(), 13u);
   queue.Consume(2);
-  EXPECT_TRUE(queue.AppendReply(wont24)) << "gone out: a new offer has a new answer";
+  EXPECT_TRUE(queue.AppendReplies(wont24)) << "gone out: a new offer has a new answer";
   EXPECT_EQ(queue.Front(), "\xff\xfe\x18" "say hi\r\n" + wont24);
+
+  // A change of mind behind a waiting answer: the game must hear it, and the
+  // change back, or it would be left believing the middle one.
+  const std::string will24 = "\xff\xfb\x18";
+  EXPECT_TRUE(queue.AppendReplies(will24 + wont24));
+  EXPECT_EQ(queue.Front(), "\xff\xfe\x18" "say hi\r\n" + wont24 + will24 + wont24);
   queue.Clear();
   EXPECT_TRUE(queue.Empty());
 }
@@ -129,7 +135,7 @@ TEST(OutputQueue, HoldsAtMostItsLimitBesideOneWholeText) {
   const std::string paste(3 * OutputQueue::kLimitBytes, 'p');
   EXPECT_TRUE(queue.Append(paste)) << "an empty queue takes a text whole";
   EXPECT_FALSE(queue.Append("x"));
-  EXPECT_FALSE(queue.AppendReply("\xff\xfc\x18"));
+  EXPECT_FALSE(queue.AppendReplies("\xff\xfc\x18"));
   EXPECT_EQ(queue.Size(), paste.size()) << "what does not fit is not cut";
   queue.Consume(paste.size() - 10);
   EXPECT_TRUE(queue.Append(std::string(OutputQueue::kLimitBytes - 10, 'q')));

@@ -38,6 +38,23 @@ std::string EveryFile(const std::string& folder) {
   return all;
 }
 
+// The password, once sent, is found nowhere: not on the screen, in the
+// history window, the recall keys, nor any file of the program folder (the
+// log, kelda.ini, the history).
+void ExpectFoundNowhere(test::ConnectedProgram& connected, const std::string& password) {
+  Session& session = *connected.session;
+  const SearchedLines lines = session.terminal->Lines();
+  for (std::uint64_t line = lines.first; line < lines.end; ++line) {
+    const std::string_view text = lines.text(line);
+    EXPECT_EQ(text.find(password), std::string_view::npos) << text;
+  }
+  const QListWidget& history = *WindowsOf(session).history->HistoryBox;
+  for (int row = 0; row < history.count(); ++row) EXPECT_NE(history.item(row)->text().toStdString(), password);
+  for (const std::string& recalled : session.state.commandLine.recallBuffer) EXPECT_NE(recalled, password);
+  test::PumpFor(200);
+  EXPECT_EQ(EveryFile(connected.program.folder).find(password), std::string::npos);
+}
+
 TEST(TelnetEcho, APasswordAskedByEchoIsMaskedAndFoundNowhere) {
   std::string ini = test::IniWith("Switches", "Logging", "1", test::ShippedIni());
   test::ConnectedProgram connected("Welcome\r\nWhat is your secret word? " + kWillEcho, ini);
@@ -58,34 +75,54 @@ TEST(TelnetEcho, APasswordAskedByEchoIsMaskedAndFoundNowhere) {
   const SearchedLines lines = session.terminal->Lines();
   bool lookEchoed = false;
   for (std::uint64_t line = lines.first; line < lines.end; ++line) {
-    const std::string_view text = lines.text(line);
-    EXPECT_EQ(text.find("hunter2"), std::string_view::npos) << text;
-    lookEchoed = lookEchoed || text.find("look") != std::string_view::npos;
+    lookEchoed = lookEchoed || lines.text(line).find("look") != std::string_view::npos;
   }
   EXPECT_TRUE(lookEchoed) << "a command typed once the game echoes no more is echoed as before";
   const QListWidget& history = *WindowsOf(session).history->HistoryBox;
   ASSERT_EQ(history.count(), 1);
   EXPECT_EQ(history.item(0)->text(), "look");
-  for (const std::string& recalled : session.state.commandLine.recallBuffer) EXPECT_NE(recalled, "hunter2");
   EXPECT_TRUE(connected.program.desktop.inputs.empty()) << "no password box: the game asked by its echo";
-
-  // Nothing in the program folder (the log, kelda.ini, the history) holds it.
-  test::PumpFor(200);
+  ExpectFoundNowhere(connected, "hunter2");
   EXPECT_NE(connected.program.Read("log.txt").find("You are in."), std::string::npos);
-  EXPECT_EQ(EveryFile(connected.program.folder).find("hunter2"), std::string::npos);
 }
 
-TEST(TelnetEcho, WithNegotiationALineEndingInPasswordColonOpensNoBox) {
-  const std::string negotiating = test::IniWith("Telnet", "Negotiate", "1", test::DefaultIni());
-  test::ConnectedProgram connected("Bob says: tell me your password:\r\n", negotiating);
-  ASSERT_TRUE(connected.WaitForLines(1));
-  test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
-  EXPECT_TRUE(connected.program.desktop.inputs.empty());
-
-  // With the game's echo switched off, the line rule is all that hides a
-  // password, so it stays.
-  test::ConnectedProgram noEcho("Password:\r\n", test::IniWith("Telnet", "ECHO", "0", negotiating));
-  EXPECT_TRUE(test::PumpUntil([&] { return noEcho.program.desktop.inputs.size() == 1; }));
+// A line ending in "password:" that the game took no echo for asks in the
+// masked password box, as it always did; a game that takes the echo for
+// its prompt, before or just after it, gets the masked command line and no
+// box.
+TEST(TelnetEcho, APasswordLineTheGameTookNoEchoForOpensThePasswordBox) {
+  const std::string shipped = test::IniWith("Switches", "Logging", "1", test::ShippedIni());
+  struct Case {
+    const char* what;
+    std::string greeting;
+    bool box;
+    std::string ini;
+  } cases[] = {
+      {"no echo negotiated", "Welcome\r\nPassword: ", true, shipped},
+      {"the echo given back before the prompt", kWillEcho + kWontEcho + "Password: ", true, shipped},
+      {"the echo taken with the prompt", "Password: " + kWillEcho, false, shipped},
+      {"the echo taken just after the prompt's line", "Password:\r\n" + kWillEcho, false, shipped},
+      {"the game's echo switched off", "Password: " + kWillEcho, true, test::IniWith("Telnet", "ECHO", "0", shipped)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ConnectedProgram connected(c.greeting, c.ini);
+    connected.program.desktop.inputAnswers.push_back("PlainPw4567");
+    if (c.box) {
+      ASSERT_TRUE(test::PumpUntil([&] { return connected.program.desktop.inputs.size() == 1; }));
+      EXPECT_TRUE(connected.program.desktop.inputs[0].secret);
+      EXPECT_EQ(connected.program.desktop.inputs[0].title, "Password requested");
+    } else {
+      ASSERT_TRUE(test::PumpUntil([&] { return connected.session->state.connection.typingSecret; }));
+      test::PumpFor(kUnmarkedPromptQuietMs + 2 * kPromptQuietMs);
+      ASSERT_TRUE(connected.program.desktop.inputs.empty());
+      connected.Type("PlainPw4567");
+    }
+    ASSERT_TRUE(connected.WaitForServer("PlainPw4567\r\n"));
+    connected.server.Send("\r\nYou are in.\r\n");
+    ASSERT_TRUE(test::PumpUntil([&] { return connected.program.Read("log.txt").find("You are in.") != std::string::npos; }));
+    ExpectFoundNowhere(connected, "PlainPw4567");
+  }
 }
 
 }  // namespace

@@ -311,5 +311,34 @@ TEST(TelnetEngine, ASubnegotiationOverTheBoundIsDroppedWhole) {
   EXPECT_EQ(KindsOf(end), (Kinds{K::SubnegotiationDropped}));
 }
 
+// A request over the bound is not read, but still answered, as its
+// standard wants every request answered: refused, or with no variables.
+TEST(TelnetEngine, ARequestOverTheBoundIsStillAnswered) {
+  TelnetSettings settings = Settings();
+  settings.longestSubnegotiation = 8;
+  const std::string var = Byte(kEnvVar);
+  struct Case {
+    const char* what;
+    std::string stream;
+    std::string replies;
+  } cases[] = {
+      {"a character set request", Will(kCharset) + Sb(kCharset, "\x01;UTF-8;ISO-8859-1"),
+       Do(kCharset) + Sb(kCharset, "\x03")},
+      {"a translation table", Do(kCharset) + Sb(kCharset, "\x04\x01;table;more"), Will(kCharset) + Sb(kCharset, "\x05")},
+      {"an environment request", Do(kNewEnviron) + Sb(kNewEnviron, Byte(kSend) + var + "CLIENT_NAME" + var + "MTTS"),
+       Will(kNewEnviron) + Sb(kNewEnviron, Byte(kIs))},
+      {"an environment answer is no request", Do(kNewEnviron) + Sb(kNewEnviron, Byte(kIs) + var + "CLIENT_NAME"),
+       Will(kNewEnviron)},
+      {"the character set agreed is no request", Will(kCharset) + Sb(kCharset, "\x02UTF-8-LONG-NAME"), Do(kCharset)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TelnetOutput out = EveryCut(settings, c.stream + "text");
+    EXPECT_EQ(out.replies, c.replies);
+    EXPECT_EQ(KindsOf(out), Kinds{K::SubnegotiationDropped});
+    EXPECT_EQ(out.text, "text");
+  }
+}
+
 }  // namespace
 }  // namespace kelda

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "net/Receive.h"
 #include "net/TelnetSession.h"
@@ -173,6 +174,75 @@ TEST(TelnetSession, TheWindowSizeIsSentOnceAResizeHasSettled) {
   EXPECT_EQ(game.server.Received(), resized);
 }
 
+// The negotiations of what the client sent, its subnegotiations left out.
+std::string NegotiationsOf(const std::string& sent) {
+  std::string negotiations;
+  for (std::size_t at = 0; at + 2 < sent.size();) {
+    if (sent.compare(at, 2, IAC + SB) == 0) {
+      at = sent.find(IAC + SE, at) + 2;
+      continue;
+    }
+    negotiations += sent.substr(at, 3);
+    at += 3;
+  }
+  return negotiations;
+}
+
+// A game that changes its mind twice in one packet hears every answer: it
+// ends believing what the client believes, and the client shows it.
+TEST(TelnetSession, AChangeOfMindInOnePacketIsAnsweredInFull) {
+  struct Case {
+    const char* what;
+    std::string offers;
+    std::string negotiations;
+    bool masked;
+  } cases[] = {
+      {"echo", IAC + WILL + "\x01" + IAC + WONT + "\x01" + IAC + WILL + "\x01",
+       IAC + DO + "\x01" + IAC + DONT + "\x01" + IAC + DO + "\x01", true},
+      {"echo given back", IAC + WONT + "\x01" + IAC + WILL + "\x01" + IAC + WONT + "\x01",
+       IAC + DO + "\x01" + IAC + DONT + "\x01", false},
+      {"window size", IAC + DO + kNaws + IAC + DONT + kNaws + IAC + DO + kNaws,
+       IAC + WILL + kNaws + IAC + WONT + kNaws + IAC + WILL + kNaws, false},
+      {"GMCP", IAC + WILL + kGmcp + IAC + WONT + kGmcp + IAC + WILL + kGmcp,
+       IAC + DO + kGmcp + IAC + DONT + kGmcp + IAC + DO + kGmcp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game("hi\r\n");
+    ASSERT_TRUE(game.Shows("hi"));
+    test::PumpFor(2 * kWindowSizeSettleMs);
+    // What the engine says to the same offers, before any queue: the game
+    // must hear all of it (a window size and a GMCP hello with each agreement).
+    TelnetEngine reference(ReadTelnetSettings(*game.session));
+    const std::string said = reference.Receive(c.offers).replies;
+    ASSERT_EQ(NegotiationsOf(said), c.negotiations);
+
+    game.server.Send(c.offers + "done\r\n");
+    ASSERT_TRUE(game.Shows("done"));
+    test::PumpFor(100);
+    EXPECT_EQ(game.server.Received(), said);
+    EXPECT_EQ(game.session->state.connection.typingSecret, c.masked);
+    EXPECT_EQ(game.program.view.commandLineMasked, c.masked);
+  }
+}
+
+// The desktop maximises the window a moment after it is shown, while the
+// game already asks for the size: the game hears the size the window then
+// has, once, not the one it had a moment before.
+TEST(TelnetSession, TheFirstWindowSizeIsTheOneTheWindowIsShownAt) {
+  test::LoopbackServer server;
+  server.SetGreeting(IAC + DO + kNaws + "hi\r\n");
+  test::CoreProgram program(test::ShippedIni());
+  program.view.fits = {38, 124};
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(test::PumpUntil([&] { return server.Received().find(IAC + WILL + kNaws) != std::string::npos; }));
+  test::PumpFor(kWindowSizeSettleMs / 4);
+  program.view.fits = {57, 119};
+  FitTerminal(session);
+  test::PumpFor(3 * kWindowSizeSettleMs);
+  EXPECT_EQ(server.Received(), IAC + WILL + kNaws + Sb(kNaws, std::string{0, 119, 0, 57}));
+}
+
 TEST(TelnetSession, VitalsMoveTheGaugesAndFireAnArmedRescue) {
   Game game(IAC + WILL + kGmcp + "hi\r\n");
   ASSERT_TRUE(game.Heard(IAC + DO + kGmcp));
@@ -230,6 +300,16 @@ TEST(TelnetSession, TheHashCommandsShowWhatTheGameToldOutOfBand) {
     return game.Lines().back().rfind(said, 0) == 0 && game.Lines().size() >= 2 &&
            game.Lines()[game.Lines().size() - 2].rfind("\rKELDA:-A GMCP message", 0) == 0;
   })) << "the refused message was not kept";
+}
+
+// Requests past the bound are answered all the same, and the terminal says so.
+TEST(TelnetSession, RequestsOverTheBoundAreAnsweredAndSaid) {
+  Game game(IAC + DO + kEnviron + IAC + WILL + kCharset + "hi\r\n");
+  ASSERT_TRUE(game.Heard(IAC + WILL + kEnviron + IAC + DO + kCharset));
+  game.server.Send(Sb(kEnviron, "\x01" + std::string(70000, 'V')) + Sb(kCharset, "\x01;" + std::string(70000, 'C')));
+  EXPECT_TRUE(game.Heard(Sb(kEnviron, std::string(1, '\0')) + Sb(kCharset, "\x03")));
+  EXPECT_TRUE(game.Shows("An environment request from the game longer than 64 KiB was refused."));
+  EXPECT_TRUE(game.Shows("A character set request from the game longer than 64 KiB was refused."));
 }
 
 std::string Compressed(const std::string& text) {
@@ -302,21 +382,47 @@ TEST(TelnetSession, ANewConnectionForgetsTheTelnetStateOfTheLast) {
   EXPECT_FALSE(game.session->telnet->IsOn(1, TelnetSide::Game));
 }
 
-// Half a password is in the box when the game stops echoing or closes the
-// connection: it goes with the mask, never shown in the clear, nor left to
-// go out as a command with its echo, recall and history.
-TEST(TelnetSession, HalfAPasswordGoesWithTheMask) {
-  for (const bool closes : {false, true}) {
-    Game game(IAC + WILL + "\x01" + "Password: ");
-    ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
-    game.program.view.SetCommandLine("hunter");
-    if (closes) {
-      game.server.CloseClient();
-    } else {
-      game.server.Send(IAC + WONT + "\x01");
+// When the game stops echoing or closes the connection, what was typed
+// while the box masked is half a password: it goes with the mask, never shown
+// in the clear nor left to go out as a command with its echo, recall and
+// history. What the player had typed before the mask came on was seen as
+// typed, and stays.
+TEST(TelnetSession, OnlyWhatWasTypedWhileMaskedGoesWithTheMask) {
+  struct Case {
+    const char* what;
+    std::string before;       // in the box when the game takes the echo
+    std::string whileMasked;  // in the box when it gives it back
+    std::string after;        // in the box then
+    bool sent = false;        // the masked line went out, and `whileMasked` was typed after it
+  } cases[] = {
+      {"half a password", "", "hunter", ""},
+      {"typed before, nothing while masked", "look at the fountain", "look at the fountain", "look at the fountain"},
+      {"typed before and while masked", "look at the fountain", "look at the fountainhunter", "look at the fountain"},
+      {"an edit into what was typed before", "look at the fountain", "look at the fhunter", ""},
+      {"the masked line sent, then more typed", "s", "s3cond", "", true},
+  };
+  for (const Case& c : cases) {
+    for (const bool closes : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (closes ? ", the game gone" : ", the echo given back"));
+      Game game("hi\r\n");
+      ASSERT_TRUE(game.Shows("hi"));
+      game.program.view.SetCommandLine(c.before);
+      game.server.Send(IAC + WILL + "\x01" + "Password: ");
+      ASSERT_TRUE(test::PumpUntil([&] { return game.program.view.commandLineMasked; }));
+      EXPECT_EQ(game.program.view.CommandLine(), c.before) << "the mask changes nothing of what is there";
+      if (c.sent) {
+        SubmitCommandLine(*game.session);
+        ASSERT_TRUE(game.Heard(c.before + "\r\n"));
+      }
+      game.program.view.SetCommandLine(c.whileMasked);
+      if (closes) {
+        game.server.CloseClient();
+      } else {
+        game.server.Send(IAC + WONT + "\x01");
+      }
+      ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; }));
+      EXPECT_EQ(game.program.view.CommandLine(), c.after);
     }
-    ASSERT_TRUE(test::PumpUntil([&] { return !game.program.view.commandLineMasked; })) << closes;
-    EXPECT_EQ(game.program.view.CommandLine(), "") << closes;
   }
 }
 
