@@ -340,7 +340,15 @@ void TerminalModel::Reveal(std::uint64_t line, std::size_t column) {
   std::uint64_t index = RowIndex({line, row});
   std::uint64_t top = TopIndex();
   if (index >= top && index < top + rowsShown_) return;
+  const bool readingBack = !following_;
   ScrollTo(index > rowsShown_ / 3 ? index - rowsShown_ / 3 : 0);
+  // A window read back stays read back, even at the newest rows: a find that
+  // shows a new line on the way to an older one has not joined the player's
+  // reading to the newest line.
+  if (readingBack && following_) {
+    following_ = false;
+    top_ = PlaceOfRow(MaxTopIndex());
+  }
 }
 
 }  // namespace kelda

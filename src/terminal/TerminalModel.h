@@ -89,7 +89,8 @@ class TerminalModel {
   void ScrollTo(std::uint64_t index);
   void FollowNewest();
   // Brings the row holding character `column` of `line` on screen, a third
-  // of the window from its top, unless it is on screen already.
+  // of the window from its top, unless it is on screen already. A window
+  // that stood keeps standing, at the last top if need be.
   void Reveal(std::uint64_t line, std::size_t column);
 
   // Whether every line's rows are cut at the width, and cutting them for

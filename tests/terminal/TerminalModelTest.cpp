@@ -126,6 +126,13 @@ TEST(TerminalModel, RevealBringsALineOnScreenOnlyWhenItIsOff) {
   std::uint64_t top = model.TopIndex();
   model.Reveal(11, 0);
   EXPECT_EQ(model.TopIndex(), top);
+
+  // Read back, the window stays read back when the line is among the newest.
+  model.Reveal(29, 0);
+  EXPECT_FALSE(model.Following());
+  EXPECT_EQ(model.TopIndex(), model.MaxTopIndex());
+  model.Push("newer", "RECV", true);
+  EXPECT_LT(model.TopIndex(), model.MaxTopIndex()) << "it stands while lines come";
 }
 
 // What the rows from `place` on show: line, row and the text of each piece.
