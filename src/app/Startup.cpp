@@ -110,8 +110,12 @@ void StartUp(Session& session) {
   if (state.connection.autoConnect) ConnectAtStartUp(session);
 }
 
+bool AsksBeforeLeaving(Session& session) {
+  return session.state.connection.connected && ReadTruth(ReadSetting(session, key::kAskOnClose), false);
+}
+
 bool MayCloseMainWindow(Session& session) {
-  if (!session.state.connection.connected || !ReadTruth(ReadSetting(session, key::kAskOnClose), false)) return true;
+  if (!AsksBeforeLeaving(session)) return true;
   QuitCommand(session);
   return false;
 }

@@ -230,7 +230,7 @@ void MDIForm1::BuildStatusBar() {
   GoLinkDead->setScaledContents(true);
   GoLinkDead->setPixmap(DrawLinkDeadPicture());
   GoLinkDead->setCursor(Qt::PointingHandCursor);
-  GoLinkDead->setToolTip("Go link-dead: drop the connection and quit at once");
+  GoLinkDead->setToolTip("Go link-dead: drop the connection and quit");
 }
 
 void MDIForm1::BuildMenus() {
