@@ -214,8 +214,11 @@ inline constexpr KeyWithDefault kHelpWindow{{section::kDisplay, "HelpWindow"}, "
 // 1: Edit Triggers leaves the main window as it is, and trigger.txt is read
 // again whenever it changes on disk.
 inline constexpr KeyWithDefault kWatchTriggerFile{{"Triggers", "WatchFile"}, "0"};
-inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions, kBoxTitle, kPrimarySelection, kHelpWindow,
-                                                         kWatchTriggerFile};
+// 0: the command history window is hidden (Window > Command History shows
+// it again and writes the key); missing, it shows at start as it always did.
+inline constexpr KeyWithDefault kShowHistory{{section::kDisplay, "ShowHistory"}, "1"};
+inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions,   kBoxTitle,         kPrimarySelection,
+                                                         kHelpWindow, kWatchTriggerFile, kShowHistory};
 
 // Screen readers. "All": lines arriving in the terminal are told to
 // assistive technology as inserted text, once per batch; anything else
