@@ -93,7 +93,7 @@ void StartUp(Session& session) {
   LoadTerminal(session);
   session.view->TerminalLoaded();
   // Said now that the terminal is there to show it.
-  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
+  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKeldaError);
 
   state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
 

@@ -212,7 +212,7 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret)
 void SayNotSent(Session& session, std::string_view text) {
   std::string_view command = text;
   while (!command.empty() && (command.back() == CR || command.back() == LF)) command.remove_suffix(1);
-  PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKelda);
+  PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKeldaError);
 }
 
 namespace {

@@ -83,7 +83,7 @@ void KeepMssp(Session& session, const std::vector<telnet::MsspVariable>& variabl
   for (const telnet::MsspVariable& variable : variables) kept.push_back({variable.name, variable.values});
 }
 
-void Say(Session& session, const std::string& text) { PrintToScreen(session, text, kKelda); }
+void SayError(Session& session, const std::string& text) { PrintToScreen(session, text, kKeldaError); }
 
 std::string OptionName(unsigned char option) {
   switch (option) {
@@ -161,11 +161,11 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
         }
         break;
       case Kind::CompressionFailed:
-        Say(session, "Compressed output from the game could not be read (" + event.text +
+        SayError(session, "Compressed output from the game could not be read (" + event.text +
                          "); compression is off for this connection.");
         break;
       case Kind::SubnegotiationDropped:
-        Say(session, "A " + OptionName(event.option) + " from the game longer than 64 KiB was refused.");
+        SayError(session, "A " + OptionName(event.option) + " from the game longer than 64 KiB was refused.");
         break;
       case Kind::PromptsMarked:
       case Kind::CompressionStarted:

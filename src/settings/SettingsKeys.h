@@ -89,6 +89,9 @@ inline constexpr KeyWithDefault kFollowWindow{{section::kDisplay, "FollowWindow"
 inline constexpr KeyWithDefault kScrollback{{section::kDisplay, "Scrollback"}, "0"};
 // "Auto", "UTF-8" or "Latin-1"; anything else: one byte, one character.
 inline constexpr KeyWithDefault kEncoding{{section::kDisplay, "Encoding"}, "Bytes"};
+// 1: the program's errors, notices and the player's echo each have a colour
+// of their own; missing, all three have the one colour of old.
+inline constexpr KeyWithDefault kMessageColours{{section::kDisplay, "MessageColours"}, "0"};
 
 inline constexpr SettingKey kSendStartupSequence{section::kStartup, "SendStartupSequence"};
 inline constexpr SettingKey kStartupSequenceFile{section::kStartup, "StartupSequenceFile"};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -120,8 +122,16 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
     Print("x", kind);
     EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"x", DarkKindColour(kind)}})) << kind;
   }
-  Print("note", kKelda);
-  EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(kKelda)}}));
+  // The program's own lines: errors, notices and the player's echo, each in
+  // a colour of its own, told apart from every other kind.
+  std::vector<Colour> colours;
+  for (std::string_view kind : {kRecv, kRecvHighlighted, kSend, kKeldaNoPrefix}) colours.push_back(DarkKindColour(kind));
+  for (auto [given, stored] : {std::pair{kKeldaError, kKeldaError}, {kKelda, kKeldaNotice}, {kKeldaEcho, kKeldaEcho}}) {
+    Print("note", given);
+    EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(stored)}})) << given;
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), DarkKindColour(stored)), 0) << given;
+    colours.push_back(DarkKindColour(stored));
+  }
   Print("one\r\ntwo\rthree\r\n", kKeldaNoPrefix);
   EXPECT_EQ(DrawnRows(surface).back(), "three") << "a line end inside a text starts a line of its own";
   EXPECT_EQ(lines.At(lines.End() - 2).text, "two");
