@@ -217,11 +217,12 @@ void SayNotSent(Session& session, std::string_view text) {
 
 namespace {
 
-void EndConnection(Session& session, std::string_view notice) {
+// `kind`: a failure is an error, the game's own close a notice.
+void EndConnection(Session& session, std::string_view notice, std::string_view kind = kKeldaError) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
+  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kind);
   ShowServerCaption(session);
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
   ReconnectLater(session);
@@ -229,7 +230,7 @@ void EndConnection(Session& session, std::string_view notice) {
 
 }  // namespace
 
-void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection."); }
+void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection.", kKelda); }
 
 void ConnectionFailed(Session& session) {
   if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {

@@ -9,6 +9,7 @@
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Network.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
@@ -132,6 +133,16 @@ TEST(ProgramLines, EachLineTheProgramSaysIsAnErrorANoticeOrThePlayersEcho) {
     const LineRing::Line newest = lines.At(lines.End() - 1);
     EXPECT_EQ(newest.kind, c.kind) << c.command << ": " << newest.text;
   }
+}
+
+TEST(ProgramLines, TheGameClosingTheConnectionIsANotice) {
+  test::ConnectedProgram connected("Welcome\r\n", IniWith("Connection", "AutoReconnect", "0", test::ShippedIni()));
+  const LineRing& lines = dynamic_cast<FullColourTerminal&>(*connected.session->terminal).Model().Lines();
+  connected.server.CloseClient();
+  ASSERT_TRUE(test::PumpUntil([&] { return !connected.session->state.connection.connected; }));
+  const LineRing::Line newest = lines.At(lines.End() - 1);
+  EXPECT_NE(newest.text.find("closed the connection"), std::string_view::npos) << newest.text;
+  EXPECT_EQ(newest.kind, kKeldaNotice);
 }
 
 TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {
