@@ -253,6 +253,28 @@ TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
   EXPECT_EQ(stored.text, line);
 }
 
+// A game that floods the terminal with the longest lines (zeros, as a few
+// hundred kilobytes of compressed data make them) holds it to its bytes.
+TEST(FullColourScrollback, AFloodOfLongLinesIsHeldToTheByteBound) {
+  TestProgram program(ShippedIni());
+  Session& session = program.Start();
+  const LineRing& lines = Full(session).Model().Lines();
+  ASSERT_EQ(lines.Capacity(), 20000u);
+  ASSERT_EQ(lines.ByteBound(), 20000u * 256u);
+  const std::string zeros(1 << 20, '\0');
+  for (int megabyte = 0; megabyte < 12; ++megabyte) {
+    for (std::size_t at = 0; at < zeros.size(); at += 1024) {
+      HandleReceived(session, std::string_view(zeros).substr(at, 1024), true);
+    }
+  }
+  HandleReceived(session, "\r\nthe newest line\r\n", false);
+  EXPECT_LE(lines.TextBytes(), lines.ByteBound());
+  EXPECT_GT(lines.TextBytes(), lines.ByteBound() - 32768) << "only as many lines go as must";
+  EXPECT_EQ(lines.At(lines.End() - 1).text, "the newest line");
+  EXPECT_LT(lines.Size(), 200u);
+  EXPECT_EQ(lines.At(lines.First()).text.size(), 32768u) << "the oldest lines went first";
+}
+
 TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
   TestProgram program(ShippedIni());
   Session& session = program.Start();
