@@ -317,7 +317,7 @@ TEST_P(ScreenSettingsFollowingTheWindow, TheLineCountFieldSaysTheRowsFollowTheWi
   const int rows = WindowsOf(*session).statform->statdata->RowsThatFit();
   ASSERT_GT(rows, 24) << "a window taller than the designed count";
   GetaFont& window = Open();
-  EXPECT_EQ(window.LinesLabel->text().toStdString(), "# of lines per screen: follows the window");
+  EXPECT_EQ(window.LinesLabel->text().toStdString(), "# of lines per screen:\nfollows the window");
   EXPECT_EQ(window.Screenlines->text().toStdString(), std::to_string(rows));
   EXPECT_FALSE(window.Screenlines->isEnabled());
 

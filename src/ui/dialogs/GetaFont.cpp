@@ -225,7 +225,7 @@ void GetaFont::Load(const QStringList& screenFonts) {
 
   if (LinesFollowWindow()) {
     // The count is the window's, not a setting: the field shows what it is now.
-    LinesLabel->setText("# of lines per screen: follows the window");
+    LinesLabel->setText("# of lines per screen:\nfollows the window");
     Screenlines->setText(QString::number(windows_.TerminalFits().rows));
     Screenlines->setEnabled(false);
     Screenlines->setToolTip("The terminal shows as many lines as its window holds ([Display] FollowWindow=1)");
