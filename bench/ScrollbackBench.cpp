@@ -140,17 +140,30 @@ double ResizeToPaint(Session& session, int width) {
   return MsSince(start);
 }
 
+// The program started in a folder of its own with `settings` as kelda.ini,
+// its windows made and its queued work done; the windows go before the
+// session, the folder last.
+struct StartedProgram {
+  explicit StartedProgram(const std::string& settings)
+      : folder(std::make_unique<ProgramFolder>(settings)),
+        session(std::make_unique<Session>(desktop, folder->Path(), "")),
+        windows(OpenWindows(desktop, *session)) {
+    StartUp(*session);
+    RunQueued(*session);
+  }
+  std::unique_ptr<ProgramFolder> folder;
+  BenchDesktop desktop;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<Windows> windows;
+};
+
 // The terminal as it ships takes `megabytes` of zeros.
 int FloodWithZeros(long megabytes, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  auto folder = std::make_unique<ProgramFolder>(SettingsWith(true));
-  BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder->Path(), "");
-  auto windows = OpenWindows(desktop, *session);
-  StartUp(*session);
-  RunQueued(*session);
+  StartedProgram program(SettingsWith(true));
+  Session* session = program.session.get();
   if (!FullColour(*session)) {
     std::fprintf(stderr, "scrollback-bench: the full-colour terminal did not start\n");
     return 1;
@@ -173,7 +186,7 @@ int FloodWithZeros(long megabytes, char** argv) {
   std::printf("lines_held: %zu\n", ring.Size());
   std::printf("text_mb: %.1f\n", static_cast<double>(textBytes) / (1024.0 * 1024.0));
   std::fflush(stdout);
-  folder.reset();
+  program.folder.reset();
   std::_Exit(0);
 }
 
@@ -213,12 +226,8 @@ int main(int argc, char** argv) {
   const std::string shipped = "Scrollback=20000\n";
   settings.replace(settings.find(shipped), shipped.size(),
                    "Scrollback=" + Decimal(std::max(lines, 100L)) + "\nFollowWindow=1\n");
-  auto folder = std::make_unique<ProgramFolder>(settings);
-  BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder->Path(), "");
-  auto windows = OpenWindows(desktop, *session);
-  StartUp(*session);
-  RunQueued(*session);
+  StartedProgram program(settings);
+  Session* session = program.session.get();
   if (!FullColour(*session)) {
     std::fprintf(stderr, "scrollback-bench: the full-colour terminal did not start\n");
     return 1;
@@ -271,6 +280,6 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   // Ending here spares the long teardown of a million lines.
-  folder.reset();
+  program.folder.reset();
   std::_Exit(0);
 }
