@@ -381,7 +381,9 @@ FileWritten WriteToFile(Session& session, const std::string& text, WriteMode mod
   const std::string name = rest.substr(0, blank);
   const std::string_view data = std::string_view(rest).substr(blank + 1);
   const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.iniPath);
-  if (error == kSettingsFileRefused) return {"Nothing written: " + name + " is the settings file kelda.ini.", kKeldaError};
+  if (error == kSettingsFileRefused) {
+    return {"Nothing written: " + name + " is the settings file kelda.ini.", kKeldaError};
+  }
   if (error != 0) {
     return {"Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data), kKeldaError};
   }

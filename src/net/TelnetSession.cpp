@@ -162,7 +162,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
         break;
       case Kind::CompressionFailed:
         SayError(session, "Compressed output from the game could not be read (" + event.text +
-                         "); compression is off for this connection.");
+                              "); compression is off for this connection.");
         break;
       case Kind::SubnegotiationDropped:
         SayError(session, "A " + OptionName(event.option) + " from the game longer than 64 KiB was refused.");

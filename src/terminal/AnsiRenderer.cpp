@@ -106,9 +106,8 @@ std::string_view RowText(std::string_view text) {
 
 bool RenderLine(Session& session, std::string& text, std::string_view kind) {
   SurfaceRuns& surface = *session.surface;
-  if ((IsProgramMessage(kind) || kind == kKeldaNoPrefix) && (text.empty() || (text.back() != CR && text.back() != LF))) {
-    text += CR;
-  }
+  const bool programLine = IsProgramMessage(kind) || kind == kKeldaNoPrefix;
+  if (programLine && (text.empty() || (text.back() != CR && text.back() != LF))) text += CR;
   surface.SetForeColour(session.state.palette[KindPaletteEntry(kind)]);
 
   std::string_view line = RowText(text);

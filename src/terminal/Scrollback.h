@@ -19,7 +19,8 @@ inline constexpr std::string_view kSend = "SEND";
 // - the player's echo is what the player asked to be shown (#echo, also in
 //   a trigger's action or a function key);
 // - a notice (kKelda) is everything else the program did or noticed:
-//   switches, pauses, a trigger file read again, a connection closed.
+//   switches, pauses, a trigger file read again, the game closing the
+//   connection.
 // With [Display] MessageColours=1 each has a colour of its own; otherwise
 // all three are the one "KELDA" kind of old, stored and coloured as such.
 inline constexpr std::string_view kKelda = "KELDA";

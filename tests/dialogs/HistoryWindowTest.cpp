@@ -114,7 +114,8 @@ TEST(HistoryWindowShown, TheWindowMenuHidesAndShowsItAndTheChoiceIsKept) {
   TestProgram again(ini);
   Session& session = again.Start();
   EXPECT_FALSE(WindowsOf(session).history->SubWindow()->isVisible()) << "hidden at the next start";
-  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->width(), WindowsOf(session).mdiForm1->mdiArea->viewport()->width());
+  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->width(),
+            WindowsOf(session).mdiForm1->mdiArea->viewport()->width());
 }
 
 TEST(HistoryWindowShown, OnASmallWindowItGivesWayToTheTerminal) {

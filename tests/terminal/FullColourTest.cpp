@@ -125,7 +125,9 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
   // The program's own lines: errors, notices and the player's echo, each in
   // a colour of its own, told apart from every other kind.
   std::vector<Colour> colours;
-  for (std::string_view kind : {kRecv, kRecvHighlighted, kSend, kKeldaNoPrefix}) colours.push_back(DarkKindColour(kind));
+  for (std::string_view kind : {kRecv, kRecvHighlighted, kSend, kKeldaNoPrefix}) {
+    colours.push_back(DarkKindColour(kind));
+  }
   for (auto [given, stored] : {std::pair{kKeldaError, kKeldaError}, {kKelda, kKeldaNotice}, {kKeldaEcho, kKeldaEcho}}) {
     Print("note", given);
     EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(stored)}})) << given;
