@@ -8,6 +8,7 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "command/Dispatch.h"
 #include "platform/Winsock.h"
 #include "support/Ini.h"
 #include "support/Network.h"
@@ -47,9 +48,11 @@ TEST(End, WithAskOnCloseTheLinkDeadButtonAsksFirstAndTheHashCommandDoesNot) {
     EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{asked[0], "Going LinkDead at Request of User"}));
   }
   {
-    // Typed on purpose: no question.
+    // Typed on purpose: no question. (Run as the command line runs it: the
+    // end of the program must not unwind through a button's click.)
     test::ConnectedProgram connected("hi\r\n", asking);
-    EXPECT_THROW(connected.Type("#linkdead"), test::ProgramEnded);
+    std::string command = "#linkdead";
+    EXPECT_THROW(ProcessCommand(*connected.session, command), test::ProgramEnded);
     EXPECT_TRUE(connected.program.desktop.messages.empty());
   }
 }
