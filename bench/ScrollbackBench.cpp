@@ -17,9 +17,16 @@
 //   rss_mb                 the program's resident memory with the lines stored
 //
 //   scrollback-bench [LINES] [--detail]
+//   scrollback-bench --zeros MEGABYTES
 //
 // LINES is 1000000 unless given (0 to 1000000; 0 measures the program as it
 // starts). --detail adds how long each answer took in all.
+//
+// --zeros feeds the terminal as it ships (Scrollback=20000) MEGABYTES of
+// zero bytes, what a hostile game's few hundred kilobytes of compressed
+// zeros inflate to: lines of the longest kind, 32 KiB each. It prints the
+// resident memory before and after (rss_mb_before, rss_mb), the lines held
+// and their bytes (lines_held, text_mb).
 
 #include <malloc.h>
 #include <unistd.h>
@@ -133,12 +140,71 @@ double ResizeToPaint(Session& session, int width) {
   return MsSince(start);
 }
 
+// The program started in a folder of its own with `settings` as kelda.ini,
+// its windows made and its queued work done; the windows go before the
+// session, the folder last.
+struct StartedProgram {
+  explicit StartedProgram(const std::string& settings)
+      : folder(std::make_unique<ProgramFolder>(settings)),
+        session(std::make_unique<Session>(desktop, folder->Path(), "")),
+        windows(OpenWindows(desktop, *session)) {
+    StartUp(*session);
+    RunQueued(*session);
+  }
+  std::unique_ptr<ProgramFolder> folder;
+  BenchDesktop desktop;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<Windows> windows;
+};
+
+// The terminal as it ships takes `megabytes` of zeros.
+int FloodWithZeros(long megabytes, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  StartedProgram program(SettingsWith(true));
+  Session* session = program.session.get();
+  if (!FullColour(*session)) {
+    std::fprintf(stderr, "scrollback-bench: the full-colour terminal did not start\n");
+    return 1;
+  }
+  const double before = ResidentMb();
+  const std::string zeros(1 << 20, '\0');
+  for (long megabyte = 0; megabyte < megabytes; ++megabyte) {
+    for (std::size_t at = 0; at < zeros.size(); at += 1024) {
+      HandleReceived(*session, std::string_view(zeros).substr(at, 1024), true);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  HandleReceived(*session, "\r\n", false);
+  RunQueued(*session);
+  const LineRing& ring = FullColour(*session)->Model().Lines();
+  std::size_t textBytes = 0;
+  for (std::uint64_t line = ring.First(); line < ring.End(); ++line) textBytes += ring.At(line).text.size();
+  std::printf("rss_mb_before: %.1f\n", before);
+  std::printf("rss_mb: %.1f\n", ResidentMb());
+  std::printf("lines_held: %zu\n", ring.Size());
+  std::printf("text_mb: %.1f\n", static_cast<double>(textBytes) / (1024.0 * 1024.0));
+  std::fflush(stdout);
+  program.folder.reset();
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long lines = 1000000;
   bool detail = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--zeros") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long megabytes = std::strtol(argv[i + 1], &end, 10);
+      if (*end != '\0' || megabytes < 0 || megabytes > 4096) {
+        std::fprintf(stderr, "usage: scrollback-bench --zeros MEGABYTES (0 to 4096)\n");
+        return 1;
+      }
+      return FloodWithZeros(megabytes, argv);
+    }
     if (std::strcmp(argv[i], "--detail") == 0) {
       detail = true;
     } else {
@@ -160,12 +226,8 @@ int main(int argc, char** argv) {
   const std::string shipped = "Scrollback=20000\n";
   settings.replace(settings.find(shipped), shipped.size(),
                    "Scrollback=" + Decimal(std::max(lines, 100L)) + "\nFollowWindow=1\n");
-  auto folder = std::make_unique<ProgramFolder>(settings);
-  BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder->Path(), "");
-  auto windows = OpenWindows(desktop, *session);
-  StartUp(*session);
-  RunQueued(*session);
+  StartedProgram program(settings);
+  Session* session = program.session.get();
   if (!FullColour(*session)) {
     std::fprintf(stderr, "scrollback-bench: the full-colour terminal did not start\n");
     return 1;
@@ -218,6 +280,6 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   // Ending here spares the long teardown of a million lines.
-  folder.reset();
+  program.folder.reset();
   std::_Exit(0);
 }

@@ -1,6 +1,7 @@
 #include "app/MainWindowCommands.h"
 
 #include "app/Session.h"
+#include "app/Startup.h"
 #include "app/View.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
@@ -89,6 +90,15 @@ void AwaySwitchClick(Session& session) {
 bool AlternateCrHandling(const Session& session) { return session.state.receive.alternateCr; }
 
 void GoLinkDeadClick(Session& session) {
+  // The button stands beside the switches: a click meant for one of them
+  // must not drop the game unasked.
+  if (AsksBeforeLeaving(session) &&
+      session.desktop.MessageBox("Are you sure you want to go link-dead? The connection is dropped and the "
+                                 "program ends.",
+                                 "Go LinkDead and Quit", MessageButtons::YesNo,
+                                 MessageIcon::None) != MessageAnswer::Yes) {
+    return;
+  }
   session.state.connection.linkDeadRequested = true;
   Disconnect(session);
 }

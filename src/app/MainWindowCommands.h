@@ -27,6 +27,8 @@ void AwaySwitchClick(Session& session);
 // "Alternate CR Handling": read at start, never saved.
 bool AlternateCrHandling(const Session& session);
 
+// The link-dead button; it asks first as the close box does. `#linkdead`,
+// typed on purpose, does not come here.
 void GoLinkDeadClick(Session& session);
 void AboutCommand(Session& session);
 void HelpContentsCommand(Session& session);

@@ -94,7 +94,7 @@ void StartUp(Session& session) {
   LoadTerminal(session);
   session.view->TerminalLoaded();
   // Said now that the terminal is there to show it.
-  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
+  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKeldaError);
 
   state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
 
@@ -112,8 +112,12 @@ void StartUp(Session& session) {
   if (state.connection.autoConnect) ConnectAtStartUp(session);
 }
 
+bool AsksBeforeLeaving(Session& session) {
+  return session.state.connection.connected && ReadTruth(ReadSetting(session, key::kAskOnClose), false);
+}
+
 bool MayCloseMainWindow(Session& session) {
-  if (!session.state.connection.connected || !ReadTruth(ReadSetting(session, key::kAskOnClose), false)) return true;
+  if (!AsksBeforeLeaving(session)) return true;
   QuitCommand(session);
   return false;
 }

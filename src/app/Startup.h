@@ -16,6 +16,10 @@ void StartUp(Session& session);
 // "&Quit": asks, then disconnects and ends the program.
 void QuitCommand(Session& session);
 
+// Whether a click that ends the program asks first: with [Connection]
+// AskOnClose=1, while a game is connected.
+bool AsksBeforeLeaving(Session& session);
+
 // The player clicked the main window's close box. With [Connection]
 // AskOnClose=1 and a game connected, it asks first, as "&Quit" does: true
 // when the window may close (a Yes disconnects and ends the program).

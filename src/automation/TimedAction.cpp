@@ -49,7 +49,7 @@ void TimedActionCommand(Session& session, bool on) {
     WriteSetting(session, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
     return;
   }
-  PrintToScreen(session, "No key defined - Disabling timer.", kKelda);
+  PrintToScreen(session, "No key defined - Disabling timer.", kKeldaError);
   SetTimedAction(session, false);
 }
 

@@ -148,8 +148,8 @@ std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullp
 std::string LoadTriggers(Session& session) { return Load(session, OpenFailure::EndsProgram); }
 
 void RefreshTriggersCommand(Session& session) {
-  const std::string notice = LoadTriggers(session);
-  if (!notice.empty()) PrintToScreen(session, notice, kKelda);
+  const std::string problem = LoadTriggers(session);
+  if (!problem.empty()) PrintToScreen(session, problem, kKeldaError);
 }
 
 TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line) {
@@ -204,8 +204,8 @@ void ReadTriggersIfChanged(Session& session) {
     return;
   }
   bool kept = false;
-  const std::string notice = Load(session, OpenFailure::KeepsTable, &kept);
-  if (!notice.empty()) PrintToScreen(session, notice, kKelda);
+  const std::string problem = Load(session, OpenFailure::KeepsTable, &kept);
+  if (!problem.empty()) PrintToScreen(session, problem, kKeldaError);
   if (kept) return;
   const int count = session.state.triggers.triggerCount;
   PrintToScreen(session,

@@ -50,12 +50,12 @@ std::string ExpandAlias(Session& session, const std::string& command) {
   if (Left(definition, 4) != kUndefined) return FillParameters(session, definition, parameterText);
 
   if (parameterText.empty()) {
-    PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKelda);
+    PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKeldaError);
     return kHandledError;
   }
   if (WriteIniKey(session, name, parameterText) == 0) {
     // Either way the alias does not exist.
-    PrintToScreen(session, NotStoredNotice("Alias", name), kKelda);
+    PrintToScreen(session, NotStoredNotice("Alias", name), kKeldaError);
     return kHandledError;
   }
   return kHandledNew;

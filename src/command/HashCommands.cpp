@@ -45,10 +45,12 @@ HashCall Frame(const std::string& command) {
   return call;
 }
 
-std::string Say(Session& session, const std::string& message) {
-  PrintToScreen(session, message, kKelda);
+std::string Say(Session& session, const std::string& message, std::string_view kind = kKelda) {
+  PrintToScreen(session, message, kind);
   return kHandled;
 }
+
+std::string SayError(Session& session, const std::string& message) { return Say(session, message, kKeldaError); }
 
 std::string AutoLock(Session& session, const HashCall&) {
   AutoTargetClick(session);
@@ -88,13 +90,13 @@ std::string IfNotAway(Session& session, const HashCall& call) {
 std::string Var(Session& session, const HashCall& call) {
   const std::size_t blank = call.argument.find(' ');
   if (blank == std::string::npos) {
-    return Say(session, "Invalid VAR Call (" + call.argument + ") Usage: #VAR variablename value ");
+    return SayError(session, "Invalid VAR Call (" + call.argument + ") Usage: #VAR variablename value ");
   }
   const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
   const std::string value = Trim(std::string_view(call.argument).substr(blank));
   SelectIniTarget(session, section::kVariables, session.iniPath);
   // Stored so that it reads back as typed, quotes around it included.
-  if (WriteIniKey(session, name, StoredForm(value)) == 0) Say(session, NotStoredNotice("Variable", name));
+  if (WriteIniKey(session, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
   return kHandled;
 }
 
@@ -154,9 +156,9 @@ std::string Type(Session& session, const HashCall& call) {
   int error = 0;
   std::optional<std::string> text = ReadRegularFile(name, &error);
   if (error == kTooLargeToRead) {
-    return Say(session, "File " + name + " not shown: it is larger than " + LargestReadFileInWords() + ".");
+    return SayError(session, "File " + name + " not shown: it is larger than " + LargestReadFileInWords() + ".");
   }
-  if (!text) return Say(session, "File not found " + name);
+  if (!text) return SayError(session, "File not found " + name);
   PrintToScreen(session, ToUpper(name) + ":", kKelda);
   for (const std::string& field : ReadFields(*text)) {
     PrintToScreen(session, std::string(Left(field, kLongestTypedLine)), kKeldaNoPrefix);
@@ -200,7 +202,7 @@ std::string ShellStyle(Session& session, const HashCall& call) {
     WriteSetting(session, key::kRunStyle, call.argument);
     return kHandled;
   }
-  return Say(session, "Invalid value (" + call.argument + ") for Runstyle");
+  return SayError(session, "Invalid value (" + call.argument + ") for Runstyle");
 }
 
 std::string TrigOff(Session& session, const HashCall&) {
@@ -235,7 +237,7 @@ std::string TimerOff(Session& session, const HashCall&) {
   return kHandled;
 }
 
-std::string Echo(Session& session, const HashCall& call) { return Say(session, call.argument); }
+std::string Echo(Session& session, const HashCall& call) { return Say(session, call.argument, kKeldaEcho); }
 
 std::string LinkDead(Session& session, const HashCall&) {
   Say(session, "Going Linkdead as requested");
@@ -243,11 +245,13 @@ std::string LinkDead(Session& session, const HashCall&) {
 }
 
 std::string Write(Session& session, const HashCall& call) {
-  return Say(session, WriteToFile(session, call.argument, WriteMode::Replace));
+  const FileWritten written = WriteToFile(session, call.argument, WriteMode::Replace);
+  return Say(session, written.message, written.kind);
 }
 
 std::string Append(Session& session, const HashCall& call) {
-  return Say(session, WriteToFile(session, call.argument, WriteMode::Append));
+  const FileWritten written = WriteToFile(session, call.argument, WriteMode::Append);
+  return Say(session, written.message, written.kind);
 }
 
 std::string Play(Session& session, const HashCall& call) {
@@ -357,7 +361,7 @@ constexpr bool EveryKeywordIsUpperCaseAndOnce() {
 static_assert(EveryKeywordIsUpperCaseAndOnce());
 
 std::string NotSupported(Session& session, const HashCall& call) {
-  return Say(session, "Command " + call.keywordField + " " + call.argument + " not supported.");
+  return SayError(session, "Command " + call.keywordField + " " + call.argument + " not supported.");
 }
 
 }  // namespace
@@ -370,16 +374,20 @@ std::string RunHashCommand(Session& session, const std::string& command) {
   return NotSupported(session, call);
 }
 
-std::string WriteToFile(Session& session, const std::string& text, WriteMode mode) {
+FileWritten WriteToFile(Session& session, const std::string& text, WriteMode mode) {
   const std::string rest = TrimLeft(text);
   const std::size_t blank = rest.find(' ');
-  if (blank == std::string::npos) return "No data to Write - Usage: #WRITE|#APPEND filename data";
+  if (blank == std::string::npos) return {"No data to Write - Usage: #WRITE|#APPEND filename data", kKeldaError};
   const std::string name = rest.substr(0, blank);
   const std::string_view data = std::string_view(rest).substr(blank + 1);
   const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.iniPath);
-  if (error == kSettingsFileRefused) return "Nothing written: " + name + " is the settings file kelda.ini.";
-  if (error != 0) return "Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data);
-  return Decimal(static_cast<long long>(data.size())) + " bytes written to file " + name + " ";
+  if (error == kSettingsFileRefused) {
+    return {"Nothing written: " + name + " is the settings file kelda.ini.", kKeldaError};
+  }
+  if (error != 0) {
+    return {"Error #" + Decimal(error) + " occurred while doing " + name + "  " + std::string(data), kKeldaError};
+  }
+  return {Decimal(static_cast<long long>(data.size())) + " bytes written to file " + name + " ", kKelda};
 }
 
 }  // namespace kelda

@@ -4,6 +4,7 @@
 // replay files, start programs and colour the target panel.
 
 #include <string>
+#include <string_view>
 
 #include "files/RegularFiles.h"
 
@@ -17,7 +18,11 @@ class Session;
 std::string RunHashCommand(Session& session, const std::string& command);
 
 // WRITE and APPEND: the text is a file name and the data of one line. Gives
-// the message that tells how it went.
-std::string WriteToFile(Session& session, const std::string& text, WriteMode mode);
+// the message that tells how it went, and whether that is an error.
+struct FileWritten {
+  std::string message;
+  std::string_view kind;  // a line kind of the program's own
+};
+FileWritten WriteToFile(Session& session, const std::string& text, WriteMode mode);
 
 }  // namespace kelda

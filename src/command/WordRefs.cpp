@@ -94,7 +94,7 @@ std::string LookupVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
   if (IsFunctionKeyName(upper)) return ReadSetting(session, section::kFunctionKeys, upper);
   if (std::optional<std::string> value = FindVariable(session, name)) return *value;
-  PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKelda);
+  PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKeldaError);
   return {};
 }
 

@@ -31,7 +31,7 @@ void SayCannotWrite(Session& session, int error) {
                     ? "Nothing is logged: the log file name is empty."
                     : "Nothing is logged while the log file " + state.log.logFileName + " cannot be written (" +
                           FileErrorText(error) + ").",
-                kKelda);
+                kKeldaError);
 }
 
 // Each line of a record starts with the time it was written, when asked.

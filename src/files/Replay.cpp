@@ -155,7 +155,9 @@ std::string PlayFile(Session& session, const std::string& path) {
       ReplayFile(session, path, [&session, lineEnd = FileLineEnd(session.state)](std::string& command) {
         ProcessCommand(session, command, lineEnd);
       });
-  if (outcome != ReplayOutcome::CutShort) PrintToScreen(session, ReplayMessage(outcome, path), kKelda);
+  if (outcome != ReplayOutcome::CutShort) {
+    PrintToScreen(session, ReplayMessage(outcome, path), outcome == ReplayOutcome::Played ? kKelda : kKeldaError);
+  }
   return {};
 }
 
@@ -169,7 +171,7 @@ void PlayStartupSequence(Session& session) {
                       ? "Unable to send startup sequence - file " + name + " is larger than " +
                             LargestReadFileInWords()
                       : "Unable to send startup sequence - couldn't find file " + name,
-                  kKelda);
+                  kKeldaError);
     return;
   }
   // Each command gets its line end, as if typed.
@@ -196,7 +198,7 @@ void SendOneCharacterCommand(Session& session) {
                                                 "PF Key Simulation", "255", false);
   std::optional<int> code = ByteValue(answer);
   if (!code) {
-    PrintToScreen(session, "Nothing sent: '" + answer + "' is not a whole number from 0 to 255.", kKelda);
+    PrintToScreen(session, "Nothing sent: '" + answer + "' is not a whole number from 0 to 255.", kKeldaError);
     return;
   }
   SendToMud(session, std::string(1, static_cast<char>(*code)));

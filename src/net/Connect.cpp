@@ -130,7 +130,7 @@ class ConnectAttempt {
     session_.winsock->WSACleanup();
     state.connection.connected = false;
     session_.desktop.SetMousePointer(MousePointer::Default);
-    PrintToScreen(session_, "Not connected. File > Connect tries again.", kKelda);
+    PrintToScreen(session_, "Not connected. File > Connect tries again.", kKeldaError);
   }
 
  private:
@@ -301,7 +301,7 @@ void NotConnected(Session& session, const std::string& why) {
     Message(session, why);
     Disconnect(session);
   }
-  PrintToScreen(session, why, kKelda);
+  PrintToScreen(session, why, kKeldaError);
   if (state.connection.reconnecting) ReconnectLater(session);
 }
 
@@ -320,12 +320,12 @@ bool Trusted(Session& session, const ServerAddress& server, const CertificateChe
         return true;
       }
       PrintToScreen(session,
-                    "Not connected to " + server.HostPort() + ": its certificate was not accepted.", kKelda);
+                    "Not connected to " + server.HostPort() + ": its certificate was not accepted.", kKeldaError);
       return false;
     case TrustVerdict::Refused:
       session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::Ok,
                                  MessageIcon::Critical);
-      PrintToScreen(session, decision.message, kKelda);
+      PrintToScreen(session, decision.message, kKeldaError);
       return false;
   }
   return false;

@@ -187,16 +187,17 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret)
 void SayNotSent(Session& session, std::string_view text) {
   std::string_view command = text;
   while (!command.empty() && (command.back() == CR || command.back() == LF)) command.remove_suffix(1);
-  PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKelda);
+  PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKeldaError);
 }
 
 namespace {
 
-void EndConnection(Session& session, std::string_view notice) {
+// `kind`: a failure is an error, the game's own close a notice.
+void EndConnection(Session& session, std::string_view notice, std::string_view kind = kKeldaError) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
+  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kind);
   ShowServerCaption(session);
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
   ReconnectLater(session);
@@ -204,7 +205,7 @@ void EndConnection(Session& session, std::string_view notice) {
 
 }  // namespace
 
-void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection."); }
+void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection.", kKelda); }
 
 void ConnectionFailed(Session& session) {
   if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {

@@ -84,7 +84,7 @@ void KeepMssp(Session& session, const std::vector<telnet::MsspVariable>& variabl
   for (const telnet::MsspVariable& variable : variables) kept.push_back({variable.name, variable.values});
 }
 
-void Say(Session& session, const std::string& text) { PrintToScreen(session, text, kKelda); }
+void SayError(Session& session, const std::string& text) { PrintToScreen(session, text, kKeldaError); }
 
 // What the game sent, with its article, to start a sentence.
 std::string WhatWasSent(unsigned char option) {
@@ -164,11 +164,11 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
         }
         break;
       case Kind::CompressionFailed:
-        Say(session, "Compressed output from the game could not be read (" + event.text +
-                         "); compression is off for this connection.");
+        SayError(session, "Compressed output from the game could not be read (" + event.text +
+                              "); compression is off for this connection.");
         break;
       case Kind::SubnegotiationDropped:
-        Say(session, WhatWasSent(event.option) + " from the game longer than 64 KiB was refused.");
+        SayError(session, WhatWasSent(event.option) + " from the game longer than 64 KiB was refused.");
         break;
       case Kind::PromptsMarked:
       case Kind::CompressionStarted:

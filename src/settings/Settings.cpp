@@ -72,7 +72,7 @@ HeldSettings::~HeldSettings() {
   // Nothing is said while the stack unwinds (a test's end of the program).
   if (!files.ReleaseWrites() && !failedBefore && std::uncaught_exceptions() == 0) {
     std::string notice = "kelda.ini could not be written: the settings changed since are kept, and written when it can be";
-    PrintToScreen(session_, notice, kKelda);
+    PrintToScreen(session_, notice, kKeldaError);
   }
 }
 

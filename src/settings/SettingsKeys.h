@@ -89,6 +89,9 @@ inline constexpr KeyWithDefault kFollowWindow{{section::kDisplay, "FollowWindow"
 inline constexpr KeyWithDefault kScrollback{{section::kDisplay, "Scrollback"}, "0"};
 // "Auto", "UTF-8" or "Latin-1"; anything else: one byte, one character.
 inline constexpr KeyWithDefault kEncoding{{section::kDisplay, "Encoding"}, "Bytes"};
+// 1: the program's errors, notices and the player's echo each have a colour
+// of their own; missing, all three have the one colour of old.
+inline constexpr KeyWithDefault kMessageColours{{section::kDisplay, "MessageColours"}, "0"};
 
 inline constexpr SettingKey kSendStartupSequence{section::kStartup, "SendStartupSequence"};
 inline constexpr SettingKey kStartupSequenceFile{section::kStartup, "StartupSequenceFile"};
@@ -214,8 +217,11 @@ inline constexpr KeyWithDefault kHelpWindow{{section::kDisplay, "HelpWindow"}, "
 // 1: Edit Triggers leaves the main window as it is, and trigger.txt is read
 // again whenever it changes on disk.
 inline constexpr KeyWithDefault kWatchTriggerFile{{"Triggers", "WatchFile"}, "0"};
-inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions, kBoxTitle, kPrimarySelection, kHelpWindow,
-                                                         kWatchTriggerFile};
+// 0: the command history window is hidden (Window > Command History shows
+// it again and writes the key); missing, it shows at start as it always did.
+inline constexpr KeyWithDefault kShowHistory{{section::kDisplay, "ShowHistory"}, "1"};
+inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions,   kBoxTitle,         kPrimarySelection,
+                                                         kHelpWindow, kWatchTriggerFile, kShowHistory};
 
 // Screen readers. "All": lines arriving in the terminal are told to
 // assistive technology as inserted text, once per batch; anything else

@@ -79,7 +79,10 @@ int KindPaletteEntry(std::string_view kind) {
   if (kind == kRecv) return 0;
   if (kind == kRecvHighlighted) return 9;
   if (kind == kSend) return 2;
-  if (kind == kKelda) return 4;
+  // The program's messages of old, and its errors where they have their own colour.
+  if (kind == kKelda || kind == kKeldaError) return 4;
+  if (kind == kKeldaNotice) return 3;
+  if (kind == kKeldaEcho) return 6;
   if (kind == kKeldaNoPrefix) return 5;
   return 8;
 }
@@ -103,9 +106,8 @@ std::string_view RowText(std::string_view text) {
 
 bool RenderLine(Session& session, std::string& text, std::string_view kind) {
   SurfaceRuns& surface = *session.surface;
-  if ((kind == kKelda || kind == kKeldaNoPrefix) && (text.empty() || (text.back() != CR && text.back() != LF))) {
-    text += CR;
-  }
+  const bool programLine = IsProgramMessage(kind) || kind == kKeldaNoPrefix;
+  if (programLine && (text.empty() || (text.back() != CR && text.back() != LF))) text += CR;
   surface.SetForeColour(session.state.palette[KindPaletteEntry(kind)]);
 
   std::string_view line = RowText(text);

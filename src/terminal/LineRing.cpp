@@ -49,8 +49,9 @@ std::size_t ScrollbackLines(std::string_view setting) {
       std::clamp(lines, static_cast<double>(kMinScrollback), static_cast<double>(kMaxScrollback)));
 }
 
-LineRing::LineRing(std::size_t capacity)
+LineRing::LineRing(std::size_t capacity, std::size_t bytes)
     : capacity_(std::max<std::size_t>(capacity, 1)),
+      byteBound_(bytes),
       blockSlots_(std::bit_ceil(capacity_ / kBlockLines + 2)),
       // About a sixteenth of what a full ring of short lines holds, within
       // bounds: a small scrollback takes little, a large one few chunks.
@@ -122,14 +123,17 @@ void LineRing::Release(std::uint64_t number, const LineRecord& record) {
 }
 
 void LineRing::LetOldestGo() {
-  const std::uint64_t oldest = First();
+  if (Empty()) return;
+  const std::uint64_t oldest = first_;
+  bytes_ -= TextOf(oldest).size();
   Release(oldest, Record(oldest));
+  ++first_;
   // The attributes the oldest line still held started with stay.
   while (starts_.size() >= 2 && starts_[1].first <= oldest + 1) starts_.pop_front();
 }
 
 std::uint64_t LineRing::Push(std::string_view text, std::string_view kind, const TextAttributes& start) {
-  if (end_ >= capacity_) LetOldestGo();
+  while (MustLetGoFor(text.size())) LetOldestGo();
   const std::uint64_t number = end_;
   records_.Reach(std::min<std::uint64_t>(number + 1, capacity_));
   if (number % kBlockLines == 0) BlockBase(number) = textEnd_;
@@ -143,12 +147,14 @@ std::uint64_t LineRing::Push(std::string_view text, std::string_view kind, const
     if (starts_.empty() || !(starts_.back().second == start)) starts_.emplace_back(number, start);
   }
   Place(number, record, text);
+  bytes_ += text.size();
   ++end_;
   return number;
 }
 
 void LineRing::Replace(std::uint64_t number, std::string_view text, std::string_view kind) {
   LineRecord& record = Record(number);
+  bytes_ = bytes_ - TextOf(number, record).size() + text.size();
   record.kind = KindIndex(kind);
   record.flags = static_cast<std::uint8_t>((record.flags & (kOwnStart | kApart)) | ByteFlags(text, kShownAsStored, kAscii));
   // A text no longer than the old one takes its place; the waiting line a

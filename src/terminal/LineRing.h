@@ -7,6 +7,11 @@
 // run: a view that stands at line k keeps standing at it while newer lines
 // come, until k itself is let go.
 //
+// The lines' bytes are bounded too, since a line may hold 32 KiB: a game
+// that floods the terminal with long lines (a few hundred kilobytes of
+// compressed zeros make hundreds of megabytes) lets the oldest lines go
+// sooner, as the line count does, one at a time.
+//
 // A million lines must not take much more memory than their own bytes. The
 // texts lie one after the other in large chunks, a chunk going once the last
 // line in it has gone; a line is a record of eight bytes beside its text; a
@@ -35,6 +40,16 @@ namespace kelda {
 inline constexpr std::size_t kMinScrollback = 100;
 inline constexpr std::size_t kMaxScrollback = 1000000;
 std::size_t ScrollbackLines(std::string_view setting);
+
+// The bytes a scrollback of `lines` lines holds at most: 256 a line on
+// average, far above what games send (about 45 with their colours), and at
+// least 4 MiB, room for 128 lines of the longest kind. 5 MB for 20000 lines.
+inline constexpr std::size_t kScrollbackBytesPerLine = 256;
+inline constexpr std::size_t kFewestScrollbackBytes = std::size_t{4} << 20;
+constexpr std::size_t ScrollbackBytes(std::size_t lines) {
+  return lines * kScrollbackBytesPerLine > kFewestScrollbackBytes ? lines * kScrollbackBytesPerLine
+                                                                   : kFewestScrollbackBytes;
+}
 
 // Slots for the lines of a ring, `index` being a line's number modulo the
 // ring's capacity. They come a page at a time, as the ring fills, and never
@@ -66,21 +81,33 @@ class LineRing {
     TextAttributes start;
   };
 
-  explicit LineRing(std::size_t capacity);  // at least 1
+  // `capacity` lines (at least 1), of at most `bytes` bytes in all.
+  explicit LineRing(std::size_t capacity, std::size_t bytes);
+  explicit LineRing(std::size_t capacity) : LineRing(capacity, ScrollbackBytes(capacity)) {}
 
-  // Stores a line, letting the oldest go when the ring is full; returns the
-  // new line's number.
+  // Whether storing a line of `bytes` bytes lets the oldest go: the ring
+  // holds its most lines, or the new line's bytes would pass the bound. The
+  // new line itself always stays.
+  bool MustLetGoFor(std::size_t bytes) const {
+    return !Empty() && (Size() == capacity_ || bytes_ + bytes > byteBound_);
+  }
+  void LetOldestGo();
+  // Stores a line, letting the oldest go first while MustLetGoFor says so;
+  // returns the new line's number.
   std::uint64_t Push(std::string_view text, std::string_view kind, const TextAttributes& start = {});
   // Gives a line held (Holds(number)) a new text and kind; it keeps the
   // attributes it starts with.
   void Replace(std::uint64_t number, std::string_view text, std::string_view kind);
 
   std::size_t Capacity() const { return capacity_; }
-  std::size_t Size() const { return static_cast<std::size_t>(end_ - First()); }
-  bool Empty() const { return end_ == First(); }
+  std::size_t Size() const { return static_cast<std::size_t>(end_ - first_); }
+  bool Empty() const { return end_ == first_; }
+  // The bytes of the texts held, and the most they may be.
+  std::size_t TextBytes() const { return bytes_; }
+  std::size_t ByteBound() const { return byteBound_; }
 
   // The number of the oldest line held, and one past the newest.
-  std::uint64_t First() const { return end_ > capacity_ ? end_ - capacity_ : 0; }
+  std::uint64_t First() const { return first_; }
   std::uint64_t End() const { return end_; }
   bool Holds(std::uint64_t number) const { return number >= First() && number < end_; }
 
@@ -136,9 +163,11 @@ class LineRing {
   // too far from its block's base.
   void Place(std::uint64_t number, LineRecord& record, std::string_view text);
   void Release(std::uint64_t number, const LineRecord& record);
-  void LetOldestGo();
 
   std::size_t capacity_;
+  std::size_t byteBound_;
+  std::size_t bytes_ = 0;
+  std::uint64_t first_ = 0;
   std::uint64_t end_ = 0;
   PagedSlots<LineRecord> records_;
   std::size_t blockSlots_;  // a power of two

@@ -27,10 +27,18 @@ void ShowLine(Session& session, const std::string& text, std::string_view kind) 
   Show(session, text, kind, false);
 }
 
+// The kind a program's line is stored under: its own where the settings give
+// each kind its colour, the one kind of old otherwise.
+std::string_view StoredKind(const Session& session, std::string_view kind) {
+  const bool ownColours = session.terminal && session.terminal->options.messageColours;
+  if (!ownColours) return IsProgramMessage(kind) ? kKelda : kind;
+  return kind == kKelda ? kKeldaNotice : kind;
+}
+
 }  // namespace
 
 void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
-  if (kind == kKelda) {
+  if (IsProgramMessage(kind)) {
     std::string copy = text;
     PrintToScreen(session, copy, kind);
     return;
@@ -39,8 +47,8 @@ void PrintToScreen(Session& session, const std::string& text, std::string_view k
 }
 
 void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
-  if (kind == kKelda) text = "\rKELDA:-" + text;
-  ShowLine(session, text, kind);
+  if (IsProgramMessage(kind)) text = "\rKELDA:-" + text;
+  ShowLine(session, text, StoredKind(session, kind));
 }
 
 void ShowWaitingLine(Session& session, const std::string& text) {

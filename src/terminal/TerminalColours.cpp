@@ -27,8 +27,12 @@ Colour DarkKindColour(std::string_view kind) {
       return 0x78B8FF;
     case 2:  // echoed command: green
       return 0x74D474;
-    case 4:  // the program's message: red
+    case 4:  // the program's message, or its error: red
       return 0xFF7A7A;
+    case 3:  // the program's notice: teal
+      return 0x4CC8B4;
+    case 6:  // the player's echo: warm yellow
+      return 0xE8CC6A;
     case 5:  // the program's listing: magenta
       return 0xE48CE4;
     default:

@@ -28,8 +28,9 @@ Colour Colour256(std::uint8_t n);
 
 // The colour of a line kind on the dark surface: each kind keeps the hue it
 // has on the white surface (received text plain, highlighted blue, echoes
-// green, the program's messages red, its listings magenta) in a form that
-// reads on dark grey.
+// green, the program's messages and errors red, its notices teal, the
+// player's own echo yellow, its listings magenta) in a form that reads on
+// dark grey.
 Colour DarkKindColour(std::string_view kind);
 
 }  // namespace kelda

@@ -12,8 +12,8 @@ LineDefaults DefaultsOf(std::string_view kind) { return {DarkKindColour(kind), k
 
 }  // namespace
 
-TerminalModel::TerminalModel(std::size_t capacity)
-    : ring_(capacity), blockSlots_(ring_.Capacity() / kBlockLines + 2) {
+TerminalModel::TerminalModel(std::size_t capacity, std::size_t bytes)
+    : ring_(capacity, bytes), blockSlots_(ring_.Capacity() / kBlockLines + 2) {
   rowBase_.Reach(blockSlots_);
   blockRows_.Reach(blockSlots_);
 }
@@ -63,7 +63,7 @@ std::uint64_t TerminalModel::RowsBefore(std::uint64_t line) const {
   return rows;
 }
 
-void TerminalModel::ForgetOldest() {
+void TerminalModel::LetOldestGo() {
   const std::uint64_t oldest = ring_.First();
   const std::uint32_t rows = RowsOf(oldest);
   BlockRows(Block(oldest)) -= rows;
@@ -72,11 +72,12 @@ void TerminalModel::ForgetOldest() {
   if ((Layout(oldest).flags & kRowsAtLeast) != 0) --unsettled_;
   if ((Layout(oldest).flags & kWide) != 0) wide_.erase(oldest);
   Layout(oldest) = {};
+  ring_.LetOldestGo();
 }
 
 std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, bool gameLine) {
   TextAttributes start = gameLine ? game_ : TextAttributes{};
-  if (ring_.Size() == ring_.Capacity()) ForgetOldest();
+  while (ring_.MustLetGoFor(text.size())) LetOldestGo();
   const std::uint64_t line = ring_.Push(text, kind, start);
   layouts_.Reach(std::min<std::uint64_t>(line + 1, ring_.Capacity()));
   if (line % kBlockLines == 0) {
@@ -340,7 +341,15 @@ void TerminalModel::Reveal(std::uint64_t line, std::size_t column) {
   std::uint64_t index = RowIndex({line, row});
   std::uint64_t top = TopIndex();
   if (index >= top && index < top + rowsShown_) return;
+  const bool readingBack = !following_;
   ScrollTo(index > rowsShown_ / 3 ? index - rowsShown_ / 3 : 0);
+  // A window read back stays read back, even at the newest rows: a find that
+  // shows a new line on the way to an older one has not joined the player's
+  // reading to the newest line.
+  if (readingBack && following_) {
+    following_ = false;
+    top_ = PlaceOfRow(MaxTopIndex());
+  }
 }
 
 }  // namespace kelda

@@ -47,7 +47,9 @@ struct RowPlace {
 
 class TerminalModel {
  public:
-  explicit TerminalModel(std::size_t capacity);
+  // Holds `capacity` lines of at most `bytes` bytes in all.
+  TerminalModel(std::size_t capacity, std::size_t bytes);
+  explicit TerminalModel(std::size_t capacity) : TerminalModel(capacity, ScrollbackBytes(capacity)) {}
 
   const LineRing& Lines() const { return ring_; }
   const LineLook& Look() const { return look_; }
@@ -89,7 +91,8 @@ class TerminalModel {
   void ScrollTo(std::uint64_t index);
   void FollowNewest();
   // Brings the row holding character `column` of `line` on screen, a third
-  // of the window from its top, unless it is on screen already.
+  // of the window from its top, unless it is on screen already. A window
+  // that stood keeps standing, at the last top if need be.
   void Reveal(std::uint64_t line, std::size_t column);
 
   // Whether every line's rows are cut at the width, and cutting them for
@@ -131,7 +134,8 @@ class TerminalModel {
   void Rebase(std::uint64_t block);
   std::uint64_t RowsBefore(std::uint64_t line) const;
 
-  void ForgetOldest();
+  // The oldest line goes, with its rows.
+  void LetOldestGo();
   // The runs of a line into runs_ (the newest line's are kept from Push).
   void StyleRuns(std::uint64_t line);
   void Measure(std::uint64_t line);

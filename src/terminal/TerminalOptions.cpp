@@ -29,6 +29,7 @@ TerminalOptions ReadTerminalOptions(Session& session) {
   std::size_t lines = ScrollbackLines(ReadSetting(session, key::kScrollback));
   options.scrollback = lines > 0 ? lines : kDefaultScrollback;
   options.encoding = ParseEncoding(ReadSetting(session, key::kEncoding));
+  options.messageColours = ReadTruth(ReadSetting(session, key::kMessageColours), false);
   return options;
 }
 

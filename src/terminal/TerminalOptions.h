@@ -20,6 +20,7 @@ struct TerminalOptions {
   bool followWindow = false; // FollowWindow=1
   std::size_t scrollback = 0;  // lines kept with full colour
   EncodingSetting encoding = EncodingSetting::SingleBytes;
+  bool messageColours = false;  // MessageColours=1
 };
 
 // The classic terminal's line count, [Display] LinesPerScreen: a count from
@@ -40,8 +41,8 @@ constexpr int LinesPerScreenOfRows(int rows) { return rows - 1; }
 inline constexpr std::size_t kDefaultScrollback = 5000;
 
 // Every key of the terminal for today's games.
-inline constexpr KeyWithDefault kTerminalKeys[] = {key::kColourMode, key::kWrap, key::kFollowWindow,
-                                                   key::kScrollback, key::kEncoding};
+inline constexpr KeyWithDefault kTerminalKeys[] = {key::kColourMode, key::kWrap,     key::kFollowWindow,
+                                                   key::kScrollback, key::kEncoding, key::kMessageColours};
 
 TerminalOptions ReadTerminalOptions(Session& session);
 

@@ -30,6 +30,7 @@
 #include "ui/dialogs/EdSelect.h"
 #include "ui/dialogs/FuncDefine.h"
 #include "ui/dialogs/GetaFont.h"
+#include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
 
@@ -230,7 +231,7 @@ void MDIForm1::BuildStatusBar() {
   GoLinkDead->setScaledContents(true);
   GoLinkDead->setPixmap(DrawLinkDeadPicture());
   GoLinkDead->setCursor(Qt::PointingHandCursor);
-  GoLinkDead->setToolTip("Go link-dead: drop the connection and quit at once");
+  GoLinkDead->setToolTip("Go link-dead: drop the connection and quit");
 }
 
 void MDIForm1::BuildMenus() {
@@ -277,6 +278,10 @@ void MDIForm1::BuildMenus() {
   for (QAction* toggle : {mnutimeaction, mnuactcritical, mnualtcrhandle}) toggle->setCheckable(true);
 
   mnuItemWindow = menu("mnuItemWindow", "&Window");
+  // Made once: the menu is filled afresh each time it opens.
+  mnuHistory = new QAction("Command &History", this);
+  mnuHistory->setObjectName("mnuHistory");
+  mnuHistory->setCheckable(true);
   connect(mnuItemWindow, &QMenu::aboutToShow, this, &MDIForm1::FillWindowMenu);
   FillWindowMenu();
 
@@ -290,8 +295,14 @@ void MDIForm1::FillWindowMenu() {
   mnuItemWindow->addAction("&Cascade", mdiArea, &QMdiArea::cascadeSubWindows);
   mnuItemWindow->addAction("&Tile", mdiArea, &QMdiArea::tileSubWindows);
   mnuItemWindow->addSeparator();
+  if (const History* history = windows_.history) {
+    mnuHistory->setText(history->GaveWay() ? "Command &History (no room at this size)" : "Command &History");
+    mnuItemWindow->addAction(mnuHistory);
+    mnuItemWindow->addSeparator();
+  }
   int number = 1;
   for (QMdiSubWindow* child : mdiArea->subWindowList()) {
+    if (child->isHidden()) continue;
     QAction* entry = mnuItemWindow->addAction(QString("&%1 %2").arg(number++).arg(child->windowTitle()));
     entry->setCheckable(true);
     entry->setChecked(child == mdiArea->activeSubWindow());
@@ -326,6 +337,7 @@ void MDIForm1::Wire() {
   connect(mnuoptreplay, &QAction::triggered, this, [&s] { ReplayFileCommand(s); });
   connect(mnuautosend, &QAction::triggered, this, [&s] { SendOneCharacterCommand(s); });
   connect(mnushowhealth, &QAction::triggered, this, [this] { ShowStatusBar(); });
+  connect(mnuHistory, &QAction::triggered, this, [&w](bool checked) { ShowHistoryWindow(w, checked); });
   connect(mnutimeaction, &QAction::triggered, this, [&s](bool checked) { TimedActionCommand(s, checked); });
   connect(mnuactcritical, &QAction::triggered, this, [&s](bool checked) { ActionWhenCriticalCommand(s, checked); });
   connect(mnualtcrhandle, &QAction::toggled, this, [&s](bool checked) {

@@ -129,6 +129,7 @@ class MDIForm1 : public QMainWindow {
   QAction* mnutimeaction = nullptr;
   QAction* mnuactcritical = nullptr;
   QAction* mnualtcrhandle = nullptr;
+  QAction* mnuHistory = nullptr;  // Window > Command History
   QAction* mnuHelpContents = nullptr;
   QAction* MnuItemAbout = nullptr;
 

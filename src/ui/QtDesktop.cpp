@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/FileNames.h"
+#include "ui/BoxWidth.h"
 #include "ui/Latin1.h"
 #include "ui/dialogs/ConnectBox.h"
 
@@ -26,6 +27,7 @@ MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& 
                   buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                    : QMessageBox::Ok,
                   parent_);
+  FitBoxToTitle(box);
   // A box must be readable over a busy pointer.
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
@@ -47,6 +49,7 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
   dialog.setOption(QInputDialog::NoButtons, false);
   // Long prompts wrap instead of stretching the box across the screen.
   if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+  FitBoxToTitle(dialog);
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int accepted = dialog.exec();
@@ -58,6 +61,7 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
 std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offered,
                                                        const std::vector<std::string>& recent) {
   ConnectBox box(parent_, offered, recent);
+  FitBoxToTitle(box);
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int accepted = box.exec();

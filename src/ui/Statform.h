@@ -67,6 +67,10 @@ class Statform : public QWidget {
   QMdiSubWindow* SubWindow() const { return subWindow_; }
   // The scroll bar as the terminal has set it.
   void ShowScrollBar(const ScrollBarState& bar);
+  // With [Display] FollowWindow the window fills the workspace beside the
+  // history window; nothing otherwise.
+  bool FollowsWindow() const;
+  void FillWorkspace();
 
   TerminalSurface* statdata = nullptr;
   QScrollBar* VScroll1 = nullptr;
@@ -98,11 +102,9 @@ class Statform : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool FollowsWindow() const;
   void LayOut();
   // The surface and its scroll bar in the area they share with the tail.
   void PlaceSurfaces(int top, int areaHeight);
-  void FillWorkspace();
   void FlushCaption();
   bool TerminalKey(QKeyEvent* event);
   void Select(LinePlace place, bool extend);

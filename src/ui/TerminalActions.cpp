@@ -188,14 +188,9 @@ void Statform::Reveal(LinePlace place) { session_.terminal->Reveal(place); }
 void Statform::FillWorkspace() {
   if (!FollowsWindow() || subWindow_->isMinimized() || subWindow_->isMaximized()) return;
   const QSize area = workspace_->size();
-  int width = area.width();
   // The history window keeps its place beside the terminal, at the right.
-  QMdiSubWindow* history = windows_.history != nullptr ? windows_.history->SubWindow() : nullptr;
-  if (history != nullptr && history->isVisible() && !history->isMinimized() && !history->isMaximized()) {
-    width = std::max(area.width() - history->width(), area.width() / 2);
-    history->move(width, 0);
-  }
-  subWindow_->setGeometry(0, 0, width, area.height());
+  const int history = windows_.history != nullptr ? windows_.history->StandAtRight(area) : 0;
+  subWindow_->setGeometry(0, 0, area.width() - history, area.height());
 }
 
 }  // namespace kelda

@@ -28,6 +28,7 @@
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {
@@ -301,6 +302,33 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     FinishClosing();
   }
 }
+
+// With FollowWindow the window's height sets the count: the field says so and
+// shows the rows the terminal holds, and Okay neither asks about it nor
+// writes it, in either terminal.
+class ScreenSettingsFollowingTheWindow : public ScreenSettings, public ::testing::WithParamInterface<bool> {
+ protected:
+  ScreenSettingsFollowingTheWindow()
+      : ScreenSettings(GetParam() ? test::ShippedIni() : IniWith("Display", "FollowWindow", "1", DefaultIni())) {}
+};
+
+TEST_P(ScreenSettingsFollowingTheWindow, TheLineCountFieldSaysTheRowsFollowTheWindow) {
+  QCoreApplication::processEvents();
+  const int rows = WindowsOf(*session).statform->statdata->RowsThatFit();
+  ASSERT_GT(rows, 24) << "a window taller than the designed count";
+  GetaFont& window = Open();
+  EXPECT_EQ(window.LinesLabel->text().toStdString(), "# of lines per screen:\nfollows the window");
+  EXPECT_EQ(window.Screenlines->text().toStdString(), std::to_string(rows));
+  EXPECT_FALSE(window.Screenlines->isEnabled());
+
+  QTest::mouseClick(window.Command1, Qt::LeftButton);
+  EXPECT_TRUE(program.desktop.messages.empty());
+  EXPECT_EQ(WindowsOf(*session).getaFont, nullptr) << "Okay closes the window";
+  EXPECT_EQ(Display(key::kLinesPerScreen), "23") << "kept for a window that does not follow";
+  EXPECT_EQ(WindowsOf(*session).statform->statdata->RowsThatFit(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassicAndFullColour, ScreenSettingsFollowingTheWindow, ::testing::Bool());
 
 TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
   PrintToScreen(*session, "\nabc\x1b[1;31mdef", kRecv);

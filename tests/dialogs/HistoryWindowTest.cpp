@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +16,7 @@
 #include <functional>
 
 #include "app/Session.h"
+#include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "ui/MDIForm1.h"
@@ -75,6 +79,88 @@ TEST_F(HistoryWindow, ShowsItsControlsBesideTheTerminal) {
   EXPECT_LT(history->Label1->y(), history->SaveHistory->y());
   EXPECT_LT(history->SaveHistory->y(), history->DoHistory->y());
   EXPECT_EQ(history->HistoryBox->count(), 0);
+}
+
+// Window > Command History with the shipped keys: the terminal takes the
+// room the window leaves, and the choice is kept for the next start.
+TEST(HistoryWindowShown, TheWindowMenuHidesAndShowsItAndTheChoiceIsKept) {
+  std::string ini;
+  {
+    TestProgram program(test::ShippedIni());
+    Session& session = program.Start();
+    MDIForm1& main = *WindowsOf(session).mdiForm1;
+    QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
+    QMdiSubWindow* terminal = WindowsOf(session).statform->SubWindow();
+    const int workspace = main.mdiArea->viewport()->width();
+    ASSERT_TRUE(history->isVisible());
+    emit main.mnuItemWindow->aboutToShow();
+    EXPECT_TRUE(main.mnuItemWindow->actions().contains(main.mnuHistory));
+    EXPECT_TRUE(main.mnuHistory->isChecked());
+
+    main.mnuHistory->trigger();
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_EQ(terminal->width(), workspace) << "the terminal takes the whole width";
+    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "0");
+    emit main.mnuItemWindow->aboutToShow();
+    EXPECT_FALSE(main.mnuHistory->isChecked());
+
+    main.mnuHistory->trigger();
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(terminal->width() + history->width(), workspace);
+    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "1");
+    main.mnuHistory->trigger();
+    ini = program.Ini();
+  }
+  TestProgram again(ini);
+  Session& session = again.Start();
+  EXPECT_FALSE(WindowsOf(session).history->SubWindow()->isVisible()) << "hidden at the next start";
+  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->width(),
+            WindowsOf(session).mdiForm1->mdiArea->viewport()->width());
+}
+
+TEST(HistoryWindowShown, OnASmallWindowItGivesWayToTheTerminal) {
+  TestProgram program(test::ShippedIni());
+  Session& session = program.Start();
+  MDIForm1& main = *WindowsOf(session).mdiForm1;
+  QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
+  QMdiSubWindow* terminal = WindowsOf(session).statform->SubWindow();
+  main.showNormal();
+  for (QSize size : {QSize(640, 480), QSize(1280, 960), QSize(640, 480)}) {
+    main.resize(size);
+    QCoreApplication::processEvents();
+    const QSize area = main.mdiArea->viewport()->size();
+    emit main.mnuItemWindow->aboutToShow();
+    EXPECT_TRUE(main.mnuHistory->isChecked()) << "still the player's choice";
+    if (size.width() == 640) {
+      EXPECT_FALSE(history->isVisible());
+      EXPECT_EQ(terminal->width(), area.width());
+      EXPECT_EQ(main.mnuHistory->text(), "Command &History (no room at this size)");
+      continue;
+    }
+    ASSERT_TRUE(history->isVisible());
+    EXPECT_EQ(history->geometry(), QRect(area.width() - history->width(), 0, history->width(), area.height()));
+    EXPECT_LE(history->width(), area.width() / 4);
+    EXPECT_EQ(terminal->width(), area.width() - history->width());
+    // Every button whole, inside the window.
+    History& window = *WindowsOf(session).history;
+    for (QWidget* button : {static_cast<QWidget*>(window.ChgHistoryValue), static_cast<QWidget*>(window.SaveHistory),
+                            static_cast<QWidget*>(window.DoHistory)}) {
+      EXPECT_TRUE(window.rect().contains(button->geometry())) << button->objectName().toStdString();
+      EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(main.mnuHistory->text(), "Command &History");
+  }
+}
+
+TEST_F(HistoryWindow, AKeldaIniOfOldShowsItAtItsDesignedSizeAndTheMenuHidesIt) {
+  QMdiSubWindow* frame = history->SubWindow();
+  const QSize designed = frame->size();
+  MDIForm1& main = *WindowsOf(*session).mdiForm1;
+  main.mnuHistory->trigger();
+  EXPECT_FALSE(frame->isVisible());
+  main.mnuHistory->trigger();
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->size(), designed);
 }
 
 TEST_F(HistoryWindow, SubmittedLinesAreListedAndSelected) {

@@ -8,7 +8,9 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "command/Dispatch.h"
 #include "platform/Winsock.h"
+#include "support/Ini.h"
 #include "support/Network.h"
 #include "ui/MDIForm1.h"
 
@@ -23,6 +25,36 @@ TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
   EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
+}
+
+TEST(End, WithAskOnCloseTheLinkDeadButtonAsksFirstAndTheHashCommandDoesNot) {
+  const std::string asking = test::IniWith("Connection", "AskOnClose", "1", test::DefaultIni());
+  const std::vector<std::string> asked = {
+      "Are you sure you want to go link-dead? The connection is dropped and the program ends."};
+  {
+    test::ConnectedProgram connected("hi\r\n", asking);
+    test::ScriptedDesktop& desktop = connected.program.desktop;
+    desktop.messageAnswers = {MessageAnswer::No};
+    emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked();
+    EXPECT_EQ(desktop.MessageTexts(), asked);
+    EXPECT_EQ(desktop.messages[0].title, "Go LinkDead and Quit");
+    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_FALSE(connected.session->state.connection.linkDeadRequested);
+    EXPECT_TRUE(connected.server.Connected()) << "No keeps the game";
+
+    desktop.messages.clear();
+    desktop.messageAnswers = {MessageAnswer::Yes};
+    EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+    EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{asked[0], "Going LinkDead at Request of User"}));
+  }
+  {
+    // Typed on purpose: no question. (Run as the command line runs it: the
+    // end of the program must not unwind through a button's click.)
+    test::ConnectedProgram connected("hi\r\n", asking);
+    std::string command = "#linkdead";
+    EXPECT_THROW(ProcessCommand(*connected.session, command), test::ProgramEnded);
+    EXPECT_TRUE(connected.program.desktop.messages.empty());
+  }
 }
 
 TEST(End, QuittingClosesTheConnectionWithoutAMessage) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -120,8 +122,18 @@ TEST_F(FullColour, EachKindHasItsColourOnTheDarkSurface) {
     Print("x", kind);
     EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"x", DarkKindColour(kind)}})) << kind;
   }
-  Print("note", kKelda);
-  EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(kKelda)}}));
+  // The program's own lines: errors, notices and the player's echo, each in
+  // a colour of its own, told apart from every other kind.
+  std::vector<Colour> colours;
+  for (std::string_view kind : {kRecv, kRecvHighlighted, kSend, kKeldaNoPrefix}) {
+    colours.push_back(DarkKindColour(kind));
+  }
+  for (auto [given, stored] : {std::pair{kKeldaError, kKeldaError}, {kKelda, kKeldaNotice}, {kKeldaEcho, kKeldaEcho}}) {
+    Print("note", given);
+    EXPECT_EQ(LastRow(surface), (std::vector<Look>{{"KELDA:-note", DarkKindColour(stored)}})) << given;
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), DarkKindColour(stored)), 0) << given;
+    colours.push_back(DarkKindColour(stored));
+  }
   Print("one\r\ntwo\rthree\r\n", kKeldaNoPrefix);
   EXPECT_EQ(DrawnRows(surface).back(), "three") << "a line end inside a text starts a line of its own";
   EXPECT_EQ(lines.At(lines.End() - 2).text, "two");
@@ -241,6 +253,28 @@ TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
   const LineRing::Line& stored = lines.At(lines.End() - 1);
   EXPECT_EQ(stored.kind, "RECVH") << "the trigger fired";
   EXPECT_EQ(stored.text, line);
+}
+
+// A game that floods the terminal with the longest lines (zeros, as a few
+// hundred kilobytes of compressed data make them) holds it to its bytes.
+TEST(FullColourScrollback, AFloodOfLongLinesIsHeldToTheByteBound) {
+  TestProgram program(ShippedIni());
+  Session& session = program.Start();
+  const LineRing& lines = Full(session).Model().Lines();
+  ASSERT_EQ(lines.Capacity(), 20000u);
+  ASSERT_EQ(lines.ByteBound(), 20000u * 256u);
+  const std::string zeros(1 << 20, '\0');
+  for (int megabyte = 0; megabyte < 12; ++megabyte) {
+    for (std::size_t at = 0; at < zeros.size(); at += 1024) {
+      HandleReceived(session, std::string_view(zeros).substr(at, 1024), true);
+    }
+  }
+  HandleReceived(session, "\r\nthe newest line\r\n", false);
+  EXPECT_LE(lines.TextBytes(), lines.ByteBound());
+  EXPECT_GT(lines.TextBytes(), lines.ByteBound() - 32768) << "only as many lines go as must";
+  EXPECT_EQ(lines.At(lines.End() - 1).text, "the newest line");
+  EXPECT_LT(lines.Size(), 200u);
+  EXPECT_EQ(lines.At(lines.First()).text.size(), 32768u) << "the oldest lines went first";
 }
 
 TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <random>
 #include <string>
@@ -84,29 +85,42 @@ TEST(LineRing, HoldsWhatAPlainListOfLinesHolds) {
     while (out.size() < length) out += pieces[random() % std::size(pieces)];
     return out;
   };
-  for (std::size_t capacity : {1, 3, 100, 700}) {
-    LineRing ring(capacity);
+  // The line bound alone, and a byte bound that lets lines go first.
+  struct Bounds {
+    std::size_t capacity;
+    std::size_t bytes;
+  };
+  for (Bounds bounds : {Bounds{1, SIZE_MAX}, {3, SIZE_MAX}, {100, SIZE_MAX}, {700, SIZE_MAX}, {700, 9000}, {3, 100}}) {
+    const std::size_t capacity = bounds.capacity;
+    LineRing ring(capacity, bounds.bytes);
     std::deque<Plain> plain;
+    std::size_t plainBytes = 0;
     std::uint64_t first = 0;
     for (int step = 0; step < 3000; ++step) {
       if (!plain.empty() && random() % 5 == 0) {
         std::uint64_t number = first + random() % plain.size();
         Plain& line = plain[number - first];
+        plainBytes -= line.text.size();
         line.text = text();
+        plainBytes += line.text.size();
         line.kind = kinds[random() % std::size(kinds)];
         ring.Replace(number, line.text, line.kind);
         ASSERT_EQ(ring.At(number).text, line.text) << "capacity " << capacity << " step " << step;
       } else {
         Plain line{text(), kinds[random() % std::size(kinds)], starts[random() % std::size(starts)]};
         ring.Push(line.text, line.kind, line.start);
-        plain.push_back(line);
-        if (plain.size() > capacity) {
+        // The oldest go, one at a time, until the new line fits; it stays.
+        while (!plain.empty() && (plain.size() == capacity || plainBytes + line.text.size() > bounds.bytes)) {
+          plainBytes -= plain.front().text.size();
           plain.pop_front();
           ++first;
         }
+        plain.push_back(line);
+        plainBytes += line.text.size();
       }
-      ASSERT_EQ(ring.First(), first);
+      ASSERT_EQ(ring.First(), first) << "capacity " << capacity << " bytes " << bounds.bytes << " step " << step;
       ASSERT_EQ(ring.Size(), plain.size());
+      ASSERT_EQ(ring.TextBytes(), plainBytes);
       // Every line now and then; the newest at every step.
       for (std::uint64_t number = step % 97 == 0 ? first : ring.End() - 1; number < ring.End(); ++number) {
         const Plain& expected = plain[number - first];

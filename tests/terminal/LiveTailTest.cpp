@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "support/Network.h"
 #include "support/Surface.h"
 #include "terminal/FullColourTerminal.h"
+#include "ui/FindBar.h"
 #include "ui/LiveTail.h"
 #include "ui/Statform.h"
 #include "ui/TerminalSurface.h"
@@ -100,6 +103,30 @@ TEST_F(LiveTailTest, DraggingTheMarkerShowsMoreOfTheNewestLines) {
   EXPECT_EQ(window.liveTail->height(), tailHeight + 3 * rowHeight);
   EXPECT_EQ(DrawnRows(Tail()).size(), 8u);
   EXPECT_EQ(DrawnRows(Tail()).back(), "line 99");
+}
+
+TEST_F(LiveTailTest, FindingKeepsTheCountOfNewLines) {
+  ASSERT_TRUE(WaitForLine("line 99"));
+  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  connected.server.Send(Numbered(100, 103));
+  ASSERT_TRUE(WaitForLine("line 102"));
+  ASSERT_TRUE(window.liveTail->marker->text().contains("3 new lines"));
+
+  // The newest match is among the new lines, then further back: the window
+  // stays split and the count stays.
+  window.OpenFindBar();
+  QTest::keyClicks(window.findBar->findText, "line 1");
+  for (int press = 0; press < 4; ++press) {
+    ASSERT_TRUE(test::PumpUntil([&] { return !window.Finding(); }));
+    EXPECT_TRUE(window.liveTail->isVisible()) << "after find " << press;
+    EXPECT_TRUE(window.liveTail->marker->text().contains("3 new lines"))
+        << press << ": " << window.liveTail->marker->text().toStdString();
+    QTest::keyClick(window.findBar->findText, Qt::Key_Return);
+  }
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.Finding(); }));
+  const std::vector<std::string> upper = DrawnRows(*session.surface);
+  EXPECT_NE(std::find(upper.begin(), upper.end(), "line 18"), upper.end()) << "an older match is in sight";
+  EXPECT_TRUE(window.liveTail->marker->text().contains("3 new lines"));
 }
 
 }  // namespace

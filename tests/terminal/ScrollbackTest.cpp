@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include "app/Session.h"
+#include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Network.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/AnsiRenderer.h"
@@ -74,6 +76,73 @@ TEST_F(Scrollback, EachKindIsDrawnInItsColour) {
     ASSERT_EQ(test::ColouredRuns(surface).front().text, "t");
     EXPECT_EQ(test::ColouredRuns(surface).front().colour, state.palette[c.entry]) << c.kind;
   }
+}
+
+// The program's errors, notices and the player's echo: one kind and one
+// colour of old, a kind and a colour each with MessageColours=1.
+TEST(ProgramLines, ErrorsNoticesAndEchoesHaveAColourEachOnlyWithMessageColours) {
+  struct Case {
+    const char* messageColours;  // null: the key missing
+    std::string_view stored[3];  // error, notice, echo
+    int entry[3];
+  } cases[] = {
+      {nullptr, {kKelda, kKelda, kKelda}, {4, 4, 4}},
+      {"0", {kKelda, kKelda, kKelda}, {4, 4, 4}},
+      {"1", {kKeldaError, kKeldaNotice, kKeldaEcho}, {4, 3, 6}},
+  };
+  for (const Case& c : cases) {
+    TestProgram program(IniWith("Display", "MessageColours", c.messageColours, DefaultIni()));
+    Session& session = program.Start();
+    SharedState& state = session.state;
+    const int first = state.display.screenLast + 1;
+    const std::string_view given[3] = {kKeldaError, kKelda, kKeldaEcho};
+    for (std::string_view kind : given) PrintToScreen(session, "x", kind);
+    for (int i = 0; i < 3; ++i) {
+      const int slot = first + i;
+      EXPECT_EQ(state.display.screenText[slot], "\rKELDA:-x\r") << i;
+      EXPECT_EQ(state.display.screenKind[slot], c.stored[i]) << i;
+      session.surface->Clear();
+      std::string text = state.display.screenText[slot];
+      RenderLine(session, text, state.display.screenKind[slot]);
+      EXPECT_EQ(test::ColouredRuns(*session.surface).front().colour, state.palette[c.entry[i]]) << i;
+    }
+  }
+}
+
+// With the shipped keys, which of the program's lines is which.
+TEST(ProgramLines, EachLineTheProgramSaysIsAnErrorANoticeOrThePlayersEcho) {
+  struct Case {
+    const char* command;
+    std::string_view kind;
+  } cases[] = {
+      {"#echo Could not connect", kKeldaEcho},  // the player's words, whatever they say
+      {"#trigoff", kKeldaNotice},
+      {"#nosuch thing", kKeldaError},
+      {"/nosuchalias", kKeldaError},
+      {"#type no-such-file.txt", kKeldaError},
+      {"#write shown.txt hello", kKeldaNotice},
+      {"#write kelda.ini hello", kKeldaError},
+      {"look", kKeldaError},  // not sent: there is no connection
+  };
+  TestProgram program(test::ShippedIni());
+  Session& session = program.Start();
+  const LineRing& lines = dynamic_cast<FullColourTerminal&>(*session.terminal).Model().Lines();
+  for (const Case& c : cases) {
+    std::string command = c.command;
+    ProcessCommand(session, command);
+    const LineRing::Line newest = lines.At(lines.End() - 1);
+    EXPECT_EQ(newest.kind, c.kind) << c.command << ": " << newest.text;
+  }
+}
+
+TEST(ProgramLines, TheGameClosingTheConnectionIsANotice) {
+  test::ConnectedProgram connected("Welcome\r\n", IniWith("Connection", "AutoReconnect", "0", test::ShippedIni()));
+  const LineRing& lines = dynamic_cast<FullColourTerminal&>(*connected.session->terminal).Model().Lines();
+  connected.server.CloseClient();
+  ASSERT_TRUE(test::PumpUntil([&] { return !connected.session->state.connection.connected; }));
+  const LineRing::Line newest = lines.At(lines.End() - 1);
+  EXPECT_NE(newest.text.find("closed the connection"), std::string_view::npos) << newest.text;
+  EXPECT_EQ(newest.kind, kKeldaNotice);
 }
 
 TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {

@@ -114,6 +114,21 @@ TEST(TerminalModel, AWindowWhoseTopLineIsLetGoMovesToTheOldestLine) {
   EXPECT_EQ(model.TotalRows(), 10u);
 }
 
+TEST(TerminalModel, LinesTooManyBytesForTheBoundGoOldestFirstWithTheirRows) {
+  TerminalModel model(100, 1000);
+  model.SetLook(Columns(25));
+  model.SetRowsShown(4);
+  for (int i = 0; i < 50; ++i) model.Push(std::to_string(i % 10) + std::string(99, 'x'), "RECV", true);
+  EXPECT_EQ(model.Lines().Size(), 10u) << "ten lines of a hundred bytes fill a thousand";
+  EXPECT_EQ(model.Lines().First(), 40u);
+  EXPECT_LE(model.Lines().TextBytes(), 1000u);
+  EXPECT_EQ(model.TotalRows(), 10u * 4u) << "the rows of the lines let go are gone too";
+  EXPECT_EQ(model.Top(), (RowPlace{49, 0})) << "the window follows the newest line";
+  model.Push("short", "RECV", true);
+  EXPECT_EQ(model.Lines().First(), 41u);
+  EXPECT_EQ(model.TotalRows(), 9u * 4u + 1u);
+}
+
 TEST(TerminalModel, RevealBringsALineOnScreenOnlyWhenItIsOff) {
   TerminalModel model(100);
   model.SetLook(Columns(25));
@@ -126,6 +141,13 @@ TEST(TerminalModel, RevealBringsALineOnScreenOnlyWhenItIsOff) {
   std::uint64_t top = model.TopIndex();
   model.Reveal(11, 0);
   EXPECT_EQ(model.TopIndex(), top);
+
+  // Read back, the window stays read back when the line is among the newest.
+  model.Reveal(29, 0);
+  EXPECT_FALSE(model.Following());
+  EXPECT_EQ(model.TopIndex(), model.MaxTopIndex());
+  model.Push("newer", "RECV", true);
+  EXPECT_LT(model.TopIndex(), model.MaxTopIndex()) << "it stands while lines come";
 }
 
 // What the rows from `place` on show: line, row and the text of each piece.

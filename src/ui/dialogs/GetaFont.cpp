@@ -223,7 +223,15 @@ void GetaFont::Load(const QStringList& screenFonts) {
   const SharedState& state = session_.state;
   const SurfaceFont terminal = session_.surface->Font();
 
-  Screenlines->setText(ToQt(Decimal(state.display.linesPerScreen)));
+  if (LinesFollowWindow()) {
+    // The count is the window's, not a setting: the field shows what it is now.
+    LinesLabel->setText("# of lines per screen:\nfollows the window");
+    Screenlines->setText(QString::number(windows_.TerminalFits().rows));
+    Screenlines->setEnabled(false);
+    Screenlines->setToolTip("The terminal shows as many lines as its window holds ([Display] FollowWindow=1)");
+  } else {
+    Screenlines->setText(ToQt(Decimal(state.display.linesPerScreen)));
+  }
 
   // A ticked box runs its action and so gives the terminal that attribute
   // again; a clear box leaves the terminal as it is. The sample shows every
@@ -310,6 +318,8 @@ SurfaceFont GetaFont::ChosenFont() const {
   return font;
 }
 
+bool GetaFont::LinesFollowWindow() const { return session_.terminal->options.followWindow; }
+
 void GetaFont::RedrawTerminal() {
   kelda::RedrawTerminal(session_);
 }
@@ -335,6 +345,12 @@ void GetaFont::Command1Click() {
   terminal.SetFontSize(font.size);
   for (const Attribute& attribute : Attributes()) (terminal.*attribute.setOnTerminal)(font.*attribute.onTerminal);
 
+  if (LinesFollowWindow()) {
+    // LinesPerScreen stays as it is, for a window that no longer follows.
+    RedrawTerminal();
+    subWindow_->close();
+    return;
+  }
   const std::string typed = FromQt(Screenlines->text());
   const double lines = LeadingNumber(typed);
   if (!FitsLinesPerScreen(lines)) {

@@ -64,6 +64,8 @@ class GetaFont : public DialogWindow {
   // ticked attributes.
   SurfaceFont ChosenFont() const;
   void RedrawTerminal();
+  // With [Display] FollowWindow the window's height, not the field, sets the count.
+  bool LinesFollowWindow() const;
   void Forget() override;
 };
 

@@ -6,12 +6,15 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Session.h"
 #include "command/CommandLine.h"
 #include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
+#include "settings/Settings.h"
+#include "terminal/TerminalOptions.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr const char* kHistoryFile = "history.txt";
 constexpr int kMaxHistoryLimit = 1000;
+const QSize kDesignedSize(Twips(4500), Twips(6375));
 
 }  // namespace
 
@@ -67,7 +71,7 @@ History::History(Windows& windows) : QWidget(nullptr), windows_(windows), sessio
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   subWindow_->setObjectName("HistoryWindow");
   subWindow_->setWindowTitle("Command History");
-  subWindow_->setFixedSize(Twips(4500), Twips(6375));
+  subWindow_->setFixedSize(kDesignedSize);
 }
 
 void History::Append(const std::string& line, int limit) {
@@ -124,14 +128,60 @@ void History::AppendToFile() {
                      session_.state.appTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
+int History::StandAtRight(QSize area) {
+  gaveWay_ = false;
+  if (!wanted_) {
+    subWindow_->hide();
+    return 0;
+  }
+  if (subWindow_->isMinimized() || subWindow_->isMaximized()) return 0;
+  // The terminal comes first: on a small window its columns matter more
+  // than the list.
+  const QSize least = subWindow_->minimumSizeHint();
+  const int width = std::min(kDesignedSize.width(), area.width() / 4);
+  if (width < least.width() || area.height() < least.height()) {
+    gaveWay_ = true;
+    subWindow_->hide();
+    return 0;
+  }
+  subWindow_->setFixedSize(width, area.height());
+  subWindow_->move(area.width() - width, 0);
+  subWindow_->show();
+  return width;
+}
+
+namespace {
+
+// The window shows where there is room for it, and the menu's check mark
+// says the player's choice.
+void ShowChoice(Windows& windows) {
+  History* window = windows.history;
+  windows.mdiForm1->mnuHistory->setChecked(window->Wanted());
+  window->SubWindow()->setVisible(window->Wanted());
+  // A terminal that fills the workspace takes what is left, or all of it.
+  if (windows.statform != nullptr) windows.statform->FillWorkspace();
+}
+
+}  // namespace
+
 void LoadHistoryWindow(Windows& windows) {
   auto* window = new History(windows);
   windows.history = window;
+  window->wanted_ = ReadTruth(ReadSetting(windows.session, key::kShowHistory), true);
   // Beside the terminal window, at the same height, so neither hides the other.
   int left = 0;
   if (windows.statform != nullptr) left = windows.statform->SubWindow()->frameGeometry().right() + 1;
   window->SubWindow()->move(left, 0);
-  window->SubWindow()->show();
+  ShowChoice(windows);
+}
+
+void ShowHistoryWindow(Windows& windows, bool shown) {
+  History* window = windows.history;
+  if (window == nullptr) return;
+  window->wanted_ = shown;
+  WriteSetting(windows.session, key::kShowHistory.key, shown ? "1" : "0");
+  ShowChoice(windows);
+  if (!shown) BackToCommandLine(windows);
 }
 
 }  // namespace kelda

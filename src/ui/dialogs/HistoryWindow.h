@@ -3,6 +3,7 @@
 // to run the command line again, change how many lines are kept and append
 // the list to history.txt.
 
+#include <QSize>
 #include <QWidget>
 #include <string>
 
@@ -30,6 +31,18 @@ class History : public QWidget {
 
   QMdiSubWindow* SubWindow() const { return subWindow_; }
 
+  // Whether the player has the window shown (Window > Command History,
+  // kept in [Display] ShowHistory).
+  bool Wanted() const { return wanted_; }
+  // Whether it last gave way to the terminal, the workspace being too small
+  // for both.
+  bool GaveWay() const { return gaveWay_; }
+  // For a terminal that fills the workspace: stands at the right of the
+  // workspace `area`, its whole height, a quarter of its width at most; or,
+  // where that leaves it too small for its buttons, gives way and hides.
+  // The width it takes.
+  int StandAtRight(QSize area);
+
   QPushButton* ChgHistoryValue = nullptr;
   QListWidget* HistoryBox = nullptr;
   QLabel* Label1 = nullptr;
@@ -44,10 +57,18 @@ class History : public QWidget {
   Windows& windows_;
   Session& session_;
   QMdiSubWindow* subWindow_ = nullptr;
+  bool wanted_ = true;
+  bool gaveWay_ = false;
+
+  friend void LoadHistoryWindow(Windows& windows);
+  friend void ShowHistoryWindow(Windows& windows, bool shown);
 };
 
-// Loads and shows the window `History` as a child of the main window, beside
-// the terminal window.
+// Loads the window `History` as a child of the main window, beside the
+// terminal window, and shows it unless the player hid it.
 void LoadHistoryWindow(Windows& windows);
+
+// Window > Command History: shows or hides the window and keeps the choice.
+void ShowHistoryWindow(Windows& windows, bool shown);
 
 }  // namespace kelda
