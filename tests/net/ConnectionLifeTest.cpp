@@ -24,6 +24,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
+#include "terminal/Caption.h"
 
 namespace kelda {
 namespace {
@@ -326,7 +327,7 @@ class EncryptedGame : public ::testing::Test {
   std::unique_ptr<CoreProgram> program;
 };
 
-TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
+TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionsSayItIsEncrypted) {
   game.SetGreeting("Welcome, encrypted\r\n");
   Session& session = Play(Tls());
   ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
@@ -334,6 +335,11 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   EXPECT_TRUE(program->desktop.messages.empty()) << "a certificate that passes asks nothing";
   EXPECT_TRUE(session.state.connection.encrypted);
   EXPECT_EQ(program->view.mainCaption, Server() + " (encrypted)");
+  // The captions in words say it too.
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), Server() + " (encrypted) - connected");
+  EXPECT_EQ(ShownMainCaption(session, ""), Server() + " (encrypted) - connected - " + session.state.appTitle);
+  session.state.desktop.captionsInWords = false;
   EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
@@ -341,6 +347,8 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   // The game closing the connection is noticed, as on a plain one.
   game.ClosePlayer(false);
   ASSERT_TRUE(PumpUntil([&] { return !session.state.connection.connected; })) << AllShown(session);
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), Server() + " - connection closed");
 }
 
 TEST_F(EncryptedGame, TheSavedServerIsEncryptedWithMudTls) {
