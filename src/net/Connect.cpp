@@ -313,7 +313,7 @@ bool Trusted(Session& session, const ServerAddress& server, const CertificateChe
   switch (decision.verdict) {
     case TrustVerdict::Trusted: return true;
     case TrustVerdict::AskPlayer:
-      if (session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::YesNo,
+      if (session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::YesNoDefaultNo,
                                      MessageIcon::Warning) == MessageAnswer::Yes) {
         AcceptCertificate(server, check, pins);
         PrintToScreen(session, "The certificate of " + server.HostPort() + " is accepted and remembered.", kKelda);

@@ -19,21 +19,23 @@ namespace kelda {
 
 MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& title,
                                     MessageButtons buttons, MessageIcon icon) {
+  const bool question = buttons != MessageButtons::Ok;
   QMessageBox box(icon == MessageIcon::Critical  ? QMessageBox::Critical
                   : icon == MessageIcon::Warning ? QMessageBox::Warning
                                                  : QMessageBox::NoIcon,
-                  ToQt(title), ToQt(text),
-                  buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
-                                                   : QMessageBox::Ok,
+                  ToQt(title), ToQt(text), question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                   parent_);
+  // A certificate's names or a game's line may look like markup: shown as
+  // rich text they could hide the warning or fake a verdict.
+  box.setTextFormat(Qt::PlainText);
+  if (buttons == MessageButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
+  if (question) box.setEscapeButton(QMessageBox::No);
   // A box must be readable over a busy pointer.
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int answer = box.exec();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (buttons == MessageButtons::YesNo) {
-    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-  }
+  if (question) return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
   return MessageAnswer::Ok;
 }
 
@@ -45,8 +47,12 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
   dialog.setTextValue(ToQt(offered));
   dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
   dialog.setOption(QInputDialog::NoButtons, false);
-  // Long prompts wrap instead of stretching the box across the screen.
-  if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+  // Long prompts wrap instead of stretching the box across the screen, and
+  // are shown as they stand, never as markup.
+  if (auto* label = dialog.findChild<QLabel*>()) {
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+  }
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int accepted = dialog.exec();

@@ -372,7 +372,7 @@ TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
   ASSERT_TRUE(WaitDialled(refused));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   const ShownMessage& asked = program->desktop.messages[0];
-  EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+  EXPECT_EQ(asked.buttons, MessageButtons::YesNoDefaultNo) << "Enter and Escape say no";
   EXPECT_NE(asked.text.find("it is for other.test, not for 127.0.0.1"), std::string::npos) << asked.text;
   EXPECT_FALSE(refused.state.connection.connected);
   EXPECT_TRUE(ShowsLine(refused, "Not connected to " + Server() + ": its certificate was not accepted."));
@@ -389,6 +389,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   test::TestCertificate first = test::SelfSigned({"IP:127.0.0.1"});
   game.SetCertificate(first);
   Session& session = Play(Tls());
+  program->desktop.messageAnswers = {MessageAnswer::Yes};
   ASSERT_TRUE(WaitConnected(session));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   EXPECT_NE(program->desktop.messages[0].text.find("self-signed"), std::string::npos);

@@ -10,12 +10,19 @@ namespace kelda::test {
 MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::string& title,
                                           MessageButtons buttons, MessageIcon icon) {
   messages.push_back({text, title, buttons, icon});
+  if (whileMessageOpen) whileMessageOpen(messages.back());
   if (!messageAnswers.empty()) {
     MessageAnswer answer = messageAnswers.front();
     messageAnswers.pop_front();
     return answer;
   }
-  return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  // The default button, as Enter gives it.
+  switch (buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::YesNo: return MessageAnswer::Yes;
+    case MessageButtons::YesNoDefaultNo: return MessageAnswer::No;
+  }
+  return MessageAnswer::Ok;
 }
 
 std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
