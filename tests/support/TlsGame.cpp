@@ -132,6 +132,10 @@ void TlsGame::Serve(int client) {
     context = ServerContext(certificate_);
     greeting = greeting_;
   }
+  if (requireClientCertificate_) {
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  }
+  if (tls12AtMost_) SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
   SSL* ssl = SSL_new(context);
   SSL_set_fd(ssl, client);
   closeRequested_ = 0;

@@ -23,6 +23,10 @@ class TlsGame {
   int Port() const { return port_; }
   // The certificate shown to the next player who connects.
   void SetCertificate(TestCertificate certificate);
+  // The next players must show a certificate of their own, as some games
+  // ask; and they may be offered TLS 1.2 at most.
+  void RequireClientCertificate() { requireClientCertificate_ = true; }
+  void OfferTls12AtMost() { tls12AtMost_ = true; }
   // Sent as soon as the encryption is set up.
   void SetGreeting(const std::string& bytes);
   // Sent to the player now (or once one has connected).
@@ -47,6 +51,8 @@ class TlsGame {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> reading_{true};
+  std::atomic<bool> requireClientCertificate_{false};
+  std::atomic<bool> tls12AtMost_{false};
   std::atomic<int> closeRequested_{0};  // 1 saying so, 2 without a word
   std::atomic<int> handshakes_{0};
   mutable std::mutex mutex_;
