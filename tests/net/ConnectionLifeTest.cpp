@@ -417,6 +417,31 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 }
 
+// Nothing waits on the player: the connection is closed and the terminal
+// warns before the box is shown, and the box only tells.
+TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
+  game.SetCertificate(test::SelfSigned({"IP:127.0.0.1"}));
+  const std::string pin = "127.0.0.1:" + Port(game.Port());
+  Session& session = Play(Tls(), IniWith("Certificates", pin.c_str(), "AA:BB", ConnectionIni()));
+  bool endedWhileOpen = false;
+  bool warnedWhileOpen = false;
+  bool closedWhileOpen = false;
+  program->desktop.whileMessageOpen = [&](const ShownMessage& shown) {
+    endedWhileOpen = PumpUntil([&] { return game.Ended() == 1; }, 5000);
+    warnedWhileOpen = !Shown(session).empty() && Shown(session).back() == shown.text;
+    closedWhileOpen = !session.state.connection.dialing && !session.state.connection.connected &&
+                      session.state.display.caption == "Not connected.";
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !program->desktop.messages.empty(); }, 15000)) << AllShown(session);
+  EXPECT_EQ(program->desktop.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(program->desktop.messages[0].text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u);
+  EXPECT_TRUE(endedWhileOpen) << "the game saw the connection end before the box was answered";
+  EXPECT_TRUE(warnedWhileOpen) << AllShown(session);
+  EXPECT_TRUE(closedWhileOpen);
+  EXPECT_EQ(Shown(session).size(), 1u) << "said once: " << AllShown(session);
+  EXPECT_EQ(ReadSetting(session, section::kCertificates, pin), "AA:BB");
+}
+
 TEST_F(EncryptedGame, AFiveThousandLineBurstArrivesWhole) {
   std::string burst;
   for (int line = 1; line <= 5000; ++line) burst += "Line " + std::to_string(line) + " of the burst, in order\r\n";

@@ -177,6 +177,7 @@ void TlsGame::Serve(int client) {
       received_.append(buffer, static_cast<std::size_t>(read));
     } else if (SSL_get_error(ssl, read) != SSL_ERROR_WANT_READ) {
       open = false;
+      ++ended_;
     }
   }
   SSL_free(ssl);

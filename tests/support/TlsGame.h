@@ -39,6 +39,8 @@ class TlsGame {
   void ClosePlayer(bool sayingSo);
 
   int Handshakes() const { return handshakes_; }
+  // Connections the player ended after the handshake.
+  int Ended() const { return ended_; }
   std::string Received() const;
 
  private:
@@ -55,6 +57,7 @@ class TlsGame {
   std::atomic<bool> tls12AtMost_{false};
   std::atomic<int> closeRequested_{0};  // 1 saying so, 2 without a word
   std::atomic<int> handshakes_{0};
+  std::atomic<int> ended_{0};
   mutable std::mutex mutex_;
   TestCertificate certificate_;
   std::string greeting_;
