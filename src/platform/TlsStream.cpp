@@ -18,6 +18,12 @@ namespace {
 
 // One TLS record at most: what the socket is asked for at a time.
 constexpr std::size_t kRecordBytes = 16 * 1024;
+// How many times one read takes from the socket while what it took holds no
+// data (key updates, session tickets, empty records): once, some 600 records
+// and a few milliseconds at most. The rest waits for the next read, which the
+// socket's read notice brings once the window has had its turn, as
+// compressed input goes on in steps.
+constexpr int kPullsWithoutData = 1;
 
 // Where a stream finds itself from inside OpenSSL's certificate check.
 int StreamIndex() {
@@ -394,7 +400,7 @@ void TlsStream::CheckCertificate() {
 }
 
 StreamResult TlsStream::Decrypt(char* buffer, std::size_t length) {
-  for (;;) {
+  for (int pulls = 0;; ++pulls) {
     ERR_clear_error();
     int read = SSL_read(ssl_, buffer, static_cast<int>(std::min(length, kRecordBytes)));
     int error = read > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, read);
@@ -415,6 +421,9 @@ StreamResult TlsStream::Decrypt(char* buffer, std::size_t length) {
       }
       return StreamResult::Broken("the encrypted connection broke (" + OpenSslWords(reason) + ")");
     }
+    // OpenSSL has taken every whole record it was given: the socket, which
+    // still holds the rest, says so again.
+    if (pulls == kPullsWithoutData) return StreamResult::Later();
     switch (PullFromSocket()) {
       case Pulled::Some:
       case Pulled::End: continue;  // OpenSSL reads the end itself

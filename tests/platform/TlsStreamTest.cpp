@@ -226,6 +226,38 @@ TEST(TlsStream, AFiveThousandLineBurstArrivesWholeOnReadNotices) {
   EXPECT_TRUE(received == burst) << received.size() << " bytes of " << burst.size();
 }
 
+// A game that sends only records without data (key updates) must not keep
+// one read going while the window waits: each read handles a bounded part
+// of them, and the socket's read notice brings the rest.
+TEST(TlsStream, RecordsWithoutDataAreReadInBoundedPartsOnReadNotices) {
+  TestAuthority authority;
+  TlsGame game(authority.Issue({"DNS:mud.test"}));
+  TlsStream stream(ConnectedSocket(game.Port()), Trusting(authority.Pem()), "mud.test");
+  ASSERT_EQ(HandshakeOver(stream).status, Status::Done);
+  constexpr int kUpdates = 10000;  // about 270 KB, which the socket's buffers hold
+  game.SendKeyUpdates(kUpdates);
+  game.Send("after the updates\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return game.KeyUpdatesSent() == kUpdates; }, 20000));
+  test::PumpFor(100);  // what was written reaches the socket
+
+  char buffer[1024];
+  EXPECT_EQ(stream.Read(buffer, sizeof(buffer)).status, Status::WouldBlock)
+      << "one read went through every update to the data behind them";
+  std::string received;
+  int notices = 0;
+  QSocketNotifier notice(stream.Descriptor(), QSocketNotifier::Read);
+  QObject::connect(&notice, &QSocketNotifier::activated, [&] {
+    ++notices;
+    do {
+      StreamResult result = stream.Read(buffer, sizeof(buffer));
+      if (result.status != Status::Done) break;
+      received.append(buffer, result.count);
+    } while (stream.Waiting() > 0);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return received == "after the updates\r\n"; }, 20000)) << received;
+  EXPECT_GT(notices, 1);
+}
+
 TEST(TlsStream, WhatTheSocketCannotTakeWaitsAndGoesOutInOrder) {
   TestAuthority authority;
   TlsGame game(authority.Issue({"DNS:mud.test"}));

@@ -87,6 +87,12 @@ void TlsGame::Send(const std::string& bytes) {
   [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
 }
 
+void TlsGame::SendKeyUpdates(int count) {
+  keyUpdatesWanted_ += count;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
+}
+
 void TlsGame::ClosePlayer(bool sayingSo) {
   closeRequested_ = sayingSo ? 1 : 2;
   char byte = 1;
@@ -151,6 +157,10 @@ void TlsGame::Serve(int client) {
   char buffer[16384];
   bool open = true;
   while (open && !stop_) {
+    for (int updates = keyUpdatesWanted_.exchange(0); updates > 0; --updates) {
+      if (SSL_key_update(ssl, SSL_KEY_UPDATE_NOT_REQUESTED) != 1 || SSL_do_handshake(ssl) != 1) break;
+      ++keyUpdatesSent_;
+    }
     std::string sending;
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -31,6 +31,10 @@ class TlsGame {
   void SetGreeting(const std::string& bytes);
   // Sent to the player now (or once one has connected).
   void Send(const std::string& bytes);
+  // Records without data (TLS 1.3 key updates), sent before what Send
+  // gives after them; counted as they are written.
+  void SendKeyUpdates(int count);
+  int KeyUpdatesSent() const { return keyUpdatesSent_; }
   // Stops reading, so that what the player sends fills the socket's buffers.
   void StopReading() { reading_ = false; }
   void ResumeReading() { reading_ = true; }
@@ -58,6 +62,8 @@ class TlsGame {
   std::atomic<int> closeRequested_{0};  // 1 saying so, 2 without a word
   std::atomic<int> handshakes_{0};
   std::atomic<int> ended_{0};
+  std::atomic<int> keyUpdatesWanted_{0};
+  std::atomic<int> keyUpdatesSent_{0};
   mutable std::mutex mutex_;
   TestCertificate certificate_;
   std::string greeting_;
