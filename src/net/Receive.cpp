@@ -1,6 +1,7 @@
 #include "net/Receive.h"
 
 #include <chrono>
+#include <utility>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -35,7 +36,7 @@ void AnswerPasswordPrompt(Session& session) {
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
-  SendToMud(session, password, LineEnd::Add, true);
+  SendToMud(session, std::move(password), LineEnd::Add, true);
   SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }

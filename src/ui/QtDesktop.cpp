@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 #include <cstdlib>
+#include <string.h>
 
 #include "platform/FileNames.h"
 #include "ui/Latin1.h"
@@ -58,7 +59,12 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
   int accepted = dialog.exec();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   if (accepted != QDialog::Accepted) return std::nullopt;
-  return FromQt(dialog.textValue());
+  if (!secret) return FromQt(dialog.textValue());
+  // A password: the bytes made from it are wiped once copied out.
+  QByteArray bytes = dialog.textValue().toLatin1();
+  std::string answer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  ::explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+  return answer;
 }
 
 std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offered,

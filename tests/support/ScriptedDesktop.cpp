@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 #include "platform/FileNames.h"
 
@@ -30,7 +31,8 @@ std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& 
   inputs.push_back({prompt, title, offered, secret, {}});
   if (whileInputOpen) whileInputOpen(inputs.back());
   if (inputAnswers.empty()) return offered;
-  std::string answer = inputAnswers.front();
+  // Moved out: an answer may be a password, and a box keeps no copy of it.
+  std::string answer = std::move(inputAnswers.front());
   inputAnswers.pop_front();
   if (answer == kCancel) return std::nullopt;
   return answer;
