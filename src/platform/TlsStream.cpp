@@ -186,13 +186,14 @@ std::string NotForHost(X509* certificate, const std::string& host) {
   const CertificateNames names = NamesOf(certificate);
   const bool commonNamesHost = std::any_of(names.common.begin(), names.common.end(),
                                            [&](const std::string& name) { return EqualsNoCase(name, host); });
-  if (commonNamesHost && IsAddressLiteral(host)) {
-    return "names " + host + " only as its common name, which does not count for an address: the address must be "
-           "one of its alternative names";
-  }
-  if (commonNamesHost && !names.alternatives.empty()) {
-    return "is for " + NameList(names.alternatives) + "; it names " + host +
-           " only as its common name, which does not count beside those";
+  if (commonNamesHost) {
+    const std::string named = names.alternatives.empty()
+                                  ? "names " + host
+                                  : "is for " + NameList(names.alternatives) + "; it names " + host;
+    return named + " only as its common name, " +
+           (IsAddressLiteral(host) ? "which does not count for an address: the address must be one of its "
+                                     "alternative names"
+                                   : "which does not count beside those");
   }
   const std::vector<std::string>& listed = names.alternatives.empty() ? names.common : names.alternatives;
   if (listed.empty()) return "does not name " + host;

@@ -122,6 +122,10 @@ TEST(TlsStream, TheCertificateIsCheckedAgainstTheTrustedAuthoritiesAndTheHost) {
       {"an address in the common name alone", trusted.Issue({}, "127.0.0.1"), "127.0.0.1",
        {"names 127.0.0.1 only as its common name, which does not count for an address: the address must be one "
         "of its alternative names"}},
+      {"an address in the common name beside other names", trusted.Issue({"DNS:game.test"}, "127.0.0.1"),
+       "127.0.0.1",
+       {"is for game.test; it names 127.0.0.1 only as its common name, which does not count for an address: the "
+        "address must be one of its alternative names"}},
       {"a host name in the common name beside other names", trusted.Issue({"DNS:other.test"}, "mud.test"),
        "mud.test", {"is for other.test; it names mud.test only as its common name, which does not count beside those"}},
       // What the server put in a name is shown so that it cannot pass for
