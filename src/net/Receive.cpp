@@ -170,7 +170,13 @@ void ReceiveData(Session& session) {
   state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
   SetCaption(session, "End Receive.");
-  if (gone) ConnectionClosedByGame(session);
+  // An encrypted stream that broke says why (the game refused the player's
+  // lack of a certificate, a record did not decrypt); a plain one was closed.
+  if (gone && received < 0 && state.connection.encrypted && !sockets.LastFailure().empty()) {
+    ConnectionFailed(session);
+  } else if (gone) {
+    ConnectionClosedByGame(session);
+  }
   if (state.connection.connected && InflatePending(session)) session.receiveTimers->ReadNow.start();
 }
 

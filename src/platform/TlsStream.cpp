@@ -58,8 +58,8 @@ bool RefusesWithoutClientCertificate(unsigned long error) {
 }
 
 constexpr const char* kWantsClientCertificate =
-    "it accepts only players with a certificate of their own (a client certificate), which this program does "
-    "not offer";
+    "it accepts only players who show a certificate of their own, a client certificate, which this program "
+    "does not offer";
 
 std::string HandshakeFailure(unsigned long error, bool askedForClientCertificate) {
   if (askedForClientCertificate && RefusesWithoutClientCertificate(error)) return kWantsClientCertificate;

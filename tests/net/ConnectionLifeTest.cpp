@@ -442,6 +442,25 @@ TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
   EXPECT_EQ(ReadSetting(session, section::kCertificates, pin), "AA:BB");
 }
 
+// TLS 1.2 refuses in the handshake, TLS 1.3 at the first read: either way
+// the terminal says what the game wants.
+TEST_F(EncryptedGame, AGameThatWantsAClientCertificateSaysSoInWords) {
+  const std::string wants =
+      "it accepts only players who show a certificate of their own, a client certificate, which this program does "
+      "not offer";
+  game.RequireClientCertificate();
+  for (bool tls12 : {false, true}) {
+    SCOPED_TRACE(tls12 ? "TLS 1.2" : "TLS 1.3");
+    if (tls12) game.OfferTls12AtMost();
+    Session& session = Play(Tls());
+    const std::string said = tls12 ? "Could not connect to " + Server() + ": " + wants + "."
+                                   : "The connection to " + Server() + " failed (" + wants + ") and is closed.";
+    EXPECT_TRUE(PumpUntil([&] { return AllShown(session).find(said) != std::string::npos; }, 10000))
+        << AllShown(session);
+    EXPECT_FALSE(session.state.connection.connected);
+  }
+}
+
 TEST_F(EncryptedGame, AFiveThousandLineBurstArrivesWhole) {
   std::string burst;
   for (int line = 1; line <= 5000; ++line) burst += "Line " + std::to_string(line) + " of the burst, in order\r\n";

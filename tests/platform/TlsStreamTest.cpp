@@ -178,8 +178,8 @@ TEST(TlsStream, AGameThatWantsACertificateOfThePlayersOwnIsToldInWords) {
     if (result.status == Status::Done) ReadBytes(stream, 1, &result);
     EXPECT_EQ(result.status, Status::Failed);
     EXPECT_EQ(result.failure,
-              "it accepts only players with a certificate of their own (a client certificate), which this program "
-              "does not offer");
+              "it accepts only players who show a certificate of their own, a client certificate, which this "
+              "program does not offer");
   }
 }
 
