@@ -11,6 +11,12 @@
 // the plain one.
 //
 //   stream-bench [LINES [ROUNDS]]
+//
+// With --key-updates [COUNT] (200000 unless given), the encrypted game sends
+// COUNT records without data (TLS 1.3 key updates) and then one line, and
+// the client reads them in the same way: it prints the longest time one read
+// notice held the event loop (`longest_read_notice_ms`, what a player feels
+// as the window not answering) and how long the updates took in all.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -85,6 +91,43 @@ double Round(ByteStream& stream, const std::function<void(const std::string&)>& 
   return seconds;
 }
 
+// The game's key updates and the line after them, read on read notices;
+// each notice timed.
+int KeyUpdates(TlsStream& stream, test::TlsGame& game, int count) {
+  const std::string after = "after the key updates\r\n";
+  std::string received;
+  double longest = 0;
+  int notices = 0;
+  QSocketNotifier notice(stream.Descriptor(), QSocketNotifier::Read);
+  QObject::connect(&notice, &QSocketNotifier::activated, [&] {
+    auto started = Clock::now();
+    char buffer[1024];
+    do {
+      StreamResult result = stream.Read(buffer, sizeof(buffer));
+      if (result.status != StreamResult::Status::Done) break;
+      received.append(buffer, result.count);
+    } while (stream.Waiting() > 0);
+    longest = std::max(longest, std::chrono::duration<double>(Clock::now() - started).count());
+    ++notices;
+  });
+  auto started = Clock::now();
+  game.SendKeyUpdates(count);
+  game.Send(after);
+  auto deadline = started + std::chrono::seconds(120);
+  while (received != after && Clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  if (received != after || game.KeyUpdatesSent() != count) {
+    std::fprintf(stderr, "the line after the key updates did not arrive (%d of %d sent)\n", game.KeyUpdatesSent(),
+                 count);
+    return 1;
+  }
+  std::printf("%d key updates in %.0f ms, %d read notices\n", count, seconds * 1000, notices);
+  std::printf("longest_read_notice_ms: %.1f\n", longest * 1000);
+  return 0;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -94,6 +137,11 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const bool keyUpdates = argc > 1 && std::string(argv[1]) == "--key-updates";
+  if (keyUpdates) {
+    --argc;
+    ++argv;
+  }
   const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   const std::string burst = Burst(lines);
@@ -117,6 +165,8 @@ int main(int argc, char** argv) {
     pollfd watch{encrypted.Descriptor(), POLLIN, 0};
     ::poll(&watch, 1, 100);
   }
+
+  if (keyUpdates) return KeyUpdates(encrypted, tlsGame, argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000);
 
   std::vector<double> plainTimes;
   std::vector<double> tlsTimes;

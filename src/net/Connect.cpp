@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <optional>
+#include <utility>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -306,26 +307,34 @@ void NotConnected(Session& session, const std::string& why) {
 }
 
 // An encrypted connection whose certificate did not pass is used only when
-// the player has accepted that certificate, now or before.
-bool Trusted(Session& session, const ServerAddress& server, const CertificateCheck& check) {
+// the player has accepted that certificate, now or before. A certificate
+// that differs from the one accepted is refused before anything waits on
+// the player: the connection is closed and the terminal warns, and only then
+// does a box tell it, so that a box the player has not seen yet holds
+// nothing open.
+bool Trusted(Session& session, const ServerAddress& server, const CertificateCheck& check,
+             std::unique_ptr<ByteStream>& stream) {
   SettingsPins pins(session);
   TrustDecision decision = DecideTrust(server, check, pins);
   switch (decision.verdict) {
     case TrustVerdict::Trusted: return true;
     case TrustVerdict::AskPlayer:
-      if (session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::YesNo,
+      if (session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::YesNoDefaultNo,
                                      MessageIcon::Warning) == MessageAnswer::Yes) {
         AcceptCertificate(server, check, pins);
         PrintToScreen(session, "The certificate of " + server.HostPort() + " is accepted and remembered.", kKelda);
         return true;
       }
+      stream.reset();
       PrintToScreen(session,
                     "Not connected to " + server.HostPort() + ": its certificate was not accepted.", kKeldaError);
       return false;
     case TrustVerdict::Refused:
+      stream.reset();
+      SetCaption(session, "Not connected.");
+      PrintToScreen(session, std::as_const(decision.message), kKeldaError);
       session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::Ok,
                                  MessageIcon::Critical);
-      PrintToScreen(session, decision.message, kKeldaError);
       return false;
   }
   return false;
@@ -359,8 +368,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
 void Dialled(Session& session, const ServerAddress& server, DialResult result) {
   session.state.connection.dialing = false;
   if (!result.stream) return NotConnected(session, result.failure);
-  if (result.certificate && !Trusted(session, server, *result.certificate)) {
-    result.stream.reset();
+  if (result.certificate && !Trusted(session, server, *result.certificate, result.stream)) {
     SetCaption(session, "Not connected.");
     if (session.state.connection.reconnecting) StopReconnecting(session);
     return;

@@ -1,6 +1,9 @@
 #include "net/OutputQueue.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/Wipe.h"
 
 namespace kelda {
 
@@ -41,7 +44,7 @@ OutputQueue::OutputQueue(std::function<void()> stalled) {
 bool OutputQueue::Append(std::string_view bytes) {
   if (bytes.empty()) return true;
   if (!Empty() && Size() + bytes.size() > kLimitBytes) return false;
-  bytes_.append(bytes);
+  AppendWiping(bytes_, bytes);
   added_ += bytes.size();
   WatchTheGame();
   return true;
@@ -77,6 +80,8 @@ bool OutputQueue::AppendNegotiation(std::string_view negotiation) {
 void OutputQueue::Consume(std::size_t count) {
   count = std::min(count, Size());
   if (count == 0) return;
+  // What has gone out is wiped at once: it may have been a password.
+  ::explicit_bzero(bytes_.data() + head_, count);
   head_ += count;
   taken_ += count;
   if (Empty()) {
@@ -86,7 +91,11 @@ void OutputQueue::Consume(std::size_t count) {
     return;
   }
   if (head_ >= kCompactAfter && head_ >= bytes_.size() / 2) {
-    bytes_.erase(0, head_);
+    // Moved to the front, with no copy left behind where it was.
+    const std::size_t rest = bytes_.size() - head_;
+    std::memmove(bytes_.data(), bytes_.data() + head_, rest);
+    ::explicit_bzero(bytes_.data() + rest, head_);
+    bytes_.resize(rest);
     head_ = 0;
   }
   // The game took something: its time starts again.
@@ -95,7 +104,7 @@ void OutputQueue::Consume(std::size_t count) {
 
 void OutputQueue::Clear() {
   taken_ += Size();
-  bytes_.clear();
+  Wipe(bytes_);
   head_ = 0;
   lastNegotiations_.fill({});
   waitingForRoom = false;

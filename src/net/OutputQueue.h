@@ -6,6 +6,8 @@
 //
 // The queue is bounded, and it watches the game: while bytes wait and the
 // game takes none of them for the stall limit, the game is taken for gone.
+// What it held is wiped as it goes out (or is dropped), and a buffer it grows
+// out of is wiped before it is let go: a password goes through it.
 
 #include <QTimer>
 #include <array>

@@ -1,6 +1,7 @@
 #include "net/Receive.h"
 
 #include <chrono>
+#include <utility>
 
 #include "app/Session.h"
 #include "app/View.h"
@@ -35,7 +36,7 @@ void AnswerPasswordPrompt(Session& session) {
   std::string password =
       session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
-  SendToMud(session, password, LineEnd::Add, true);
+  SendToMud(session, std::move(password), LineEnd::Add, true);
   SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
@@ -169,7 +170,13 @@ void ReceiveData(Session& session) {
   state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);
   SetCaption(session, "End Receive.");
-  if (gone) ConnectionClosedByGame(session);
+  // An encrypted stream that broke says why (the game refused the player's
+  // lack of a certificate, a record did not decrypt); a plain one was closed.
+  if (gone && received < 0 && state.connection.encrypted && !sockets.LastFailure().empty()) {
+    ConnectionFailed(session);
+  } else if (gone) {
+    ConnectionClosedByGame(session);
+  }
   if (state.connection.connected && InflatePending(session)) session.receiveTimers->ReadNow.start();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
+#include "platform/Wipe.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"
 
@@ -27,9 +28,11 @@ constexpr std::size_t kLargestSend = 32767;
 constexpr char kIAC = '\xff';
 
 // Telnet reads a byte 255 as the start of a command; as text it is doubled.
+// `escaped` is made large enough at once, so that it never leaves a copy of
+// the text behind as it grows.
 std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
   if (text.find(kIAC) == std::string_view::npos) return text;
-  escaped.reserve(text.size() + 8);
+  escaped.reserve(2 * text.size());
   for (char c : text) {
     escaped += c;
     if (c == kIAC) escaped += kIAC;
@@ -72,8 +75,10 @@ Outcome SendQueued(Session& session) {
   queue.sending = true;
   Outcome outcome = Outcome::Done;
   while (!queue.Empty() && session.state.connection.connected) {
-    // A copy: more may be queued while a blocking send lets events run.
+    // A copy: more may be queued while a blocking send lets events run. It
+    // is wiped as the queue's own bytes are.
     std::string piece(queue.Front().substr(0, kLargestSend));
+    WipedAtEnd wiped(piece);
     int sent = sockets.send(socket16, piece.data(), static_cast<int>(piece.size()), wsa::kMSG_DONTROUTE);
     if (sent > 0) {
       queue.Consume(static_cast<std::size_t>(sent));
@@ -120,6 +125,7 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   // The player leaving the game: its closing the connection then is no drop.
   if (IsQuit(text)) state.connection.quitTyped = true;
   std::string escaped;
+  WipedAtEnd wiped(escaped);
   Outcome outcome =
       session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
   // Kept open, the program tells a failure in words, never by its number.
@@ -165,12 +171,14 @@ void SendWaiting(Session& session) {
 
 void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret) {
   SharedState& state = session.state;
+  // A password leaves no copy behind, sent or not.
+  WipedAtEnd wiped(text, secret);
   if (!state.connection.connected) {
     if (!secret) SayNotSent(session, text);
     return;
   }
   SetCaption(session, {"Sending ", secret ? std::string_view() : std::string_view(text)});
-  if (lineEnd == LineEnd::Add) text += state.connection.lineEnd;
+  if (lineEnd == LineEnd::Add) AppendWiping(text, state.connection.lineEnd);
   session.desktop.SetMousePointer(MousePointer::Hourglass);
   SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
   if (sent != SendResult::Sent) {

@@ -11,7 +11,9 @@
 
 namespace kelda {
 
-enum class MessageButtons { Ok, YesNo };
+// YesNoDefaultNo is a question whose Yes must never be given by accident
+// (trusting a certificate): Enter and Escape both answer No.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MessageIcon { None, Critical, Warning };
 enum class MessageAnswer { Ok, Yes, No };
 enum class MousePointer { Default, Hourglass };
@@ -20,7 +22,9 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
 
-  // A modal message box; it lets pending events run while it is open.
+  // A modal message box; it lets pending events run while it is open. The
+  // text is shown as it stands (it may hold what a server chose), never read
+  // as markup.
   virtual MessageAnswer MessageBox(const std::string& text, const std::string& title,
                                    MessageButtons buttons, MessageIcon icon) = 0;
   // A modal input box: the answer, or nothing when the player cancelled. A

@@ -10,12 +10,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/TextRules.h"
+
 namespace kelda {
 
 namespace {
 
 // One TLS record at most: what the socket is asked for at a time.
 constexpr std::size_t kRecordBytes = 16 * 1024;
+// How many times one read takes from the socket while what it took holds no
+// data (key updates, session tickets, empty records): once, some 600 records
+// and a few milliseconds at most. The rest waits for the next read, which the
+// socket's read notice brings once the window has had its turn, as
+// compressed input goes on in steps.
+constexpr int kPullsWithoutData = 1;
 
 // Where a stream finds itself from inside OpenSSL's certificate check.
 int StreamIndex() {
@@ -36,7 +44,25 @@ std::string OpenSslWords(unsigned long error) {
   return reason != nullptr ? reason : "no reason given";
 }
 
-std::string HandshakeFailure(unsigned long error) {
+// A game that wants a certificate of the player's own says so by ending the
+// handshake with one of these alerts, once it has asked for one.
+bool RefusesWithoutClientCertificate(unsigned long error) {
+  if (ERR_GET_LIB(error) != ERR_LIB_SSL) return false;
+  switch (ERR_GET_REASON(error)) {
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+    case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:
+    case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:
+    case SSL_R_TLSV1_ALERT_ACCESS_DENIED: return true;
+    default: return false;
+  }
+}
+
+constexpr const char* kWantsClientCertificate =
+    "it accepts only players who show a certificate of their own, a client certificate, which this program "
+    "does not offer";
+
+std::string HandshakeFailure(unsigned long error, bool askedForClientCertificate) {
+  if (askedForClientCertificate && RefusesWithoutClientCertificate(error)) return kWantsClientCertificate;
   if (ERR_GET_LIB(error) == ERR_LIB_SSL) {
     switch (ERR_GET_REASON(error)) {
       case SSL_R_WRONG_VERSION_NUMBER:
@@ -61,38 +87,89 @@ std::string HandshakeFailure(unsigned long error) {
   return "the encryption could not be set up (" + OpenSslWords(error) + ")";
 }
 
-// The names a certificate is for: its alternative names, or else its
-// common name.
-std::vector<std::string> CertificateNames(X509* certificate) {
-  std::vector<std::string> names;
+// What a certificate names, its bytes as they are.
+struct CertificateNames {
+  // The alternative names: host names and addresses.
+  std::vector<std::string> alternatives;
+  // The common names of its subject, which count for a host name only when
+  // there are no alternative host names, and never for an address.
+  std::vector<std::string> common;
+};
+
+std::string AddressText(const ASN1_OCTET_STRING* bytes) {
+  const int length = ASN1_STRING_length(bytes);
+  char text[INET6_ADDRSTRLEN] = {};
+  if ((length == 4 || length == 16) &&
+      ::inet_ntop(length == 16 ? AF_INET6 : AF_INET, ASN1_STRING_get0_data(bytes), text, sizeof(text)) != nullptr) {
+    return text;
+  }
+  // No address is of another length: shown as its bytes.
+  return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(bytes)), static_cast<std::size_t>(length));
+}
+
+CertificateNames NamesOf(X509* certificate) {
+  CertificateNames names;
   auto* alternatives =
       static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
   for (int i = 0; i < sk_GENERAL_NAME_num(alternatives); ++i) {
     const GENERAL_NAME* name = sk_GENERAL_NAME_value(alternatives, i);
     if (name->type == GEN_DNS) {
       const ASN1_IA5STRING* text = name->d.dNSName;
-      names.emplace_back(reinterpret_cast<const char*>(ASN1_STRING_get0_data(text)), ASN1_STRING_length(text));
+      names.alternatives.emplace_back(reinterpret_cast<const char*>(ASN1_STRING_get0_data(text)),
+                                      static_cast<std::size_t>(ASN1_STRING_length(text)));
     } else if (name->type == GEN_IPADD) {
-      const ASN1_OCTET_STRING* bytes = name->d.iPAddress;
-      char text[INET6_ADDRSTRLEN] = {};
-      int family = ASN1_STRING_length(bytes) == 16 ? AF_INET6 : AF_INET;
-      if (::inet_ntop(family, ASN1_STRING_get0_data(bytes), text, sizeof(text)) != nullptr) names.emplace_back(text);
+      names.alternatives.push_back(AddressText(name->d.iPAddress));
     }
   }
   GENERAL_NAMES_free(alternatives);
-  if (names.empty()) {
-    char common[256] = {};
-    if (X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, common, sizeof(common)) > 0) {
-      names.emplace_back(common);
-    }
+  // Read whole, with its length: a NUL inside must not cut it short.
+  const X509_NAME* subject = X509_get_subject_name(certificate);
+  for (int at = -1; (at = X509_NAME_get_index_by_NID(subject, NID_commonName, at)) >= 0;) {
+    unsigned char* text = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&text, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at)));
+    if (length >= 0) names.common.emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+    OPENSSL_free(text);
   }
   return names;
+}
+
+// A name as the player can read it, whatever the server put in it: the
+// characters of host names and addresses as they are, any other byte (a
+// NUL, a line end, markup, a blank) as \xNN, and at most kLongestName
+// characters, so that a name can neither pass for another nor forge the
+// rest of the question.
+constexpr std::size_t kLongestName = 64;
+
+bool HostNameCharacter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_' || c == '*' || c == ':';
+}
+
+std::string Shown(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : name) {
+    const char escaped[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    const std::string_view piece = HostNameCharacter(c) ? std::string_view(reinterpret_cast<const char*>(&c), 1)
+                                                        : std::string_view(escaped, sizeof(escaped));
+    // Cut between characters, never inside an escape.
+    if (shown.size() + piece.size() > kLongestName) return shown + "...";
+    shown += piece;
+  }
+  return shown;
+}
+
+bool HasHiddenCharacter(const std::vector<std::string>& names) {
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return !std::all_of(name.begin(), name.end(), [](unsigned char c) { return HostNameCharacter(c); });
+  });
 }
 
 // "a", "a and b", "a, b and c"; a long list ends in "and others".
 std::string NameList(const std::vector<std::string>& names) {
   constexpr std::size_t kShown = 3;
-  std::vector<std::string> shown(names.begin(), names.begin() + std::min(names.size(), kShown));
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < std::min(names.size(), kShown); ++i) shown.push_back(Shown(names[i]));
   if (names.size() > kShown) shown.emplace_back("others");
   std::string list;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -100,6 +177,29 @@ std::string NameList(const std::vector<std::string>& names) {
     list += shown[i];
   }
   return list;
+}
+
+// Why the certificate is not for the host, in the terms of the rules the
+// check applies: an address counts only among the alternative names, and a
+// common name only when there are no alternative host names.
+std::string NotForHost(X509* certificate, const std::string& host) {
+  const CertificateNames names = NamesOf(certificate);
+  const bool commonNamesHost = std::any_of(names.common.begin(), names.common.end(),
+                                           [&](const std::string& name) { return EqualsNoCase(name, host); });
+  if (commonNamesHost) {
+    const std::string named = names.alternatives.empty()
+                                  ? "names " + host
+                                  : "is for " + NameList(names.alternatives) + "; it names " + host;
+    return named + " only as its common name, " +
+           (IsAddressLiteral(host) ? "which does not count for an address: the address must be one of its "
+                                     "alternative names"
+                                   : "which does not count beside those");
+  }
+  const std::vector<std::string>& listed = names.alternatives.empty() ? names.common : names.alternatives;
+  if (listed.empty()) return "does not name " + host;
+  std::string text = "is for " + NameList(listed) + ", not for " + host;
+  if (HasHiddenCharacter(listed)) text += " (a \\xNN is a character that no host name holds)";
+  return text;
 }
 
 std::string CertificateProblem(int error, X509* certificate, const std::string& host) {
@@ -115,11 +215,8 @@ std::string CertificateProblem(int error, X509* certificate, const std::string& 
     case X509_V_ERR_CERT_NOT_YET_VALID: return "is not valid yet";
     case X509_V_ERR_CERT_REVOKED: return "has been revoked";
     case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH: {
-      std::vector<std::string> names = certificate != nullptr ? CertificateNames(certificate) : std::vector<std::string>();
-      if (names.empty()) return "does not name " + host;
-      return "is for " + NameList(names) + ", not for " + host;
-    }
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return certificate != nullptr ? NotForHost(certificate, host) : "does not name " + host;
     default: return "failed a check (" + std::string(X509_verify_cert_error_string(error)) + ")";
   }
 }
@@ -152,6 +249,9 @@ std::shared_ptr<TlsContext> TlsContext::Create(const TlsTrust& trust, std::strin
   // wait for the game's answer. A game that closes without saying so ends
   // the connection as a plain one does.
   SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
+  // The player has no certificate of their own to show; a game that asks
+  // for one is noted, so that its refusal can be told for what it is.
+  SSL_CTX_set_client_cert_cb(context, &TlsStream::NoteCertificateRequest);
   if (trust.authoritiesPem.empty()) {
     if (SSL_CTX_set_default_verify_paths(context) != 1) {
       *failure = "the system's certificate store cannot be read";
@@ -217,6 +317,11 @@ int TlsStream::NoteProblem(int passed, X509_STORE_CTX* store) {
   return 1;
 }
 
+int TlsStream::NoteCertificateRequest(SSL* ssl, X509** /*certificate*/, EVP_PKEY** /*key*/) {
+  static_cast<TlsStream*>(SSL_get_ex_data(ssl, StreamIndex()))->askedForClientCertificate_ = true;
+  return 0;
+}
+
 TlsStream::Pulled TlsStream::PullFromSocket() {
   char buffer[kRecordBytes];
   ssize_t received = ::recv(socket_.Get(), buffer, sizeof(buffer), MSG_DONTWAIT);
@@ -264,7 +369,7 @@ StreamResult TlsStream::Handshake() {
     }
     if (error != SSL_ERROR_WANT_READ) {
       if (reason == 0) return StreamResult::Broken("it closed the connection while the encryption was being set up");
-      return StreamResult::Broken(HandshakeFailure(reason));
+      return StreamResult::Broken(HandshakeFailure(reason, askedForClientCertificate_));
     }
     switch (PullFromSocket()) {
       case Pulled::Some: continue;
@@ -296,7 +401,7 @@ void TlsStream::CheckCertificate() {
 }
 
 StreamResult TlsStream::Decrypt(char* buffer, std::size_t length) {
-  for (;;) {
+  for (int pulls = 0;; ++pulls) {
     ERR_clear_error();
     int read = SSL_read(ssl_, buffer, static_cast<int>(std::min(length, kRecordBytes)));
     int error = read > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, read);
@@ -309,8 +414,17 @@ StreamResult TlsStream::Decrypt(char* buffer, std::size_t length) {
     if (error == SSL_ERROR_ZERO_RETURN) return StreamResult::Ended();
     if (error == SSL_ERROR_WANT_READ && socketEnded_) return StreamResult::Ended();
     if (error != SSL_ERROR_WANT_READ) {
-      return StreamResult::Broken("the encrypted connection broke (" + OpenSslWords(ERR_peek_error()) + ")");
+      // With TLS 1.3 a game that wants a client certificate refuses only
+      // once the handshake is over, at the first read.
+      const unsigned long reason = ERR_peek_error();
+      if (askedForClientCertificate_ && RefusesWithoutClientCertificate(reason)) {
+        return StreamResult::Broken(kWantsClientCertificate);
+      }
+      return StreamResult::Broken("the encrypted connection broke (" + OpenSslWords(reason) + ")");
     }
+    // OpenSSL has taken every whole record it was given: the socket, which
+    // still holds the rest, says so again.
+    if (pulls == kPullsWithoutData) return StreamResult::Later();
     switch (PullFromSocket()) {
       case Pulled::Some:
       case Pulled::End: continue;  // OpenSSL reads the end itself

@@ -26,6 +26,8 @@ struct ssl_ctx_st;
 struct ssl_st;
 struct bio_st;
 struct x509_store_ctx_st;
+struct x509_st;
+struct evp_pkey_st;
 
 namespace kelda {
 
@@ -94,8 +96,11 @@ class TlsStream : public ByteStream {
   static constexpr std::size_t kHeldBackLimit = 64 * 1024;
 
  private:
+  // The context sets up the certificate-request callback below.
+  friend class TlsContext;
   enum class Pulled { Some, Nothing, End, Broken };
   static int NoteProblem(int passed, x509_store_ctx_st* store);
+  static int NoteCertificateRequest(ssl_st* ssl, x509_st** certificate, evp_pkey_st** key);
   Pulled PullFromSocket();
   StreamResult Decrypt(char* buffer, std::size_t length);
   void CheckCertificate();
@@ -114,6 +119,8 @@ class TlsStream : public ByteStream {
   int socketError_ = 0;
   bool socketEnded_ = false;
   bool writeWaitsForReadable_ = false;
+  // The game asked for a certificate of the player's own; none is sent.
+  bool askedForClientCertificate_ = false;
   std::vector<int> verifyErrors_;
   CertificateCheck check_;
 };

@@ -38,7 +38,8 @@ std::string GameInWords(const Session& session) {
   if (connection.connecting) return game.empty() ? "Connecting..." : "Connecting to " + game + "...";
   if (game.empty()) return "Not connected";
   if (connection.connected) {
-    return game + (connection.typingSecret ? " - connected, typing a password" : " - connected");
+    const std::string shown = connection.encrypted ? game + " (encrypted)" : game;
+    return shown + (connection.typingSecret ? " - connected, typing a password" : " - connected");
   }
   return game + (connection.connectionMade ? " - connection closed" : " - not connected");
 }

@@ -25,7 +25,8 @@ void ShowServerCaption(Session& session);
 // What the windows' captions show. The status line above is the terminal
 // window's caption of old; with [Display] Captions=Words both say the game
 // and the state of its connection in words instead ("127.0.0.1:4000 -
-// connected"), the main window after the program's name.
+// connected", "127.0.0.1:4000 (encrypted) - connected"), the main window
+// after the program's name.
 std::string ShownTerminalCaption(const Session& session);
 std::string ShownMainCaption(const Session& session, std::string_view caption);
 

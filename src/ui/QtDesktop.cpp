@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 #include <cstdlib>
+#include <string.h>
 
 #include "platform/FileNames.h"
 #include "ui/BoxWidth.h"
@@ -20,22 +21,24 @@ namespace kelda {
 
 MessageAnswer QtDesktop::MessageBox(const std::string& text, const std::string& title,
                                     MessageButtons buttons, MessageIcon icon) {
+  const bool question = buttons != MessageButtons::Ok;
   QMessageBox box(icon == MessageIcon::Critical  ? QMessageBox::Critical
                   : icon == MessageIcon::Warning ? QMessageBox::Warning
                                                  : QMessageBox::NoIcon,
-                  ToQt(title), ToQt(text),
-                  buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
-                                                   : QMessageBox::Ok,
+                  ToQt(title), ToQt(text), question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                   parent_);
   FitBoxToTitle(box);
+  // A certificate's names or a game's line may look like markup: shown as
+  // rich text they could hide the warning or fake a verdict.
+  box.setTextFormat(Qt::PlainText);
+  if (buttons == MessageButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
+  if (question) box.setEscapeButton(QMessageBox::No);
   // A box must be readable over a busy pointer.
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int answer = box.exec();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (buttons == MessageButtons::YesNo) {
-    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-  }
+  if (question) return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
   return MessageAnswer::Ok;
 }
 
@@ -47,15 +50,24 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
   dialog.setTextValue(ToQt(offered));
   dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
   dialog.setOption(QInputDialog::NoButtons, false);
-  // Long prompts wrap instead of stretching the box across the screen.
-  if (auto* label = dialog.findChild<QLabel*>()) label->setWordWrap(true);
+  // Long prompts wrap instead of stretching the box across the screen, and
+  // are shown as they stand, never as markup.
+  if (auto* label = dialog.findChild<QLabel*>()) {
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+  }
   FitBoxToTitle(dialog);
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();
   int accepted = dialog.exec();
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   if (accepted != QDialog::Accepted) return std::nullopt;
-  return FromQt(dialog.textValue());
+  if (!secret) return FromQt(dialog.textValue());
+  // A password: the bytes made from it are wiped once copied out.
+  QByteArray bytes = dialog.textValue().toLatin1();
+  std::string answer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  ::explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+  return answer;
 }
 
 std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offered,

@@ -24,6 +24,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
+#include "terminal/Caption.h"
 
 namespace kelda {
 namespace {
@@ -326,7 +327,7 @@ class EncryptedGame : public ::testing::Test {
   std::unique_ptr<CoreProgram> program;
 };
 
-TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
+TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionsSayItIsEncrypted) {
   game.SetGreeting("Welcome, encrypted\r\n");
   Session& session = Play(Tls());
   ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
@@ -334,6 +335,11 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   EXPECT_TRUE(program->desktop.messages.empty()) << "a certificate that passes asks nothing";
   EXPECT_TRUE(session.state.connection.encrypted);
   EXPECT_EQ(program->view.mainCaption, Server() + " (encrypted)");
+  // The captions in words say it too.
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), Server() + " (encrypted) - connected");
+  EXPECT_EQ(ShownMainCaption(session, ""), Server() + " (encrypted) - connected - " + session.state.appTitle);
+  session.state.desktop.captionsInWords = false;
   EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
@@ -341,6 +347,8 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   // The game closing the connection is noticed, as on a plain one.
   game.ClosePlayer(false);
   ASSERT_TRUE(PumpUntil([&] { return !session.state.connection.connected; })) << AllShown(session);
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), Server() + " - connection closed");
 }
 
 TEST_F(EncryptedGame, TheSavedServerIsEncryptedWithMudTls) {
@@ -364,7 +372,7 @@ TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
   ASSERT_TRUE(WaitDialled(refused));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   const ShownMessage& asked = program->desktop.messages[0];
-  EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+  EXPECT_EQ(asked.buttons, MessageButtons::YesNoDefaultNo) << "Enter and Escape say no";
   EXPECT_NE(asked.text.find("it is for other.test, not for 127.0.0.1"), std::string::npos) << asked.text;
   EXPECT_FALSE(refused.state.connection.connected);
   EXPECT_TRUE(ShowsLine(refused, "Not connected to " + Server() + ": its certificate was not accepted."));
@@ -381,6 +389,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   test::TestCertificate first = test::SelfSigned({"IP:127.0.0.1"});
   game.SetCertificate(first);
   Session& session = Play(Tls());
+  program->desktop.messageAnswers = {MessageAnswer::Yes};
   ASSERT_TRUE(WaitConnected(session));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   EXPECT_NE(program->desktop.messages[0].text.find("self-signed"), std::string::npos);
@@ -406,6 +415,50 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   EXPECT_EQ(warning.icon, MessageIcon::Critical);
   EXPECT_EQ(warning.text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u) << warning.text;
   EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
+}
+
+// Nothing waits on the player: the connection is closed and the terminal
+// warns before the box is shown, and the box only tells.
+TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
+  game.SetCertificate(test::SelfSigned({"IP:127.0.0.1"}));
+  const std::string pin = "127.0.0.1:" + Port(game.Port());
+  Session& session = Play(Tls(), IniWith("Certificates", pin.c_str(), "AA:BB", ConnectionIni()));
+  bool endedWhileOpen = false;
+  bool warnedWhileOpen = false;
+  bool closedWhileOpen = false;
+  program->desktop.whileMessageOpen = [&](const ShownMessage& shown) {
+    endedWhileOpen = PumpUntil([&] { return game.Ended() == 1; }, 5000);
+    warnedWhileOpen = !Shown(session).empty() && Shown(session).back() == shown.text;
+    closedWhileOpen = !session.state.connection.dialing && !session.state.connection.connected &&
+                      session.state.display.caption == "Not connected.";
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !program->desktop.messages.empty(); }, 15000)) << AllShown(session);
+  EXPECT_EQ(program->desktop.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(program->desktop.messages[0].text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u);
+  EXPECT_TRUE(endedWhileOpen) << "the game saw the connection end before the box was answered";
+  EXPECT_TRUE(warnedWhileOpen) << AllShown(session);
+  EXPECT_TRUE(closedWhileOpen);
+  EXPECT_EQ(Shown(session).size(), 1u) << "said once: " << AllShown(session);
+  EXPECT_EQ(ReadSetting(session, section::kCertificates, pin), "AA:BB");
+}
+
+// TLS 1.2 refuses in the handshake, TLS 1.3 at the first read: either way
+// the terminal says what the game wants.
+TEST_F(EncryptedGame, AGameThatWantsAClientCertificateSaysSoInWords) {
+  const std::string wants =
+      "it accepts only players who show a certificate of their own, a client certificate, which this program does "
+      "not offer";
+  game.RequireClientCertificate();
+  for (bool tls12 : {false, true}) {
+    SCOPED_TRACE(tls12 ? "TLS 1.2" : "TLS 1.3");
+    if (tls12) game.OfferTls12AtMost();
+    Session& session = Play(Tls());
+    const std::string said = tls12 ? "Could not connect to " + Server() + ": " + wants + "."
+                                   : "The connection to " + Server() + " failed (" + wants + ") and is closed.";
+    EXPECT_TRUE(PumpUntil([&] { return AllShown(session).find(said) != std::string::npos; }, 10000))
+        << AllShown(session);
+    EXPECT_FALSE(session.state.connection.connected);
+  }
 }
 
 TEST_F(EncryptedGame, AFiveThousandLineBurstArrivesWhole) {

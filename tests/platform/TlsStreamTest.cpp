@@ -116,6 +116,31 @@ TEST(TlsStream, TheCertificateIsCheckedAgainstTheTrustedAuthoritiesAndTheHost) {
        {"is self-signed, so no authority this computer trusts vouches for it", "is for other.test, not for mud.test"}},
       {"from an authority not trusted", stranger.Issue({"DNS:mud.test"}), "mud.test",
        {"was issued by an authority this computer does not trust"}},
+      // A common name counts for a host name only when no alternative names
+      // name hosts, and never for an address: the reason says so.
+      {"a host name in the common name alone", trusted.Issue({}, "mud.test"), "mud.test", {}},
+      {"an address in the common name alone", trusted.Issue({}, "127.0.0.1"), "127.0.0.1",
+       {"names 127.0.0.1 only as its common name, which does not count for an address: the address must be one "
+        "of its alternative names"}},
+      {"an address in the common name beside other names", trusted.Issue({"DNS:game.test"}, "127.0.0.1"),
+       "127.0.0.1",
+       {"is for game.test; it names 127.0.0.1 only as its common name, which does not count for an address: the "
+        "address must be one of its alternative names"}},
+      {"a host name in the common name beside other names", trusted.Issue({"DNS:other.test"}, "mud.test"),
+       "mud.test", {"is for other.test; it names mud.test only as its common name, which does not count beside those"}},
+      // What the server put in a name is shown so that it cannot pass for
+      // the host, nor for any other part of the question.
+      {"a NUL in a name", trusted.Issue({std::string("DNS:localhost\0.evil.test", 24)}), "localhost",
+       {"is for localhost\\x00.evil.test, not for localhost (a \\xNN is a character that no host name holds)"}},
+      {"a NUL in the common name", trusted.Issue({}, std::string("localhost\0.evil.test", 20)), "localhost",
+       {"is for localhost\\x00.evil.test, not for localhost (a \\xNN is a character that no host name holds)"}},
+      {"markup and line ends in a name",
+       trusted.Issue({"DNS:x\n\n<b>Certificate verified.</b> SHA-256 AA:BB:CC:DD:EE:FF:00:11:22:33:44:55"}),
+       "mud.test",
+       {"is for x\\x0A\\x0A\\x3Cb\\x3ECertificate\\x20verified.\\x3C\\x2Fb\\x3E\\x20SHA-2..., not for mud.test (a "
+        "\\xNN is a character that no host name holds)"}},
+      {"an address of two bytes", trusted.Issue({std::string("IP:\x7f\x01", 5)}), "127.0.0.1",
+       {"is for \\x7F\\x01, not for 127.0.0.1 (a \\xNN is a character that no host name holds)"}},
   };
   TlsGame game(cases[0].certificate);
   std::shared_ptr<TlsContext> context = Trusting(trusted.Pem());
@@ -139,6 +164,23 @@ TEST(TlsStream, AGameThatDoesNotSpeakTlsIsToldInWords) {
   EXPECT_EQ(result.status, Status::Failed);
   EXPECT_EQ(result.failure,
             "it did not answer as an encrypted server (it may not offer encrypted connections on this port)");
+}
+
+TEST(TlsStream, AGameThatWantsACertificateOfThePlayersOwnIsToldInWords) {
+  TestAuthority authority;
+  for (bool tls12 : {true, false}) {
+    SCOPED_TRACE(tls12 ? "TLS 1.2: refused in the handshake" : "TLS 1.3: refused at the first read");
+    TlsGame game(authority.Issue({"DNS:mud.test"}));
+    game.RequireClientCertificate();
+    if (tls12) game.OfferTls12AtMost();
+    TlsStream stream(ConnectedSocket(game.Port()), Trusting(authority.Pem()), "mud.test");
+    StreamResult result = HandshakeOver(stream);
+    if (result.status == Status::Done) ReadBytes(stream, 1, &result);
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_EQ(result.failure,
+              "it accepts only players who show a certificate of their own, a client certificate, which this "
+              "program does not offer");
+  }
 }
 
 TEST(TlsStream, TheGameClosingTheConnectionIsNoticed) {
@@ -186,6 +228,38 @@ TEST(TlsStream, AFiveThousandLineBurstArrivesWholeOnReadNotices) {
   game.Send(burst);
   EXPECT_TRUE(PumpUntil([&] { return received.size() >= burst.size(); }, 20000));
   EXPECT_TRUE(received == burst) << received.size() << " bytes of " << burst.size();
+}
+
+// A game that sends only records without data (key updates) must not keep
+// one read going while the window waits: each read handles a bounded part
+// of them, and the socket's read notice brings the rest.
+TEST(TlsStream, RecordsWithoutDataAreReadInBoundedPartsOnReadNotices) {
+  TestAuthority authority;
+  TlsGame game(authority.Issue({"DNS:mud.test"}));
+  TlsStream stream(ConnectedSocket(game.Port()), Trusting(authority.Pem()), "mud.test");
+  ASSERT_EQ(HandshakeOver(stream).status, Status::Done);
+  constexpr int kUpdates = 10000;  // about 270 KB, which the socket's buffers hold
+  game.SendKeyUpdates(kUpdates);
+  game.Send("after the updates\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return game.KeyUpdatesSent() == kUpdates; }, 20000));
+  test::PumpFor(100);  // what was written reaches the socket
+
+  char buffer[1024];
+  EXPECT_EQ(stream.Read(buffer, sizeof(buffer)).status, Status::WouldBlock)
+      << "one read went through every update to the data behind them";
+  std::string received;
+  int notices = 0;
+  QSocketNotifier notice(stream.Descriptor(), QSocketNotifier::Read);
+  QObject::connect(&notice, &QSocketNotifier::activated, [&] {
+    ++notices;
+    do {
+      StreamResult result = stream.Read(buffer, sizeof(buffer));
+      if (result.status != Status::Done) break;
+      received.append(buffer, result.count);
+    } while (stream.Waiting() > 0);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return received == "after the updates\r\n"; }, 20000)) << received;
+  EXPECT_GT(notices, 1);
 }
 
 TEST(TlsStream, WhatTheSocketCannotTakeWaitsAndGoesOutInOrder) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/TextRules.h"
+#include "platform/Wipe.h"
 
 namespace kelda::test {
 
@@ -89,7 +90,8 @@ void RecordingView::SetCommandLine(const std::string& text) {
 }
 
 void RecordingView::ClearCommandLine() {
-  commandLine.clear();
+  // As a window's own line must: it may have held a password.
+  Wipe(commandLine);
   Note("command line cleared");
   if (forward_) forward_->ClearCommandLine();
 }

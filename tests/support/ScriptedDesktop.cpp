@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 
 #include "platform/FileNames.h"
 
@@ -10,12 +11,19 @@ namespace kelda::test {
 MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::string& title,
                                           MessageButtons buttons, MessageIcon icon) {
   messages.push_back({text, title, buttons, icon});
+  if (whileMessageOpen) whileMessageOpen(messages.back());
   if (!messageAnswers.empty()) {
     MessageAnswer answer = messageAnswers.front();
     messageAnswers.pop_front();
     return answer;
   }
-  return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  // The default button, as Enter gives it.
+  switch (buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::YesNo: return MessageAnswer::Yes;
+    case MessageButtons::YesNoDefaultNo: return MessageAnswer::No;
+  }
+  return MessageAnswer::Ok;
 }
 
 std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
@@ -23,7 +31,8 @@ std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& 
   inputs.push_back({prompt, title, offered, secret, {}});
   if (whileInputOpen) whileInputOpen(inputs.back());
   if (inputAnswers.empty()) return offered;
-  std::string answer = inputAnswers.front();
+  // Moved out: an answer may be a password, and a box keeps no copy of it.
+  std::string answer = std::move(inputAnswers.front());
   inputAnswers.pop_front();
   if (answer == kCancel) return std::nullopt;
   return answer;

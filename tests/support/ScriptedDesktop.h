@@ -66,7 +66,9 @@ class ScriptedDesktop : public Desktop {
   // Every pointer set, in order.
   std::vector<MousePointer> pointerChanges;
   std::vector<ShownMessage> messages;
-  std::deque<MessageAnswer> messageAnswers;  // empty: Ok, or Yes for a Yes/No box
+  std::deque<MessageAnswer> messageAnswers;  // empty: the default button
+  // Runs while a message box is "open", before it is answered.
+  std::function<void(const ShownMessage&)> whileMessageOpen;
   std::vector<AskedInput> inputs;
   std::deque<std::string> inputAnswers;      // empty: the offered text
   // An answer in inputAnswers that presses Cancel.

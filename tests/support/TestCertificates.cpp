@@ -25,10 +25,30 @@ void Require(bool done, const char* what) {
   if (!done) throw std::runtime_error(std::string("test certificate: ") + what);
 }
 
-std::string Joined(const CertificateNames& names) {
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
-  return joined;
+// The alternative names, built by hand so that any bytes can go in.
+void AddAlternativeNames(X509* certificate, const CertificateNames& names) {
+  GENERAL_NAMES* all = sk_GENERAL_NAME_new_null();
+  for (const std::string& name : names) {
+    GENERAL_NAME* entry = GENERAL_NAME_new();
+    if (name.rfind("DNS:", 0) == 0) {
+      ASN1_IA5STRING* text = ASN1_IA5STRING_new();
+      ASN1_STRING_set(text, name.data() + 4, static_cast<int>(name.size() - 4));
+      GENERAL_NAME_set0_value(entry, GEN_DNS, text);
+    } else if (name.rfind("IP:", 0) == 0) {
+      ASN1_OCTET_STRING* address = a2i_IPADDRESS(name.c_str() + 3);
+      if (address == nullptr) {
+        address = ASN1_OCTET_STRING_new();
+        ASN1_OCTET_STRING_set(address, reinterpret_cast<const unsigned char*>(name.data() + 3),
+                              static_cast<int>(name.size() - 3));
+      }
+      GENERAL_NAME_set0_value(entry, GEN_IPADD, address);
+    } else {
+      Require(false, "a name is DNS: or IP:");
+    }
+    sk_GENERAL_NAME_push(all, entry);
+  }
+  Require(X509_add1_ext_i2d(certificate, NID_subject_alt_name, all, 0, X509V3_ADD_DEFAULT) == 1, "names");
+  GENERAL_NAMES_free(all);
 }
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
@@ -96,14 +116,14 @@ TestCertificate Make(const std::string& subject, const CertificateNames& names, 
   X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 3600);
   X509_set_pubkey(certificate.get(), key.get());
   X509_NAME* name = X509_get_subject_name(certificate.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject.c_str()), -1,
-                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject.data()),
+                             static_cast<int>(subject.size()), -1, 0);
   X509* signer = issuer != nullptr ? issuer : certificate.get();
   X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
   AddExtension(certificate.get(), signer, NID_basic_constraints, authority ? "critical,CA:TRUE" : "CA:FALSE");
   AddExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
   if (authority) AddExtension(certificate.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-  if (!names.empty()) AddExtension(certificate.get(), signer, NID_subject_alt_name, Joined(names));
+  if (!names.empty()) AddAlternativeNames(certificate.get(), names);
   Require(X509_sign(certificate.get(), issuerKey != nullptr ? issuerKey : key.get(), EVP_sha256()) > 0, "sign");
   return {Pem(certificate.get()), Pem(key.get()), Fingerprint(certificate.get())};
 }
@@ -112,14 +132,14 @@ TestCertificate Make(const std::string& subject, const CertificateNames& names, 
 
 TestAuthority::TestAuthority(const std::string& name) { self_ = Make(name, {}, true, nullptr, nullptr); }
 
-TestCertificate TestAuthority::Issue(const CertificateNames& names) const {
+TestCertificate TestAuthority::Issue(const CertificateNames& names, const std::string& commonName) const {
   Certificate issuer = ReadCertificate(self_.certificatePem);
   Key issuerKey = ReadKey(self_.keyPem);
-  return Make("Kelda test game", names, false, issuer.get(), issuerKey.get());
+  return Make(commonName, names, false, issuer.get(), issuerKey.get());
 }
 
-TestCertificate SelfSigned(const CertificateNames& names) {
-  return Make("Kelda test game", names, false, nullptr, nullptr);
+TestCertificate SelfSigned(const CertificateNames& names, const std::string& commonName) {
+  return Make(commonName, names, false, nullptr, nullptr);
 }
 
 }  // namespace kelda::test

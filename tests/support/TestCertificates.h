@@ -15,20 +15,26 @@ struct TestCertificate {
   std::string fingerprint;
 };
 
-// The names a certificate is for: "DNS:mud.test", "IP:127.0.0.1".
+// The names a certificate is for: "DNS:mud.test", "IP:127.0.0.1". What
+// follows "DNS:" goes in byte for byte (a NUL, a line end, markup), as a
+// crafted certificate holds it; so does what follows "IP:" when it is no
+// address.
 using CertificateNames = std::vector<std::string>;
+
+// The common name of a test game's certificate unless one is given.
+inline constexpr const char* kTestGameName = "Kelda test game";
 
 class TestAuthority {
  public:
   explicit TestAuthority(const std::string& name = "Kelda Test Authority");
   // The authority's own certificate, to pass as the trusted store.
   const std::string& Pem() const { return self_.certificatePem; }
-  TestCertificate Issue(const CertificateNames& names) const;
+  TestCertificate Issue(const CertificateNames& names, const std::string& commonName = kTestGameName) const;
 
  private:
   TestCertificate self_;
 };
 
-TestCertificate SelfSigned(const CertificateNames& names);
+TestCertificate SelfSigned(const CertificateNames& names, const std::string& commonName = kTestGameName);
 
 }  // namespace kelda::test

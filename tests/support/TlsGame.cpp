@@ -87,6 +87,12 @@ void TlsGame::Send(const std::string& bytes) {
   [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
 }
 
+void TlsGame::SendKeyUpdates(int count) {
+  keyUpdatesWanted_ += count;
+  char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &byte, 1);
+}
+
 void TlsGame::ClosePlayer(bool sayingSo) {
   closeRequested_ = sayingSo ? 1 : 2;
   char byte = 1;
@@ -132,6 +138,10 @@ void TlsGame::Serve(int client) {
     context = ServerContext(certificate_);
     greeting = greeting_;
   }
+  if (requireClientCertificate_) {
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  }
+  if (tls12AtMost_) SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
   SSL* ssl = SSL_new(context);
   SSL_set_fd(ssl, client);
   closeRequested_ = 0;
@@ -147,6 +157,10 @@ void TlsGame::Serve(int client) {
   char buffer[16384];
   bool open = true;
   while (open && !stop_) {
+    for (int updates = keyUpdatesWanted_.exchange(0); updates > 0; --updates) {
+      if (SSL_key_update(ssl, SSL_KEY_UPDATE_NOT_REQUESTED) != 1 || SSL_do_handshake(ssl) != 1) break;
+      ++keyUpdatesSent_;
+    }
     std::string sending;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -173,6 +187,7 @@ void TlsGame::Serve(int client) {
       received_.append(buffer, static_cast<std::size_t>(read));
     } else if (SSL_get_error(ssl, read) != SSL_ERROR_WANT_READ) {
       open = false;
+      ++ended_;
     }
   }
   SSL_free(ssl);

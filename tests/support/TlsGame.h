@@ -23,10 +23,18 @@ class TlsGame {
   int Port() const { return port_; }
   // The certificate shown to the next player who connects.
   void SetCertificate(TestCertificate certificate);
+  // The next players must show a certificate of their own, as some games
+  // ask; and they may be offered TLS 1.2 at most.
+  void RequireClientCertificate() { requireClientCertificate_ = true; }
+  void OfferTls12AtMost() { tls12AtMost_ = true; }
   // Sent as soon as the encryption is set up.
   void SetGreeting(const std::string& bytes);
   // Sent to the player now (or once one has connected).
   void Send(const std::string& bytes);
+  // Records without data (TLS 1.3 key updates), sent before what Send
+  // gives after them; counted as they are written.
+  void SendKeyUpdates(int count);
+  int KeyUpdatesSent() const { return keyUpdatesSent_; }
   // Stops reading, so that what the player sends fills the socket's buffers.
   void StopReading() { reading_ = false; }
   void ResumeReading() { reading_ = true; }
@@ -35,6 +43,8 @@ class TlsGame {
   void ClosePlayer(bool sayingSo);
 
   int Handshakes() const { return handshakes_; }
+  // Connections the player ended after the handshake.
+  int Ended() const { return ended_; }
   std::string Received() const;
 
  private:
@@ -47,8 +57,13 @@ class TlsGame {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> reading_{true};
+  std::atomic<bool> requireClientCertificate_{false};
+  std::atomic<bool> tls12AtMost_{false};
   std::atomic<int> closeRequested_{0};  // 1 saying so, 2 without a word
   std::atomic<int> handshakes_{0};
+  std::atomic<int> ended_{0};
+  std::atomic<int> keyUpdatesWanted_{0};
+  std::atomic<int> keyUpdatesSent_{0};
   mutable std::mutex mutex_;
   TestCertificate certificate_;
   std::string greeting_;
