@@ -8,11 +8,11 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "files/HtmlLog.h"
+#include "files/LogText.h"
 #include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/ControlSequences.h"
 #include "terminal/Scrollback.h"
 
 namespace kelda {
@@ -105,7 +105,7 @@ void LogGameLines(Session& session, const std::vector<std::string>& lines) {
         state.log.htmlAttributes = AppendHtmlLine(record, time, lines[i], state.log.htmlAttributes);
         break;
       case LogFormat::Plain:
-        VisibleText(lines[i], visible);
+        LoggedText(lines[i], visible);
         AppendTextLine(record, time, visible);
         break;
       case LogFormat::Raw:
@@ -126,6 +126,10 @@ void LogSentCommand(Session& session, std::string_view text) {
   std::string record;
   if (state.rules.logFormat == LogFormat::Html) {
     AppendHtmlCommand(record, time, text);
+  } else if (state.rules.logFormat == LogFormat::Plain) {
+    std::string visible;
+    LoggedText(text, visible);
+    AppendTextLine(record, time, std::string(kSentMark) + visible);
   } else {
     AppendTextLine(record, time, std::string(kSentMark) + std::string(text));
   }

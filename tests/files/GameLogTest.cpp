@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/MainWindowCommands.h"
+#include "command/Dispatch.h"
 #include "files/HtmlLog.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -247,6 +248,43 @@ TEST(ReadableLog, HtmlIsOnePageInTheTerminalsColours) {
   ASSERT_TRUE(Logged(connected, log)) << connected.program.Read("log.txt");
   connected.Type("say \"hi\"");
   EXPECT_TRUE(Logged(connected, log + "<div class=\"sent\">&gt; say &quot;hi&quot;</div>\n"));
+}
+
+// No control character but tab reaches a readable log, game line or sent
+// command, the C1 ones (CSI is 0x9B) included. A line is read in UTF-8 where
+// it is valid UTF-8, so a byte of a character there ("€" holds 0x82) is no
+// control.
+TEST(ReadableLog, HoldsNoControlCharacterButTab) {
+  const std::string received =
+      "CSI \x9b" "31mred\r\n"          // Latin-1: the byte 0x9B
+      "caf\xc3\xa9 \xc2\x9b" "2J\r\n"  // UTF-8: U+009B
+      "euro \xe2\x82\xac\r\n"
+      "tab\there\x85 bell\x07\r\n";    // NEL and BEL
+  // A function key may hold a colour sequence.
+  const std::string command = "say \x1b[31mhi\x07\x9b" "1m there";
+  const std::string plain = "CSI 31mred\r\ncaf\xc3\xa9 2J\r\neuro \xe2\x82\xac\r\ntab\there bell\r\n";
+  auto div = [](const std::string& text) { return "<div><span style=\"color:#c8c8c8\">" + text + "</span></div>\n"; };
+  const struct {
+    const char* format;
+    std::string greeting;
+    std::string lines;
+    std::string sent;
+  } formats[] = {
+      {"Plain", "Welcome\r\n", plain, "> say hi1m there\r\n"},
+      {"Html", HtmlHead() + div("Welcome"),
+       div("CSI 31mred") + div("caf\xc3\xa9 2J") + div("euro \xe2\x82\xac") + div("tab\there bell"),
+       "<div class=\"sent\">&gt; say hi1m there</div>\n"},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.format);
+    ConnectedProgram connected("Welcome\r\n", ReadableLogIni(format.format, "0"));
+    ASSERT_TRUE(Logged(connected, format.greeting));
+    connected.server.Send(received);
+    ASSERT_TRUE(Logged(connected, format.greeting + format.lines)) << connected.program.Read("log.txt");
+    std::string typed = command;
+    ProcessCommand(*connected.session, typed);
+    EXPECT_TRUE(Logged(connected, format.greeting + format.lines + format.sent)) << connected.program.Read("log.txt");
+  }
 }
 
 // The safety of the log holds for the web page too: a folder for a name is
