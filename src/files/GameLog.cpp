@@ -93,8 +93,19 @@ void AppendToLog(Session& session, std::string_view text) {
   }
 }
 
-void LogGameLines(Session& session, const std::vector<std::string>& lines) {
+bool LogWantsTextAsSent(Session& session) {
+  const SharedState& state = session.state;
+  return state.log.loggingEnabled && state.rules.logFormat == LogFormat::Raw && !state.rules.logTimestamps;
+}
+
+void LogGameLines(Session& session, const std::vector<std::string>& lines, std::string_view asSent) {
   SharedState& state = session.state;
+  if (LogWantsTextAsSent(session)) {
+    // The game's blanks inside the text are its own; those at its ends are
+    // trimmed, as the log has always trimmed them.
+    if (!asSent.empty()) AppendToLog(session, TrimView(asSent));
+    return;
+  }
   if (!state.log.loggingEnabled || lines.empty()) return;
   const std::string time = TimeMark(session);
   std::string record;

@@ -147,23 +147,24 @@ TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
   };
   const std::string full = "Nothing is logged while the log file log.txt cannot be written (File too large).";
   connected.server.Send("before\r\n");
-  ASSERT_TRUE(logged("before\r\n"));
+  ASSERT_TRUE(logged("before\r\n\r\n"));
 
   {
     // Room for part of the next record only.
-    FileSizeLimit limit(std::string("before\r\n").size() + 5);
+    FileSizeLimit limit(std::string("before\r\n\r\n").size() + 5);
     for (const char* line : {"Disk line 0\r\n", "Disk line 1\r\n", "Disk line 2\r\n"}) {
       connected.server.Send(line);
       ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
     }
-    EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n");
+    EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n\r\n");
     EXPECT_EQ(Messages(session), Lines{full});
   }
 
+  const std::string resumed = "before\r\n\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\n\r\n";
   connected.server.Send("AFTER FREE one\r\n");
-  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\n"));
+  EXPECT_TRUE(logged(resumed));
   connected.server.Send("two\r\n");
-  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\ntwo\r\n"));
+  EXPECT_TRUE(logged(resumed + "two\r\n\r\n"));
   EXPECT_EQ(Messages(session), (Lines{full, "Logging to log.txt resumed: 3 records not written."}));
 }
 
@@ -178,7 +179,7 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   std::filesystem::remove("game.log");
   connected.server.Send("kept\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.log").empty(); }));
-  EXPECT_EQ(connected.program.Read("game.log"), "KELDA:- Logging resumed: 1 record not written.\r\nkept\r\n");
+  EXPECT_EQ(connected.program.Read("game.log"), "KELDA:- Logging resumed: 1 record not written.\r\nkept\r\n\r\n");
   EXPECT_EQ(Messages(session),
             (Lines{"Nothing is logged while the log file game.log cannot be written (Is a directory).",
                    "Logging to game.log resumed: 1 record not written."}));
