@@ -92,7 +92,8 @@ void StartUp(Session& session) {
 
   LoadTerminal(session);
   session.view->TerminalLoaded();
-  // Said now that the terminal is there to show it.
+  // Said now that the terminal is there to show them.
+  if (const std::string repeats = RepeatsNotice(session); !repeats.empty()) PrintToScreen(session, repeats, kKelda);
   if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKelda);
 
   state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
