@@ -15,6 +15,13 @@
 // marked one, a quiet proves nothing and unmarked text waits for its line
 // end or its mark. A prompt handed on is a line of its own: its own line end
 // adds nothing, and what follows it on the same line is the next line.
+//
+// Each call that may complete lines can also give the text they came in as
+// (`asSent`, appended to; the log of old writes it): the lines with their
+// line ends as the game sent them (with Alternate CR handling, CR LF for each
+// CR, and no LF), a prompt without one, and a line end's second half where it
+// comes, which may be at the start of the next receive. Every byte of the
+// text goes there once, as soon as the line it belongs to is complete.
 
 #include <cstddef>
 #include <string>
@@ -23,13 +30,6 @@
 
 namespace kelda {
 
-//
-// Each call that may complete lines can also give the text they came in as
-// (`asSent`, appended to): the lines with their line ends as the game sent
-// them (with Alternate CR handling, CR LF for each CR, and no LF), a prompt
-// without one, and a line end's second half where it comes, which may be at
-// the start of the next receive. Every byte of the text goes there once, as
-// soon as the line it belongs to is complete.
 class LineAssembler {
  public:
   // Longer than any real line; a game that sends this much without a line
