@@ -96,7 +96,8 @@ TEST(ServerAddress, AFormThatNamesNoServerSaysWhyInWords) {
     EXPECT_EQ(reading.error, error);
   }
   // A NUL inside the brackets would end the address early for the system.
-  const std::string withNuls("[::1\0\0]:4000", 14);
+  const char nuls[] = "[::1\0\0]:4000";
+  const std::string withNuls(nuls, sizeof nuls - 1);
   EXPECT_FALSE(ReadServerAddress(withNuls).address);
 }
 
