@@ -93,7 +93,8 @@ void StartUp(Session& session) {
 
   LoadTerminal(session);
   session.view->TerminalLoaded();
-  // Said now that the terminal is there to show it.
+  // Said now that the terminal is there to show them.
+  if (const std::string repeats = RepeatsNotice(session); !repeats.empty()) PrintToScreen(session, repeats, kKeldaError);
   if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKeldaError);
 
   state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));

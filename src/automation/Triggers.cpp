@@ -1,8 +1,6 @@
 #include "automation/Triggers.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -52,16 +50,12 @@ int OpenErrorCode(int error) {
 // was read before them. Returns false with `error` set when the file cannot
 // be opened.
 bool ReadWholeFile(const std::string& name, std::string& text, int& error, int& refusal) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  if (std::optional<std::string> read = ReadOpenFile(fd, &refusal)) {
+  UniqueFd fd = OpenToRead(name, &error);
+  if (!fd) return false;
+  if (std::optional<std::string> read = ReadOpenFile(fd.Get(), &refusal)) {
     text = std::move(*read);
     refusal = 0;
   }
-  ::close(fd);
   return true;
 }
 

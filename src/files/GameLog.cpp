@@ -8,11 +8,11 @@
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "files/HtmlLog.h"
+#include "files/LogText.h"
 #include "files/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/ControlSequences.h"
 #include "terminal/Scrollback.h"
 
 namespace kelda {
@@ -93,8 +93,19 @@ void AppendToLog(Session& session, std::string_view text) {
   }
 }
 
-void LogGameLines(Session& session, const std::vector<std::string>& lines) {
+bool LogWantsTextAsSent(Session& session) {
+  const SharedState& state = session.state;
+  return state.log.loggingEnabled && state.rules.logFormat == LogFormat::Raw && !state.rules.logTimestamps;
+}
+
+void LogGameLines(Session& session, const std::vector<std::string>& lines, std::string_view asSent) {
   SharedState& state = session.state;
+  if (LogWantsTextAsSent(session)) {
+    // The game's blanks inside the text are its own; those at its ends are
+    // trimmed, as the log has always trimmed them.
+    if (!asSent.empty()) AppendToLog(session, TrimView(asSent));
+    return;
+  }
   if (!state.log.loggingEnabled || lines.empty()) return;
   const std::string time = TimeMark(session);
   std::string record;
@@ -105,7 +116,7 @@ void LogGameLines(Session& session, const std::vector<std::string>& lines) {
         state.log.htmlAttributes = AppendHtmlLine(record, time, lines[i], state.log.htmlAttributes);
         break;
       case LogFormat::Plain:
-        VisibleText(lines[i], visible);
+        LoggedText(lines[i], visible);
         AppendTextLine(record, time, visible);
         break;
       case LogFormat::Raw:
@@ -126,6 +137,10 @@ void LogSentCommand(Session& session, std::string_view text) {
   std::string record;
   if (state.rules.logFormat == LogFormat::Html) {
     AppendHtmlCommand(record, time, text);
+  } else if (state.rules.logFormat == LogFormat::Plain) {
+    std::string visible;
+    LoggedText(text, visible);
+    AppendTextLine(record, time, std::string(kSentMark) + visible);
   } else {
     AppendTextLine(record, time, std::string(kSentMark) + std::string(text));
   }

@@ -19,10 +19,17 @@ class Session;
 void AppendToLog(Session& session, std::string_view text);
 
 // Logs one receive's whole lines as one record, in the chosen format
-// ([Logging] Format): as received, as read without colour sequences, or as
-// HTML in the colours the terminal shows; with the time before each line
-// when asked ([Logging] Timestamps).
-void LogGameLines(Session& session, const std::vector<std::string>& lines);
+// ([Logging] Format): as read without colour sequences (Plain), as HTML in
+// the colours the terminal shows (Html), or as received (Raw). A Raw record
+// is the log of old: the text the lines came in as (`asSent`), their own
+// line ends included, with the blanks at its two ends removed, and CR LF
+// after it; no record when that text is empty. With the time before each
+// line ([Logging] Timestamps), each line of any format ends in CR LF.
+void LogGameLines(Session& session, const std::vector<std::string>& lines, std::string_view asSent);
+
+// Whether LogGameLines needs the text the lines came in as: logging on, Raw,
+// without times.
+bool LogWantsTextAsSent(Session& session);
 
 // What a sent command is marked with in a text log.
 inline constexpr std::string_view kSentMark = "> ";

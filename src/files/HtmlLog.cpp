@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/LogText.h"
 #include "platform/TextEncoding.h"
 #include "terminal/Scrollback.h"
 #include "terminal/TerminalColours.h"
@@ -17,9 +18,15 @@ std::string Css(Colour colour) {
   return text;
 }
 
-// The text escaped for HTML and written in UTF-8.
+// The text escaped for HTML and written in UTF-8, without the C1 controls
+// that HTML forbids (the runs of a line hold no other control).
 void AppendText(std::string& out, std::string_view text, TextCoding coding) {
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (const std::size_t control = C1ControlAt(text, at, coding)) {
+      at += control - 1;
+      continue;
+    }
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -90,7 +97,7 @@ TextAttributes AppendHtmlLine(std::string& record, std::string_view time, std::s
                               const TextAttributes& start) {
   std::vector<StyledRun> runs;
   const TextAttributes end = StyleLine(line, start, {DarkKindColour(kRecv), kDarkBackground, true}, runs);
-  const TextCoding coding = CodingOfLine(EncodingSetting::Auto, line);
+  const TextCoding coding = LogCoding(line);
   record += "<div>";
   AppendTime(record, time);
   for (const StyledRun& run : runs) AppendRun(record, run, coding);
@@ -104,7 +111,10 @@ void AppendHtmlCommand(std::string& record, std::string_view time, std::string_v
   record += "<div class=\"sent\">";
   AppendTime(record, time);
   record += "&gt; ";
-  AppendText(record, command, CodingOfLine(EncodingSetting::Auto, command));
+  // Written as a game line is: its sequences and controls draw nothing.
+  std::string visible;
+  VisibleText(command, visible);
+  AppendText(record, visible, LogCoding(visible));
   record += "</div>\n";
 }
 

@@ -25,7 +25,9 @@ std::string HtmlNote(std::string_view note);
 TextAttributes AppendHtmlLine(std::string& record, std::string_view time, std::string_view line,
                               const TextAttributes& start);
 
-// Appends a command the player sent, marked as such.
+// Appends a command the player sent, marked as such. A page holds no
+// control character: a command's sequences and controls draw nothing, as a
+// game line's do.
 void AppendHtmlCommand(std::string& record, std::string_view time, std::string_view command);
 
 }  // namespace kelda

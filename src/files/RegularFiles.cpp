@@ -14,15 +14,19 @@ namespace kelda {
 
 namespace {
 
+// How every file is opened: a FIFO or a device never holds up the open, a
+// terminal never becomes the program's controlling one, and no program
+// started later inherits the file.
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 bool SameIdentity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The folder that start-up found the settings file in.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// Whether a write to `path` could change the settings file, by its name or
+// where its links lead.
+bool LeadsToSettingsFile(const std::string& path, const std::string& settingsPath) {
+  return !settingsPath.empty() && NamesSettingsFile(path, FolderOfName(settingsPath));
 }
 
 bool IsSettingsFile(const struct stat& file, const std::string& settingsPath) {
@@ -66,13 +70,47 @@ std::optional<std::string> Refused(int reason, int* error) {
   return std::nullopt;
 }
 
+// Opens an existing file to write, or makes one where the name leads. The
+// file is made with O_EXCL, which follows no link: a name that leads nowhere
+// makes the file it names, after that name is checked, and a link put in its
+// place meanwhile is opened as it then is on the next round.
+UniqueFd OpenToWrite(const std::string& path, WriteMode mode, const std::string& settingsPath, int& error) {
+  const int flags = O_WRONLY | kOpenFlags | (mode == WriteMode::Append ? O_APPEND : 0);
+  for (int round = 0; round < 3; ++round) {
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (fd || errno != ENOENT) {
+      error = fd ? 0 : errno;
+      return fd;
+    }
+    const std::string made = LinkedName(path);
+    if (LeadsToSettingsFile(made, settingsPath)) {
+      error = kSettingsFileRefused;
+      return {};
+    }
+    fd.Reset(::open(made.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    if (fd || errno != EEXIST) {
+      error = fd ? 0 : errno;
+      return fd;
+    }
+  }
+  error = EEXIST;
+  return {};
+}
+
 }  // namespace
 
+UniqueFd OpenToRead(const std::string& path, int* error) {
+  UniqueFd fd(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | kOpenFlags));
+  if (!fd && error != nullptr) *error = path.empty() ? ENOENT : errno;
+  return fd;
+}
+
 int ReadRefusal(const std::string& path) {
+  int error = 0;
+  UniqueFd fd = OpenToRead(path, &error);
+  if (!fd) return error;
   struct stat info {};
-  if (path.empty()) return ENOENT;
-  if (::stat(path.c_str(), &info) != 0) return errno;
-  return ReadRefusalOf(info);
+  return ::fstat(fd.Get(), &info) != 0 ? errno : ReadRefusalOf(info);
 }
 
 std::optional<std::string> ReadOpenFile(int fd, int* error) {
@@ -100,18 +138,15 @@ std::optional<std::string> ReadOpenFile(int fd, int* error) {
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, int* error) {
-  // Looked at before opening, so that opening a device has no effect on it.
-  if (int refusal = ReadRefusal(path); refusal != 0) return Refused(refusal, error);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Refused(errno, error);
-  std::optional<std::string> text = ReadOpenFile(fd, error);
-  ::close(fd);
-  return text;
+  int openError = 0;
+  UniqueFd fd = OpenToRead(path, &openError);
+  if (!fd) return Refused(openError, error);
+  return ReadOpenFile(fd.Get(), error);
 }
 
 int WriteRefusal(const std::string& path, const std::string& settingsPath) {
   if (path.empty()) return ENOENT;
-  if (!settingsPath.empty() && NamesSettingsFile(path, FolderOf(settingsPath))) return kSettingsFileRefused;
+  if (LeadsToSettingsFile(path, settingsPath)) return kSettingsFileRefused;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return 0;  // opening tells why, or makes it
   return WriteRefusalOf(info, settingsPath);
@@ -119,27 +154,28 @@ int WriteRefusal(const std::string& path, const std::string& settingsPath) {
 
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath) {
-  if (int refusal = WriteRefusal(path, settingsPath); refusal != 0) return refusal;
+  if (path.empty()) return ENOENT;
+  if (LeadsToSettingsFile(path, settingsPath)) return kSettingsFileRefused;
   // Not truncated on opening: the file opened is looked at first, so that a
   // name swapped since the look above still never empties kelda.ini.
-  int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno;
+  int error = 0;
+  UniqueFd fd = OpenToWrite(path, mode, settingsPath, error);
+  if (!fd) return error;
   struct stat info {};
-  int error = ::fstat(fd, &info) != 0 ? errno : WriteRefusalOf(info, settingsPath);
-  if (error == 0 && mode == WriteMode::Replace && ::ftruncate(fd, 0) != 0) error = errno;
+  error = ::fstat(fd.Get(), &info) != 0 ? errno : WriteRefusalOf(info, settingsPath);
+  if (error == 0 && mode == WriteMode::Replace && ::ftruncate(fd.Get(), 0) != 0) error = errno;
   if (error == 0) {
     const off_t before = mode == WriteMode::Append ? info.st_size : 0;
     for (std::string_view piece : pieces) {
-      if (!WriteAll(fd, piece)) {
+      if (!WriteAll(fd.Get(), piece)) {
         error = errno;
         break;
       }
     }
     // Half a record left behind would run into the next one.
-    if (error != 0) CutBack(fd, before);
+    if (error != 0) CutBack(fd.Get(), before);
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
+  if (::close(fd.Release()) != 0 && error == 0) error = errno;
   return error;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 // Every file the program opens (kelda.ini, trigger.txt, history.txt, the log
 // and the files that commands name: TYPE, WRITE, APPEND, PLAY, READ, the
-// replay menu, the startup sequence) is opened as named, but only when it is
-// a regular file: a FIFO, a device or a folder could stall the one thread of
-// the program, fill its memory or swallow what is written. Files are read
-// whole and never when larger than kLargestReadFile. None of these writes
-// ever changes kelda.ini, which only the settings writer changes, safely.
+// replay menu, the startup sequence) is opened as named, but only used when
+// it is a regular file: a FIFO, a device or a folder could stall the one
+// thread of the program, fill its memory or swallow what is written. A name
+// is opened first, without blocking and never as the controlling terminal,
+// and then the open file is looked at: a name looked at before the open
+// could be swapped for a FIFO in between. Files are read whole and never
+// when larger than kLargestReadFile. None of these writes ever changes
+// kelda.ini, which only the settings writer changes, safely.
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/UniqueFd.h"
 
 namespace kelda {
 
@@ -34,24 +39,29 @@ inline constexpr int kTooLargeToRead = -2;       // larger than kLargestReadFile
 // number in `error` all the same.
 std::optional<std::string> ReadRegularFile(const std::string& path, int* error = nullptr);
 
-// The same for a file already opened (without blocking): the rule applies
-// to what `fd` is. The caller closes it.
+// Opens `path` to read, as every file is opened; an invalid one, with the
+// system's reason in `error` when asked for, when it cannot be opened.
+UniqueFd OpenToRead(const std::string& path, int* error = nullptr);
+
+// The same as ReadRegularFile for a file already opened by OpenToRead: the
+// rule applies to what `fd` is. The caller closes it.
 std::optional<std::string> ReadOpenFile(int fd, int* error = nullptr);
 
-// Why ReadRegularFile would refuse `path` now, without reading it; 0 when it
-// would read it.
+// Why ReadRegularFile would refuse `path` now, by opening it and looking at
+// what it is, without reading it; 0 when it would read it.
 int ReadRefusal(const std::string& path);
 
 enum class WriteMode { Replace, Append };
 
 // Writes the pieces, one after the other, to the file named `path`, creating
-// it when missing. What one call adds is written whole or not at all: after a
-// failed write (a full disk, say) the file is cut back to where it was, so
-// the next write never runs into half of this one. Returns 0 when written;
+// it when missing (where its links lead, when it is a link to nothing yet).
+// What one call adds is written whole or not at all: after a failed write (a
+// full disk, say) the file is cut back to where it was, so the next write
+// never runs into half of this one. Returns 0 when written;
 // kSettingsFileRefused when the name leads to `settingsPath` (by any spelling
-// or link) or is one that start-up would take for the settings file;
-// otherwise the system's error number (ENXIO for something that is not a
-// regular file).
+// or link) or is one that start-up would take for the settings file, or
+// links to such a name; otherwise the system's error number (ENXIO for
+// something that is not a regular file).
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath);
 

@@ -7,7 +7,32 @@
 
 namespace kelda {
 
-void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines) {
+void LineAssembler::Feed(std::string_view text, std::vector<std::string>& lines, std::string* asSent) {
+  // What waits and what comes, less what waits afterwards: pending_ is the
+  // end of the text fed.
+  if (asSent != nullptr) {
+    asSent->append(pending_);
+    AppendAsRead(text, *asSent);
+  }
+  FeedLines(text, lines);
+  if (asSent != nullptr) asSent->resize(asSent->size() - pending_.size());
+}
+
+void LineAssembler::AppendAsRead(std::string_view text, std::string& out) const {
+  if (!alternateCr_) {
+    out.append(text);
+    return;
+  }
+  for (char c : text) {
+    if (c == CR) {
+      out += "\r\n";
+    } else if (c != LF) {
+      out += c;
+    }
+  }
+}
+
+void LineAssembler::FeedLines(std::string_view text, std::vector<std::string>& lines) {
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = 0;
@@ -69,23 +94,25 @@ void LineAssembler::EndLine(std::vector<std::string>& lines) {
   promptHandedOn_ = false;
 }
 
-void LineAssembler::HandOnPrompt(std::vector<std::string>& lines) {
+void LineAssembler::HandOnPrompt(std::vector<std::string>& lines, std::string* asSent) {
   if (TrimView(pending_).empty()) return;
+  if (asSent != nullptr) asSent->append(pending_);
   lines.push_back(pending_);
   pending_.clear();
   promptHandedOn_ = true;
 }
 
-void LineAssembler::MarkPrompt(std::vector<std::string>& lines) {
+void LineAssembler::MarkPrompt(std::vector<std::string>& lines, std::string* asSent) {
   marksPrompts_ = true;
-  HandOnPrompt(lines);
+  HandOnPrompt(lines, asSent);
 }
 
-void LineAssembler::Quiet(std::vector<std::string>& lines) {
-  if (!marksPrompts_) HandOnPrompt(lines);
+void LineAssembler::Quiet(std::vector<std::string>& lines, std::string* asSent) {
+  if (!marksPrompts_) HandOnPrompt(lines, asSent);
 }
 
-void LineAssembler::TakeRest(std::vector<std::string>& lines) {
+void LineAssembler::TakeRest(std::vector<std::string>& lines, std::string* asSent) {
+  if (asSent != nullptr) asSent->append(pending_);
   if (!pending_.empty()) lines.push_back(pending_);
   Reset();
 }

@@ -52,8 +52,11 @@ bool InflatePending(Session& session) { return session.telnet && session.telnet-
 
 unsigned long BytesWaiting(Session& session) { return InflatePending(session) ? 1 : SocketBytesWaiting(session); }
 
-// One log record per receive: its whole lines.
-void LogLines(Session& session, const std::vector<std::string>& lines) { LogGameLines(session, lines); }
+// Where the line assembler puts the text the lines came in as, when the log
+// wants it; nowhere otherwise.
+std::string* TextAsSentFor(Session& session, std::string& text) {
+  return LogWantsTextAsSent(session) ? &text : nullptr;
+}
 
 // Both waits start again with every receive that leaves a line waiting.
 void WaitForQuietBeforePrompt(Session& session) {
@@ -96,18 +99,20 @@ void HandOnText(Session& session, std::string_view text, const std::vector<std::
   LineAssembler& assembler = *session.lineAssembler;
   assembler.SetAlternateCr(session.state.receive.alternateCr);
   std::vector<std::string> lines;
+  std::string asSent;
+  std::string* keep = TextAsSentFor(session, asSent);
   std::string_view rest = text;
   std::size_t done = 0;
   for (std::size_t end : promptEnds) {
-    assembler.Feed(rest.substr(0, end - done), lines);
+    assembler.Feed(rest.substr(0, end - done), lines, keep);
     rest.remove_prefix(end - done);
     done = end;
-    assembler.MarkPrompt(lines);
+    assembler.MarkPrompt(lines, keep);
   }
-  assembler.Feed(rest, lines);
+  assembler.Feed(rest, lines, keep);
   if (!moreWaiting) WaitForQuietBeforePrompt(session);
 
-  LogLines(session, lines);
+  LogGameLines(session, lines, asSent);
   ProcessIncoming(session, lines);
 }
 
@@ -161,9 +166,10 @@ void ReceiveData(Session& session) {
                    SocketBytesWaiting(session) > 0);
   } else {
     std::vector<std::string> lines;
+    std::string asSent;
     // What the game sent last is shown before the notice that it has gone.
-    if (gone) session.lineAssembler->TakeRest(lines);
-    LogLines(session, lines);
+    if (gone) session.lineAssembler->TakeRest(lines, TextAsSentFor(session, asSent));
+    LogGameLines(session, lines, asSent);
     ProcessIncoming(session, lines);
   }
 
@@ -210,12 +216,13 @@ void UnmarkedPromptQuiet(Session& session) {
     return;
   }
   std::vector<std::string> lines;
-  session.lineAssembler->Quiet(lines);
+  std::string asSent;
+  session.lineAssembler->Quiet(lines, TextAsSentFor(session, asSent));
   if (lines.empty()) return;
   // The prompt goes through the stages as a receive would hand it on.
   SetCaption(session, "Receiving....");
   state.receive.receiving = true;
-  LogLines(session, lines);
+  LogGameLines(session, lines, asSent);
   ProcessIncoming(session, lines);
   state.receive.receiving = false;
   session.desktop.SetMousePointer(MousePointer::Default);

@@ -36,11 +36,24 @@ bool IsHostName(std::string_view host) {
   return true;
 }
 
-// An IPv6 address, with the zone of a link-local one ("fe80::1%eth0") allowed.
-bool IsIpv6Address(std::string_view host) {
-  std::string address(host.substr(0, host.find('%')));
+// The longest name the system gives a network interface.
+constexpr std::size_t kLongestInterfaceName = 15;
+
+// The zone of a link-local address: the interface it is reached through, by
+// name ("eth0", "wlp2s0", "br-lan") or by number. Anything else could only
+// fail at the connect, or not read back as the same server. Interface names
+// hold the characters of host names.
+bool IsZone(std::string_view zone) {
+  return !zone.empty() && zone.size() <= kLongestInterfaceName && IsHostName(zone);
+}
+
+// An IPv6 address without its zone. inet_pton reads a C string, so a NUL
+// would end the address early and let what follows it through.
+bool IsIpv6Address(std::string_view address) {
+  if (address.find('\0') != std::string_view::npos) return false;
+  const std::string text(address);
   in6_addr parsed{};
-  return ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+  return ::inet_pton(AF_INET6, text.c_str(), &parsed) == 1;
 }
 
 }  // namespace
@@ -85,7 +98,12 @@ ServerAddressReading ReadServerAddress(std::string_view text) {
       return Refuse(Quoted(written) + " opens a '[' it does not close: write an IPv6 address as [2001:db8::7]:4000.");
     }
     std::string_view host = TrimView(rest.substr(1, close - 1));
-    if (!IsIpv6Address(host)) return Refuse(Quoted(host) + " in brackets is not an IPv6 address.");
+    const std::size_t percent = host.find('%');
+    if (!IsIpv6Address(host.substr(0, percent))) return Refuse(Quoted(host) + " in brackets is not an IPv6 address.");
+    if (percent != std::string_view::npos && !IsZone(host.substr(percent + 1))) {
+      return Refuse(Quoted(host.substr(percent + 1)) +
+                    " after the '%' is not a network interface: write its name or number, as in [fe80::1%eth0]:4000.");
+    }
     address.host = std::string(host);
     std::string_view after = TrimView(rest.substr(close + 1));
     if (after.empty()) return NoPort(written);

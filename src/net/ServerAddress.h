@@ -36,7 +36,9 @@ struct ServerAddressReading {
 
 // Blanks around the whole text, the host and the port are allowed, as the
 // command line has always allowed them; a port is a whole number from 1 to
-// 65535; one "/" at the end (as a copied URL has) is allowed.
+// 65535; one "/" at the end (as a copied URL has) is allowed. The zone of a
+// link-local IPv6 address ("[fe80::1%eth0]") is an interface's name or
+// number. Whatever is read, its Text() reads back as the same server.
 ServerAddressReading ReadServerAddress(std::string_view text);
 
 }  // namespace kelda

@@ -279,20 +279,34 @@ class ProfileFiles::File {
       start = end + eolLength;
     }
     // Keys count only under the first section of a name.
+    repeats_.clear();
     Section* current = nullptr;
+    std::string_view currentName;
     for (std::size_t line = 0; line < lines_.size(); ++line) {
       Parsed parsed = ParsedLine(line);
       if (parsed.kind == LineKind::Section) {
         auto [entry, first] = sections_.try_emplace(LookupName(parsed.name));
         current = first ? &entry->second : nullptr;
-        if (current != nullptr) current->header = line;
+        currentName = parsed.name;
+        if (current != nullptr) {
+          current->header = line;
+        } else {
+          repeats_.push_back({std::string(parsed.name), {}, line + 1});
+        }
       } else if (parsed.kind == LineKind::Key && current != nullptr) {
         current->keyLines.push_back(line);
-        current->firstKey.try_emplace(LookupName(parsed.name), line);
+        if (!current->firstKey.try_emplace(LookupName(parsed.name), line).second) {
+          repeats_.push_back({std::string(currentName), std::string(parsed.name), line + 1});
+        }
       }
     }
     indexed_ = true;
   }
+
+ public:
+  const std::vector<Repeat>& Repeats() const { return repeats_; }
+
+ private:
 
   std::string DominantLineEnd() const {
     for (const LineSpan& line : lines_) {
@@ -303,6 +317,7 @@ class ProfileFiles::File {
 
   std::string text_;
   bool indexed_ = false;
+  std::vector<Repeat> repeats_;
   std::vector<LineSpan> lines_;
   std::unordered_map<std::string, Section> sections_;
   std::vector<Held> held_;
@@ -464,6 +479,8 @@ bool ProfileFiles::Flush() {
   writingFails_ = !written;
   return written;
 }
+
+std::vector<ProfileFiles::Repeat> ProfileFiles::Repeats(const std::string& path) { return Current(path).Repeats(); }
 
 bool ProfileFiles::ReleaseWrites() {
   if (holds_ > 0) --holds_;

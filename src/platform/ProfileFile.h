@@ -49,6 +49,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kelda::profile {
 
@@ -92,6 +93,17 @@ class ProfileFiles {
   bool HasHeldWrites() const;
   // Whether the last time held writes were written, a file could not take them.
   bool WritingFails() const { return writingFails_; }
+
+  // What a file says again, which only its first saying counts for: a
+  // section named again (none of its keys is ever read), or a key named again
+  // within the first section of its name. In file order.
+  struct Repeat {
+    std::string section;   // as written where it is said again
+    std::string key;       // empty for a section
+    std::size_t line = 0;  // counted from 1
+    bool operator==(const Repeat&) const = default;
+  };
+  std::vector<Repeat> Repeats(const std::string& file);
 
   // How many times a file's text has been read from disk, and written.
   std::size_t FileReads() const { return fileReads_; }

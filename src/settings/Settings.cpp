@@ -76,6 +76,27 @@ HeldSettings::~HeldSettings() {
   }
 }
 
+std::string RepeatsNotice(Session& session) {
+  const std::vector<profile::ProfileFiles::Repeat> repeats = session.profileFiles->Repeats(session.iniPath);
+  if (repeats.empty()) return {};
+  // A file that says hundreds of things twice needs only the first few.
+  constexpr std::size_t kMostNamed = 5;
+  std::string said;
+  for (std::size_t i = 0; i < repeats.size() && i < kMostNamed; ++i) {
+    const profile::ProfileFiles::Repeat& repeat = repeats[i];
+    const std::string section = "[" + repeat.section + "]";
+    if (i > 0) said += "; ";
+    said += repeat.key.empty()
+                ? section + " again at line " + Decimal(static_cast<long long>(repeat.line)) +
+                      " (its keys are not read: move them into the first " + section + ")"
+                : section + " " + repeat.key + " again at line " + Decimal(static_cast<long long>(repeat.line)) +
+                      " (not read: the first one counts)";
+  }
+  if (repeats.size() > kMostNamed) said += "; and " + Decimal(static_cast<long long>(repeats.size() - kMostNamed)) + " more";
+  const std::size_t slash = session.iniPath.rfind('/');
+  return session.iniPath.substr(slash == std::string::npos ? 0 : slash + 1) + " says " + said + ".";
+}
+
 bool IsNoDefault(const std::string& value) { return ToUpper(value) == "NO DEFAULT"; }
 
 }  // namespace kelda

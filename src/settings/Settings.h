@@ -55,6 +55,11 @@ class HeldSettings {
   Session& session_;
 };
 
+// What start-up tells the player, in one line, when kelda.ini says a section
+// or a key of a section a second time: only the first is read, so what is
+// written under the second does nothing. Empty when nothing is said twice.
+std::string RepeatsNotice(Session& session);
+
 // Whether a value read means "the key is missing": "No default" in any case.
 bool IsNoDefault(const std::string& value);
 

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
+#include "support/Lines.h"
 #include "support/TestProgram.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
@@ -63,6 +65,30 @@ TEST(Startup, RefusesASettingsFileThatIsNoRegularFileOrTooLarge) {
               std::vector<std::string>{"Unable to continue - File " + program.folder + "/Kelda.ini cannot be read (" +
                                        c.reason + ")"});
   }
+}
+
+// A player's kelda.ini that says a section twice: the keys under the second
+// do nothing, and the terminal says so once, at start-up, with the line.
+TEST(Startup, SaysOnceWhatTheSettingsFileSaysTwice) {
+  std::string ini = test::WithoutPlayRules(DefaultIni());
+  ini.insert(ini.find("Port=4000"), "Port=23\n");
+  ini += "[Triggers]\nKeepCase=1\n[Switches]\nLogging=1\n";
+  auto lineOf = [&](const std::string& text) {
+    return std::to_string(std::count(ini.begin(), ini.begin() + static_cast<long>(ini.rfind(text)), '\n') + 1);
+  };
+  TestProgram program(ini);
+  Session& session = program.Start();
+  const std::string said = "kelda.ini says [Mud] Port again at line " + lineOf("Port=4000") +
+                           " (not read: the first one counts); [Triggers] again at line " + lineOf("[Triggers]") +
+                           " (its keys are not read: move them into the first [Triggers]); [Switches] again at line " +
+                           lineOf("[Switches]") + " (its keys are not read: move them into the first [Switches]).";
+  EXPECT_EQ(test::Messages(session), std::vector<std::string>{said});
+  EXPECT_FALSE(session.state.rules.keepCase);
+  EXPECT_FALSE(session.state.log.loggingEnabled);
+  // Not said again when the file is read again.
+  WriteSetting(session, "Mud", "Mudname", "10.0.0.2");
+  ReadSetting(session, "Mud", "Port");
+  EXPECT_EQ(test::Messages(session), std::vector<std::string>{said});
 }
 
 TEST(Startup, FindsTheSettingsFileWhateverItsCase) {

@@ -86,7 +86,9 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
     EXPECT_EQ(Lines(messages.begin() + static_cast<long>(said), messages.end()), row.said) << row.command;
     said = messages.size();
     EXPECT_EQ(program.view.shown, row.shown) << row.command;
-    if (row.holds != nullptr) EXPECT_TRUE(row.holds(session)) << row.command;
+    if (row.holds != nullptr) {
+      EXPECT_TRUE(row.holds(session)) << row.command;
+    }
     EXPECT_TRUE(command.empty() || row.said.front().rfind("Not sent", 0) == 0) << row.command;
   }
 }

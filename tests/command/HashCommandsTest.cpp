@@ -344,8 +344,14 @@ TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
   program.Write("Kelda.ini", DefaultIni());
   Session& session = program.Start();
   std::filesystem::create_directory("sub");
+  // Links that lead to no file yet: writing through one would make it.
+  std::filesystem::create_symlink("kelda.ini", "dangling.lnk");
+  std::filesystem::create_symlink("dangling.lnk", "twice.lnk");
+  std::filesystem::create_symlink(program.folder + "/KELDA.INI", "absolute.lnk");
+  std::filesystem::create_symlink("../kelda.ini", "sub/up.lnk");
   const std::string settings = program.Read("Kelda.ini");
-  const Lines names = {"kelda.ini", "KELDA.INI", "./kElDa.iNi", "sub/../kelda.ini", program.folder + "/KELDA.ini"};
+  const Lines names = {"kelda.ini",    "KELDA.INI", "./kElDa.iNi",  "sub/../kelda.ini", program.folder + "/KELDA.ini",
+                       "dangling.lnk", "twice.lnk", "absolute.lnk", "sub/up.lnk"};
   for (const std::string& name : names) {
     for (const char* command : {"#write ", "#append "}) {
       std::string typed = command + name + " [Evil]";
@@ -357,6 +363,12 @@ TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
   std::string typed = "#write sub/kelda.ini fine";
   ProcessCommand(session, typed);
   EXPECT_EQ(Messages(session).back(), "4 bytes written to file sub/kelda.ini ");
+  // Any other link to nothing yet makes the file it names.
+  std::filesystem::create_symlink("notes.txt", "notes.lnk");
+  typed = "#append notes.lnk noted";
+  ProcessCommand(session, typed);
+  EXPECT_EQ(Messages(session).back(), "5 bytes written to file notes.lnk ");
+  EXPECT_EQ(program.Read("notes.txt"), "noted\r\n");
 
   EXPECT_EQ(FindSettingsFile(program.folder), "Kelda.ini");
   EXPECT_EQ(program.Read("Kelda.ini"), settings);
@@ -365,7 +377,7 @@ TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
     entries.push_back(entry.path().filename().string());
   }
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (Lines{"Kelda.ini", "sub"}));
+  EXPECT_EQ(entries, (Lines{"Kelda.ini", "absolute.lnk", "dangling.lnk", "notes.lnk", "notes.txt", "sub", "twice.lnk"}));
 }
 
 TEST_F(HashCommands, VarStoresAValueThatReadsBackAsTyped) {

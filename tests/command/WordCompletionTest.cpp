@@ -46,7 +46,9 @@ TEST(RecentWords, AskedAtAnyTimeGivesWhatTakingEachWordAtOnceGives) {
         expected.insert(expected.begin(), *word);
       }
       if (expected.size() > capacity) expected.resize(capacity);
-      if (random() % 5 == 0) ASSERT_EQ(words.StartingWith(""), expected) << capacity << " after " << i;
+      if (random() % 5 == 0) {
+        ASSERT_EQ(words.StartingWith(""), expected) << capacity << " after " << i;
+      }
     }
     EXPECT_EQ(words.StartingWith(""), expected) << capacity;
   }

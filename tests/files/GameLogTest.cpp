@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/MainWindowCommands.h"
+#include "command/Dispatch.h"
 #include "files/HtmlLog.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -146,23 +147,24 @@ TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
   };
   const std::string full = "Nothing is logged while the log file log.txt cannot be written (File too large).";
   connected.server.Send("before\r\n");
-  ASSERT_TRUE(logged("before\r\n"));
+  ASSERT_TRUE(logged("before\r\n\r\n"));
 
   {
     // Room for part of the next record only.
-    FileSizeLimit limit(std::string("before\r\n").size() + 5);
+    FileSizeLimit limit(std::string("before\r\n\r\n").size() + 5);
     for (const char* line : {"Disk line 0\r\n", "Disk line 1\r\n", "Disk line 2\r\n"}) {
       connected.server.Send(line);
       ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
     }
-    EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n");
+    EXPECT_EQ(connected.program.Read("log.txt"), "before\r\n\r\n");
     EXPECT_EQ(Messages(session), Lines{full});
   }
 
+  const std::string resumed = "before\r\n\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\n\r\n";
   connected.server.Send("AFTER FREE one\r\n");
-  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\n"));
+  EXPECT_TRUE(logged(resumed));
   connected.server.Send("two\r\n");
-  EXPECT_TRUE(logged("before\r\nKELDA:- Logging resumed: 3 records not written.\r\nAFTER FREE one\r\ntwo\r\n"));
+  EXPECT_TRUE(logged(resumed + "two\r\n\r\n"));
   EXPECT_EQ(Messages(session), (Lines{full, "Logging to log.txt resumed: 3 records not written."}));
 }
 
@@ -177,7 +179,7 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   std::filesystem::remove("game.log");
   connected.server.Send("kept\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return !connected.program.Read("game.log").empty(); }));
-  EXPECT_EQ(connected.program.Read("game.log"), "KELDA:- Logging resumed: 1 record not written.\r\nkept\r\n");
+  EXPECT_EQ(connected.program.Read("game.log"), "KELDA:- Logging resumed: 1 record not written.\r\nkept\r\n\r\n");
   EXPECT_EQ(Messages(session),
             (Lines{"Nothing is logged while the log file game.log cannot be written (Is a directory).",
                    "Logging to game.log resumed: 1 record not written."}));
@@ -247,6 +249,43 @@ TEST(ReadableLog, HtmlIsOnePageInTheTerminalsColours) {
   ASSERT_TRUE(Logged(connected, log)) << connected.program.Read("log.txt");
   connected.Type("say \"hi\"");
   EXPECT_TRUE(Logged(connected, log + "<div class=\"sent\">&gt; say &quot;hi&quot;</div>\n"));
+}
+
+// No control character but tab reaches a readable log, game line or sent
+// command, the C1 ones (CSI is 0x9B) included. A line is read in UTF-8 where
+// it is valid UTF-8, so a byte of a character there ("€" holds 0x82) is no
+// control.
+TEST(ReadableLog, HoldsNoControlCharacterButTab) {
+  const std::string received =
+      "CSI \x9b" "31mred\r\n"          // Latin-1: the byte 0x9B
+      "caf\xc3\xa9 \xc2\x9b" "2J\r\n"  // UTF-8: U+009B
+      "euro \xe2\x82\xac\r\n"
+      "tab\there\x85 bell\x07\r\n";    // NEL and BEL
+  // A function key may hold a colour sequence.
+  const std::string command = "say \x1b[31mhi\x07\x9b" "1m there";
+  const std::string plain = "CSI 31mred\r\ncaf\xc3\xa9 2J\r\neuro \xe2\x82\xac\r\ntab\there bell\r\n";
+  auto div = [](const std::string& text) { return "<div><span style=\"color:#c8c8c8\">" + text + "</span></div>\n"; };
+  const struct {
+    const char* format;
+    std::string greeting;
+    std::string lines;
+    std::string sent;
+  } formats[] = {
+      {"Plain", "Welcome\r\n", plain, "> say hi1m there\r\n"},
+      {"Html", HtmlHead() + div("Welcome"),
+       div("CSI 31mred") + div("caf\xc3\xa9 2J") + div("euro \xe2\x82\xac") + div("tab\there bell"),
+       "<div class=\"sent\">&gt; say hi1m there</div>\n"},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.format);
+    ConnectedProgram connected("Welcome\r\n", ReadableLogIni(format.format, "0"));
+    ASSERT_TRUE(Logged(connected, format.greeting));
+    connected.server.Send(received);
+    ASSERT_TRUE(Logged(connected, format.greeting + format.lines)) << connected.program.Read("log.txt");
+    std::string typed = command;
+    ProcessCommand(*connected.session, typed);
+    EXPECT_TRUE(Logged(connected, format.greeting + format.lines + format.sent)) << connected.program.Read("log.txt");
+  }
 }
 
 // The safety of the log holds for the web page too: a folder for a name is

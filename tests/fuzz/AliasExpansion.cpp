@@ -65,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string parameterText = blank == std::string::npos ? "" : kelda::Trim(body.substr(blank + 1));
   if (!name.empty()) kelda::WriteSetting(session, kelda::section::kAliases, name, definition);
 
-  // What the store holds under the name, and whether it holds anything.
-  constexpr const char* kNothing = "\x01nothing";
+  // What the store holds under the name, and whether it holds anything. No
+  // stored value can hold a line end (the file's lines end there, and a
+  // write turns one into a blank), so the store gives this text back only
+  // as the default of a key it does not have.
+  constexpr const char* kNothing = "\nnothing";
   auto stored = [&] {
     kelda::SelectIniTarget(session, kelda::section::kAliases, session.iniPath);
     return kelda::ReadIniKey(session, name, kNothing);

@@ -4,9 +4,13 @@
 // line of the whole stream once, as the telnet filter and the line assembler
 // make it of the stream in one piece (a GA or EOR handing on a prompt), and
 // no line is longer than the assembler allows. The connection stays up.
+// The log of old, whose records are the text as the game sent it, holds that
+// text once and in order, blanks and line ends aside (each record has its
+// ends trimmed and a CR LF added).
 //
-// Input: a count of pieces, a length byte for each, then the stream; the
-// last piece takes what is left, and a line end follows it.
+// Input: a count of pieces (0x80 added: the log of old), a length byte for
+// each, then the stream; the last piece takes what is left, and a line end
+// follows it.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -103,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int game = GameSocket(program);
 
   kelda::fuzz::FuzzInput input(data, size);
-  std::vector<std::size_t> lengths(input.Byte() % 32);
+  const std::uint8_t first = input.Byte();
+  const bool logOfOld = (first & 0x80) != 0;
+  std::vector<std::size_t> lengths(first % 32);
   for (std::size_t& length : lengths) length = input.Byte();
   const std::string stream = input.Rest() + "\r\n";
 
@@ -112,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.lineAssembler->Reset();
   session.receiveTimers->PromptWait.stop();
   session.receiveTimers->UnmarkedPromptWait.stop();
+  // Each line with the time before it, or the log of old.
+  session.state.rules.logTimestamps = !logOfOld;
   session.state.log.loggingEnabled = true;
   session.state.log.logFileName = "log.txt";
   std::ofstream("log.txt", std::ios::binary | std::ios::trunc).close();
@@ -141,11 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : lines) {
     Require(line.size() <= kelda::LineAssembler::kLongestLine, "no line is longer than the assembler allows",
             {{"line", line}});
-    expected += line + "\r\n";
+    expected += "[07:08:09] " + line + "\r\n";
   }
 
   std::ifstream in("log.txt", std::ios::binary);
   const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (logOfOld) {
+    auto withoutBlanksAndLineEnds = [](std::string text) {
+      std::erase_if(text, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+      return text;
+    };
+    Require(withoutBlanksAndLineEnds(logged) == withoutBlanksAndLineEnds(text),
+            "the log of old holds the stream's text once, in order", {{"stream", stream}, {"logged", logged}});
+    Require(logged.empty() == text.empty() && (logged.empty() || logged.ends_with("\r\n")),
+            "each record of the log of old ends in CR LF", {{"stream", stream}, {"logged", logged}});
+    return 0;
+  }
   Require(logged == expected, "the log holds each line of the whole stream once",
           {{"stream", stream}, {"logged", logged}, {"expected", expected}});
   return 0;

@@ -124,6 +124,65 @@ TEST(LineAssembler, APromptIsHandedOnOnceAndWholeAtItsMarkOrAfterALongQuiet) {
   }
 }
 
+// The text each step's completed lines came in as: the log of old writes it.
+std::vector<std::string> PlayAsSent(const std::vector<std::string>& steps, bool alternateCr = false) {
+  LineAssembler assembler;
+  assembler.SetAlternateCr(alternateCr);
+  Lines lines;
+  std::vector<std::string> sent;
+  for (const std::string& step : steps) {
+    std::string text;
+    if (step == kGa) {
+      assembler.MarkPrompt(lines, &text);
+    } else if (step == kQuiet) {
+      assembler.Quiet(lines, &text);
+    } else {
+      assembler.Feed(step, lines, &text);
+    }
+    sent.push_back(text);
+  }
+  std::string rest;
+  assembler.TakeRest(lines, &rest);
+  sent.push_back(rest);
+  return sent;
+}
+
+// A line's text goes out once, with its line end as the game sent it, in
+// the step that completes it; a line end's second half where it comes.
+TEST(LineAssembler, GivesTheTextTheLinesCameInAsOnceTheyAreWhole) {
+  using Sent = std::vector<std::string>;
+  struct Case {
+    std::vector<std::string> steps;
+    bool alternateCr;
+    Sent sent;  // each step's, then what TakeRest gives
+  } cases[] = {
+      {{"abc\r\ndef\r\n"}, false, {"abc\r\ndef\r\n", ""}},
+      {{"  abc\r\nde", "f\n\rg"}, false, {"  abc\r\n", "def\n\r", "g"}},
+      {{"abc\r", "\ndef\n"}, false, {"abc\r", "\ndef\n", ""}},
+      {{"HP: 20> ", kGa, "\r\nYou are hit.\r\n"}, false, {"", "HP: 20> ", "\r\nYou are hit.\r\n", ""}},
+      {{"Name? ", kQuiet, "Bob\r\n"}, false, {"", "Name? ", "Bob\r\n", ""}},
+      {{"   ", kGa, "\r\n"}, false, {"", "", "   \r\n", ""}},
+      {{"abc\n\rdef\r", "one\ntwo\r"}, true, {"abc\r\ndef\r\n", "onetwo\r\n", ""}},
+      // A line cut at the longest length is whole where it is cut.
+      {{std::string(LineAssembler::kLongestLine + 2, 'x')}, false,
+       {std::string(LineAssembler::kLongestLine, 'x'), "xx"}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(PlayAsSent(cases[i].steps, cases[i].alternateCr), cases[i].sent) << "case " << i;
+  }
+  // However the receives cut it, the text comes out once, whole and in order.
+  const std::string stream = "a\r\nb\n\rc\r\rd\n\n  e  \r\nHP> ";
+  for (std::size_t a = 0; a <= stream.size(); ++a) {
+    for (std::size_t b = a; b <= stream.size(); ++b) {
+      std::string joined;
+      for (const std::string& text : PlayAsSent({stream.substr(0, a), stream.substr(a, b - a), stream.substr(b)})) {
+        joined += text;
+      }
+      ASSERT_EQ(joined, stream) << "cut at " << a << " and " << b;
+    }
+  }
+}
+
 TEST(LineAssembler, WhatWaitsAtTheEndIsTheLastLine) {
   LineAssembler assembler;
   Lines lines;

@@ -40,7 +40,7 @@ struct Mode {
 
 std::string IniOf(bool fullColour) {
   std::string ini = fullColour ? test::WithoutPlayRules(test::ShippedIni()) : test::DefaultIni();
-  return IniWith("Switches", "Logging", "1", IniWith("Display", "FollowWindow", "0", ini));
+  return test::WithLineLog(IniWith("Display", "FollowWindow", "0", ini));
 }
 
 class PausedLine : public ::testing::TestWithParam<Mode> {

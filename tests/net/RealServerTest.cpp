@@ -39,7 +39,7 @@ std::vector<std::string> TextsOfKind(const Session& session, std::string_view ki
 std::string BurstLine(int i) { return "Heavy " + std::to_string(i / 50) + " line " + std::to_string(i % 50) + " 0123456789abcdefghij"; }
 
 TEST(RealServer, ABurstArrivesWholeInTheTerminalTheLogAndTheTriggers) {
-  std::string ini = IniWith("Switches", "Logging", "1", DefaultIni());
+  std::string ini = test::WithLineLog(DefaultIni());
   ini = IniWith("Switches", "EchoSends", "0", ini);
   ini = IniWith("Switches", "EnableTriggers", "1", ini);
   ConnectedProgram connected("hi\r\n", ini);

@@ -32,7 +32,33 @@ std::string LoggingIni() { return IniWith("Switches", "Logging", "1", DefaultIni
 TEST(Receive, ReceivedTextBecomesWholeLines) {
   ConnectedProgram connected("abc\r\ndef\r\n", LoggingIni());
   EXPECT_EQ(connected.Lines(), (Lines{"abc", "def"}));
-  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\n");
+}
+
+// The log of old: a record for each receive, holding the lines it completed
+// as the game sent them, line ends included, with the blanks at its two ends
+// trimmed and a CR LF after it. A line is logged once it is whole, in the
+// record of the receive that ends it.
+TEST(Receive, TheLogOfOldHasARecordForEachReceiveOfWholeLines) {
+  ConnectedProgram connected("abc\r\ndef\r\n", LoggingIni());
+  std::string log = "abc\r\ndef\r\n\r\n";
+  EXPECT_EQ(connected.program.Read("log.txt"), log);
+  const struct {
+    const char* received;
+    const char* record;
+  } receives[] = {
+      {"  indented\r\nhalf a", "indented\r\n\r\n"},
+      {" line  \n\rlf cr\n\r", "half a line  \n\rlf cr\n\r\r\n"},
+      {"lone cr\r", "lone cr\r\r\n"},
+      {"\nits partner\r\n", "\nits partner\r\n\r\n"},
+  };
+  for (const auto& receive : receives) {
+    const int shown = connected.session->state.display.screenLast;
+    connected.server.Send(receive.received);
+    ASSERT_TRUE(connected.WaitForLines(shown + 1));
+    log += receive.record;
+    EXPECT_TRUE(test::PumpUntil([&] { return connected.program.Read("log.txt") == log; })) << receive.received;
+  }
+  EXPECT_EQ(connected.Lines(), (Lines{"abc", "def", "  indented", "half a line  ", "lf cr", "lone cr", "its partner"}));
 }
 
 // A game that has never marked a prompt: what waits without a line end is
@@ -44,15 +70,15 @@ TEST(Receive, AnUnmarkedPromptIsShownAndThenHandedOnOnceTheGameIsQuiet) {
     return test::PumpUntil([&] { return connected.program.Read("log.txt") == log; });
   };
   connected.server.Send("second\r\nprompt> ");
-  ASSERT_TRUE(logged("first\r\nsecond\r\nprompt> \r\n"));
+  ASSERT_TRUE(logged("first\r\n\r\nsecond\r\n\r\nprompt>\r\n"));
   EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> "}));
   // Its line end adds nothing; what follows it on the same line is a line of its own.
   connected.server.Send("\r\nnext\r\nHP: 9> ");
-  ASSERT_TRUE(logged("first\r\nsecond\r\nprompt> \r\nnext\r\nHP: 9> \r\n"));
+  ASSERT_TRUE(logged("first\r\n\r\nsecond\r\n\r\nprompt>\r\n\r\nnext\r\n\r\nHP: 9>\r\n"));
   connected.server.Send("you are hit\r\n");
   ASSERT_TRUE(connected.WaitForLines(6));
   EXPECT_EQ(connected.Lines(), (Lines{"first", "second", "prompt> ", "next", "HP: 9> ", "you are hit"}));
-  EXPECT_EQ(connected.program.Read("log.txt"), "first\r\nsecond\r\nprompt> \r\nnext\r\nHP: 9> \r\nyou are hit\r\n");
+  EXPECT_TRUE(logged("first\r\n\r\nsecond\r\n\r\nprompt>\r\n\r\nnext\r\n\r\nHP: 9>\r\nyou are hit\r\n\r\n"));
 }
 
 TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
@@ -62,7 +88,8 @@ TEST(Receive, AlternateCrEndsLinesAtCrAndDropsLf) {
   connected.server.Send("one\ntwo\r");
   ASSERT_TRUE(connected.WaitForLines(3));
   EXPECT_EQ(connected.Lines()[2], "onetwo") << "a lone LF disappears";
-  EXPECT_EQ(connected.program.Read("log.txt"), "abc\r\ndef\r\nonetwo\r\n");
+  EXPECT_TRUE(test::PumpUntil([&] { return connected.program.Read("log.txt") == "abc\r\ndef\r\n\r\nonetwo\r\n\r\n"; }))
+      << "the log of old has the line ends as they were rewritten";
 }
 
 TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
@@ -73,7 +100,8 @@ TEST(Receive, ABlankPromptIsNotShownButItsLineIs) {
   connected.server.Send("\r\n");
   ASSERT_TRUE(connected.WaitForLines(1));
   EXPECT_EQ(connected.Lines(), (Lines{"   "})) << "the game's blanks are its own";
-  EXPECT_EQ(connected.program.Read("log.txt"), "   \r\n");
+  EXPECT_TRUE(test::PumpUntil([&] { return connected.program.Read("log.txt") == "\r\n\r\n"; }))
+      << "the log of old trims them";
 }
 
 TEST(Receive, EveryLineOfABlockIsKept) {
@@ -202,7 +230,7 @@ TEST(Receive, HostileBytesKeepTheProgramRunning) {
 }
 
 TEST(Receive, ALineOfTheLongestLengthIsShownAndLoggedOnce) {
-  ConnectedProgram connected("hi\r\n", LoggingIni());
+  ConnectedProgram connected("hi\r\n", test::WithLineLog(DefaultIni()));
   const std::string longest(LineAssembler::kLongestLine, 'x');
   connected.server.Send(longest + "\r\nnext\r\n");
   ASSERT_TRUE(connected.WaitForLines(3));
@@ -248,7 +276,7 @@ TEST(Receive, TelnetCommandsNeverReachTheScreenAndAreRefused) {
   ConnectedProgram connected("\xff\xfb\x01\xff\xfd\x18Welcome\r\nHP: 45 \xff\xf9\r\n", LoggingIni());
   EXPECT_EQ(connected.Lines(), (Lines{"Welcome", "HP: 45 "})) << "GA shows the prompt at once";
   EXPECT_TRUE(connected.WaitForServer("\xff\xfe\x01\xff\xfc\x18"));
-  EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n");
+  EXPECT_EQ(connected.program.Read("log.txt"), "Welcome\r\nHP: 45 \r\n\r\n");
 }
 
 TEST(Receive, AReceiveOfTelnetCommandsAloneWritesNoLogRecord) {
@@ -261,7 +289,7 @@ TEST(Receive, AReceiveOfTelnetCommandsAloneWritesNoLogRecord) {
   test::PumpFor(100);
   connected.server.Send("\xfd\x18" "end\r\n");
   ASSERT_TRUE(connected.WaitForLines(2));
-  EXPECT_EQ(connected.program.Read("log.txt"), "hi\r\nend\r\n");
+  EXPECT_EQ(connected.program.Read("log.txt"), "hi\r\n\r\nend\r\n\r\n");
 }
 
 }  // namespace

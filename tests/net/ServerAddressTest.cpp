@@ -23,6 +23,8 @@ TEST(ServerAddress, TheFormsPlayersWrite) {
       {"[::1]:4000", "::1", 4000, false},
       {"[2001:db8::7]:23", "2001:db8::7", 23, false},
       {"[fe80::1%eth0]:4000", "fe80::1%eth0", 4000, false},
+      {"[fe80::1%2]:4000", "fe80::1%2", 4000, false},
+      {"[fe80::1%br-lan.7_x]:4000", "fe80::1%br-lan.7_x", 4000, false},
       {"tls://mud.example.org:4000", "mud.example.org", 4000, true},
       {"TLS://[::1]:6697", "::1", 6697, true},
       {"telnet://mud.example.org:23/", "mud.example.org", 23, false},
@@ -68,6 +70,16 @@ TEST(ServerAddress, AFormThatNamesNoServerSaysWhyInWords) {
       {"[::1]4000", "'[::1]4000' needs a ':' between the ']' and the port, as in [::1]:4000."},
       {"[::1:4000", "'[::1:4000' opens a '[' it does not close: write an IPv6 address as [2001:db8::7]:4000."},
       {"[mud.example.org]:4000", "'mud.example.org' in brackets is not an IPv6 address."},
+      // A zone is an interface, and an address ends at its own end.
+      {"[fe80::1%a b]:4000",
+       "'a b' after the '%' is not a network interface: write its name or number, as in [fe80::1%eth0]:4000."},
+      {"[::1%]:4000",
+       "'' after the '%' is not a network interface: write its name or number, as in [fe80::1%eth0]:4000."},
+      {"[fe80::1%averyveryverylong0]:4000",
+       "'averyveryverylong0' after the '%' is not a network interface: write its name or number, as in "
+       "[fe80::1%eth0]:4000."},
+      {"telnet://[::1%x://y]:4000",
+       "'x://y' after the '%' is not a network interface: write its name or number, as in [fe80::1%eth0]:4000."},
       {"mud example.org:4000",
        "'mud example.org' is not a host name: a host name holds only letters, digits, '-' and '.'."},
       {"mud\x01.org:4000",
@@ -83,6 +95,10 @@ TEST(ServerAddress, AFormThatNamesNoServerSaysWhyInWords) {
     EXPECT_FALSE(reading.address);
     EXPECT_EQ(reading.error, error);
   }
+  // A NUL inside the brackets would end the address early for the system.
+  const char nuls[] = "[::1\0\0]:4000";
+  const std::string withNuls(nuls, sizeof nuls - 1);
+  EXPECT_FALSE(ReadServerAddress(withNuls).address);
 }
 
 }  // namespace

@@ -322,7 +322,7 @@ std::string Compressed(const std::string& text) {
 }
 
 TEST(TelnetSession, ABurstThroughCompressionArrivesWholeAndPlainTextAfterIt) {
-  Game game(IAC + WILL + kMccp + "hi\r\n", IniWith("Switches", "Logging", "1", NegotiatingIni()));
+  Game game(IAC + WILL + kMccp + "hi\r\n", test::WithLineLog(NegotiatingIni()));
   ASSERT_TRUE(game.Heard(IAC + DO + kMccp));
   std::string burst;
   for (int line = 1; line <= 5000; ++line) burst += "Line " + std::to_string(line) + " of the burst\r\n";
@@ -334,7 +334,7 @@ TEST(TelnetSession, ABurstThroughCompressionArrivesWholeAndPlainTextAfterIt) {
 // Under a thousand bytes that inflate to hundreds of thousands of lines: the
 // window gets its events between steps, and every line still arrives.
 TEST(TelnetSession, ACompressionBombLetsTheWindowRunBetweenSteps) {
-  Game game(IAC + WILL + kMccp + "hi\r\n", IniWith("Switches", "Logging", "1", NegotiatingIni()));
+  Game game(IAC + WILL + kMccp + "hi\r\n", test::WithLineLog(NegotiatingIni()));
   ASSERT_TRUE(game.Heard(IAC + DO + kMccp));
   std::string bomb;
   for (int line = 0; line < 450000; ++line) bomb += "x\n";

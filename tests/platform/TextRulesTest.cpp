@@ -126,7 +126,7 @@ std::size_t FindInUpperPlaceByPlace(std::string_view text, std::string_view need
 TEST(LetterCase, FindInUpperFindsWhatTryingEveryPlaceFound) {
   // Few letters in both cases, accents, and bytes whose case never changes,
   // so that near-misses, overlaps and repeats are common.
-  const std::string alphabet = "hHpP: \xe9\xc9\xff\xdf\xd7\xf7a1";
+  const std::string alphabet = "hHpP: \xe9\xc9\xff\xdf\xd7\xf7" "a1";
   std::mt19937 random(5);
   auto pick = [&](std::size_t length) {
     std::string text;

@@ -58,6 +58,24 @@ TEST_F(ProfileFileTest, ReadsValuesAsTheStoreExpects) {
   EXPECT_EQ(Get("Nowhere", "x"), "No default");
 }
 
+// What only its first saying counts for, so that the player can be told.
+TEST_F(ProfileFileTest, TellsWhatAFileSaysAgainAndWhere) {
+  using Repeat = profile::ProfileFiles::Repeat;
+  Write("[Mud]\r\n"          // 1
+        "Port=4000\r\n"      // 2
+        " port = 23\r\n"     // 3: the key again, in another case
+        "; Port=1\r\n"       // 4: a comment says nothing
+        "[Triggers]\n"       // 5
+        "WatchFile=1\n"      // 6
+        "[ mud ]\r"          // 7: the section again
+        "Port=5\r"           // 8: under it, read never, said once
+        "[triggers]\r\n"     // 9
+        "KeepCase=1\r\n");   // 10
+  EXPECT_EQ(profiles.Repeats(file), (std::vector<Repeat>{{"Mud", "port", 3}, {"mud", "", 7}, {"triggers", "", 9}}));
+  Write("[Mud]\nPort=4000\n[Triggers]\nKeepCase=1\n");
+  EXPECT_EQ(profiles.Repeats(file), std::vector<Repeat>{});
+}
+
 TEST_F(ProfileFileTest, CutsLongValuesToTheBuffer) {
   Write("[A]\nlong=" + std::string(300, 'v') + "\n");
   EXPECT_EQ(Get("A", "long"), std::string(254, 'v'));

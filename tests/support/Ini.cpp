@@ -47,6 +47,10 @@ std::string IniWith(const std::string& section, const std::string& key, const ch
   return text;
 }
 
+std::string WithLineLog(std::string ini) {
+  return IniWith("Switches", "Logging", "1", IniWith("Logging", "Format", "Plain", std::move(ini)));
+}
+
 void AgeFile(const std::string& path) {
   const struct timespec longAgo[2] = {{1577836800, 0}, {1577836800, 0}};  // 2020-01-01
   ::utimensat(AT_FDCWD, path.c_str(), longAgo, 0);

@@ -62,7 +62,7 @@ TEST_P(Terminals, HoldAndShowTheSameLines) {
     const char* name;
     std::vector<Step> steps;
     Lines held;
-    Lines rows;  // empty: the same as held
+    Lines rows = {};  // empty: the same as held
   } cases[] = {
       {"game lines", {Print("a"), Print("b"), Print("c")}, {"a", "b", "c"}},
       {"the program's own lines, each kind",

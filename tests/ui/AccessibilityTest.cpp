@@ -49,8 +49,8 @@ class CaughtEvents {
     QAccessible::Event type;
     QObject* object;
     int position = -1;
-    QString text;
-    QAccessible::State changed;
+    QString text = {};
+    QAccessible::State changed = {};
   };
 
   CaughtEvents() {
