@@ -1,6 +1,7 @@
 #include "ui/dialogs/ConnectBox.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,11 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
   server->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   for (const std::string& each : recent) server->addItem(ToQt(each));
   server->setEditText(ToQt(offered));
+  // The recent servers are offered in a list under the field as it is
+  // typed, never written into it: an inline completion stands selected
+  // after the cursor, and Enter would take it for what the player meant
+  // (the offered server, or one that is the start of another's name).
+  server->completer()->setCompletionMode(QCompleter::PopupCompletion);
   server->lineEdit()->selectAll();
   server->setAccessibleName("Server (host:port)");
   label->setBuddy(server);
