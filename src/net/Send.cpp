@@ -13,6 +13,7 @@
 #include "net/Reconnect.h"
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
+#include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "terminal/Caption.h"
@@ -272,6 +273,9 @@ void Disconnect(Session& session) {
     sockets.closesocket(socket16);
     sockets.WSACleanup();
   }
+  // Written here rather than left to the exit handlers, so that every way
+  // of ending writes them, a test's included.
+  session.profileFiles->Flush();
   if (session.state.connection.linkDeadRequested) {
     session.desktop.MessageBox("Going LinkDead at Request of User", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);
