@@ -1,6 +1,7 @@
 #include "net/Connect.h"
 
 #include <QObject>
+#include <algorithm>
 #include <optional>
 
 #include "app/Session.h"
@@ -213,41 +214,94 @@ class SettingsPins : public CertificatePins {
   Session& session_;
 };
 
-// The saved server as the player would write it: [Mud] Mudname and Port,
-// encrypted with [Mud] TLS=1.
+// The saved server, [Mud] Mudname and Port, encrypted with [Mud] TLS=1.
+std::optional<ServerAddress> SavedServerAddress(Session& session) {
+  std::string host = Trim(ReadSetting(session, key::kMudName));
+  if (IsNoDefault(host) || host.empty()) return std::nullopt;
+  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session, key::kMudPort)), 1, 65535);
+  if (!port) return std::nullopt;
+  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session, key::kMudTls), false)};
+}
+
+// The saved server as the player would write it.
 std::string SavedServer(Session& session) {
+  if (std::optional<ServerAddress> saved = SavedServerAddress(session)) return saved->Text();
   std::string host = Trim(ReadSetting(session, key::kMudName));
   std::string port = Trim(ReadSetting(session, key::kMudPort));
   if (IsNoDefault(host) || host.empty()) return std::string();
-  if (std::optional<long> number = WholeNumberFrom(port, 1, 65535)) {
-    ServerAddress saved{host, static_cast<std::uint16_t>(*number),
-                        ReadTruth(ReadSetting(session, key::kMudTls), false)};
-    return saved.Text();
-  }
   return host + ":" + (IsNoDefault(port) ? std::string() : port);
+}
+
+// One game however it is written: host names are the same in any case, and
+// whether it is encrypted is no part of which game it is.
+bool SameServer(const ServerAddress& one, const ServerAddress& other) {
+  return one.port == other.port && EqualsNoCase(one.host, other.host);
+}
+
+// Whether the player has played the server encrypted: it is the saved
+// server with [Mud] TLS=1, a recent server written with tls://, or one
+// whose certificate the player accepted.
+bool KnownEncrypted(Session& session, const ServerAddress& server) {
+  std::optional<ServerAddress> saved = SavedServerAddress(session);
+  if (saved && saved->tls && SameServer(*saved, server)) return true;
+  for (const std::string& each : RecentServers(session)) {
+    ServerAddressReading reading = ReadServerAddress(each);
+    if (reading.address && reading.address->tls && SameServer(*reading.address, server)) return true;
+  }
+  return SettingsPins(session).Find(PinKey(server)).has_value();
+}
+
+// A server once played encrypted is encrypted however it is written now
+// (the command line, the boxes of old, a plain host:port in the server
+// box), so that its password never goes out in clear.
+ServerAddress AsPlayedBefore(Session& session, ServerAddress server) {
+  if (!server.tls && KnownEncrypted(session, server)) server.tls = true;
+  return server;
+}
+
+// The recent list with `first` at its head, in order, and each server once.
+void WriteRecentServers(Session& session, const std::vector<ServerAddress>& first) {
+  std::vector<ServerAddress> recent;
+  auto listed = [&recent](const ServerAddress& server) {
+    return std::any_of(recent.begin(), recent.end(),
+                       [&server](const ServerAddress& each) { return SameServer(each, server); });
+  };
+  for (const ServerAddress& server : first) {
+    if (!listed(server)) recent.push_back(server);
+  }
+  for (const std::string& each : RecentServers(session)) {
+    ServerAddressReading reading = ReadServerAddress(each);
+    if (!reading.address || listed(*reading.address)) continue;
+    if (static_cast<int>(recent.size()) < kRecentServers) recent.push_back(*reading.address);
+  }
+  for (int slot = 1; slot <= kRecentServers; ++slot) {
+    std::string name = key::kRecentPrefix + Decimal(slot);
+    if (slot <= static_cast<int>(recent.size())) {
+      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
+    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
+      WriteSetting(session, section::kConnection, name, "");
+    }
+  }
+}
+
+// [Mud] is to name another server than an encrypted one it names: [Mud] TLS
+// belongs to that one, so it stays known as encrypted in the recent list.
+std::optional<ServerAddress> EncryptedServerLeavingMud(Session& session, const ServerAddress& next) {
+  std::optional<ServerAddress> saved = SavedServerAddress(session);
+  if (!saved || !saved->tls || SameServer(*saved, next)) return std::nullopt;
+  return saved;
 }
 
 // The server the player has connected to goes first in the recent list,
 // once, and into [Mud] as the one offered next time.
 void RememberServer(Session& session, const ServerAddress& server) {
   HeldSettings held(session);
+  std::vector<ServerAddress> recent{server};
+  if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, server)) recent.push_back(*kept);
   WriteSetting(session, key::kMudName, server.host);
   WriteSetting(session, key::kMudPort, Decimal(server.port));
   WriteSetting(session, key::kMudTls.key, server.tls ? "1" : "0");
-  std::vector<std::string> recent{server.Text()};
-  for (const std::string& each : RecentServers(session)) {
-    ServerAddressReading reading = ReadServerAddress(each);
-    if (reading.address && *reading.address == server) continue;
-    if (static_cast<int>(recent.size()) < kRecentServers) recent.push_back(each);
-  }
-  for (int slot = 1; slot <= kRecentServers; ++slot) {
-    std::string name = key::kRecentPrefix + Decimal(slot);
-    if (slot <= static_cast<int>(recent.size())) {
-      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)]);
-    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
-      WriteSetting(session, section::kConnection, name, "");
-    }
-  }
+  WriteRecentServers(session, recent);
 }
 
 // Asks until the box names a server; nothing when the player cancels.
@@ -386,7 +440,7 @@ void ConnectWithServerBox(Session& session, bool atStartUp) {
   // Cancelled: everything stays as it was, a connection that is open included.
   if (!server) return;
   StopReconnecting(session);
-  Dial(session, *server);
+  Dial(session, AsPlayedBefore(session, *server));
 }
 
 }  // namespace
@@ -414,7 +468,7 @@ void ConnectAgain(Session& session) {
     // Nothing to connect again to: File > Connect asks.
     return ConnectWithServerBox(session, false);
   }
-  Dial(session, *reading.address);
+  Dial(session, AsPlayedBefore(session, *reading.address));
 }
 
 bool StopConnecting(Session& session) {
@@ -455,6 +509,12 @@ void ConnectCommand(Session& session) {
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
   StopReconnecting(session);
+  // The sockets of old cannot encrypt: a game played encrypted is dialled
+  // as the server box dials it, with the same rule for a failure.
+  if (ServerAddress chosen{Trim(server->address), server->portNumber, false}; KnownEncrypted(session, chosen)) {
+    chosen.tls = true;
+    return Dial(session, chosen);
+  }
   CloseConnection(session);
   ForgetLastConnection(session);
 
@@ -519,8 +579,16 @@ void ConnectCommand(Session& session) {
   SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
-  WriteSetting(session, key::kMudName, state.connection.mudAddress);
-  WriteSetting(session, key::kMudPort, state.connection.mudPort);
+  {
+    HeldSettings held(session);
+    const ServerAddress made{state.connection.mudAddress, server->portNumber, false};
+    if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, made)) {
+      WriteRecentServers(session, {*kept});
+      WriteSetting(session, key::kMudTls.key, "0");
+    }
+    WriteSetting(session, key::kMudName, state.connection.mudAddress);
+    WriteSetting(session, key::kMudPort, state.connection.mudPort);
+  }
 
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();

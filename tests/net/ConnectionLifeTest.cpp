@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <Qt>
+#include <deque>
 #include <fstream>
 
 #include "app/Session.h"
@@ -129,7 +130,8 @@ TEST(ServerBox, OffersTheSavedServerAndTheRecentOnesNewestFirstAndKeepsTen) {
   std::vector<std::string> now = RecentServers(session);
   ASSERT_EQ(now.size(), 10u) << "the oldest went";
   EXPECT_EQ(now[0], here);
-  EXPECT_EQ(now[9], recent[8]);
+  EXPECT_EQ(now[1], "tls://mud.example.org:4000") << "[Mud] names another now: kept as played, encrypted";
+  EXPECT_EQ(now[9], recent[7]);
 
   // One that is there already moves to the front, once.
   program.desktop.inputAnswers = {here};
@@ -354,6 +356,57 @@ TEST_F(EncryptedGame, TheSavedServerIsEncryptedWithMudTls) {
   EXPECT_EQ(program->desktop.inputs[0].offered, Tls());
   ASSERT_TRUE(WaitConnected(session));
   EXPECT_TRUE(session.state.connection.encrypted);
+}
+
+// A game the player has played encrypted is never connected in clear: not
+// by the boxes of old, nor written as a plain host:port once a start with
+// another server on the command line has taken [Mud] over.
+TEST_F(EncryptedGame, AServerPlayedEncryptedIsEncryptedHoweverItIsReached) {
+  const std::string tlsPort = Port(game.Port());
+  auto savedEncrypted = [&](std::string ini) {
+    ini = IniWith("Mud", "Mudname", "127.0.0.1", ini);
+    ini = IniWith("Mud", "Port", tlsPort.c_str(), ini);
+    return IniWith("Mud", "TLS", "1", ini);
+  };
+  auto sendsThePasswordEncrypted = [&](Session& session) {
+    ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
+    EXPECT_TRUE(session.state.connection.encrypted);
+    SendToMud(session, "secretpassword");
+    EXPECT_TRUE(PumpUntil([&] { return game.Received().find("secretpassword\r\n") != std::string::npos; }));
+  };
+  {
+    SCOPED_TRACE("File > Connect with the boxes of old offers the saved server");
+    Session& session = Play("", savedEncrypted(test::DefaultIni()));
+    ConnectCommand(session);
+    ASSERT_EQ(program->desktop.inputs.size(), 2u);
+    EXPECT_EQ(program->desktop.inputs[0].offered, "127.0.0.1");
+    sendsThePasswordEncrypted(session);
+  }
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::deque<std::string> typed;  // the encrypted game, written plain
+  };
+  const Case cases[] = {
+      {"the boxes of old", test::DefaultIni(), {"127.0.0.1", tlsPort}},
+      {"the server box", ConnectionIni(), {"127.0.0.1:" + tlsPort}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    LoopbackServer plain;
+    plain.SetGreeting("plain\r\n");
+    Session& session = Play(plain.Address(), savedEncrypted(each.ini));
+    ASSERT_TRUE(WaitConnected(session));
+    EXPECT_FALSE(session.state.connection.encrypted) << "a plain game is played plain";
+    EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(plain.Port()));
+    EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
+
+    // Another evening, with the kelda.ini that start left.
+    Session& later = Play("", program->Ini());
+    program->desktop.inputAnswers = each.typed;
+    ConnectCommand(later);
+    sendsThePasswordEncrypted(later);
+  }
 }
 
 TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
