@@ -47,7 +47,8 @@ struct ConnectionState {
   bool dialing = false;     // a look-up, connect or encryption is under way
   bool encrypted = false;   // the connection is encrypted
   bool quitTyped = false;   // QUIT went to the game on this connection
-  std::string lastServer;   // the server last dialled, as the player writes it
+  std::string lastServer;   // the last server a connection was made to, as the player writes it
+  bool connectFailed = false;  // the last connect, to mudAddress, could not be made
   bool reconnecting = false;  // connecting again after the game dropped us
   int reconnectTries = 0;     // tries since the game dropped us
 };

@@ -324,13 +324,22 @@ std::string ServerCaption(const ConnectionState& connection) {
 
 void Dialled(Session& session, const ServerAddress& server, DialResult result);
 
+// The captions name the server being connected to from now on, and the one
+// that could not be, until another connect.
+void NameServer(ConnectionState& connection, const ServerAddress& server) {
+  // A bracketed IPv6 address, so that the port after it reads one way.
+  connection.mudAddress = server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
+  connection.mudPort = Decimal(server.port);
+  connection.connectFailed = false;
+}
+
 // Dials the server; the window stays live meanwhile, and Escape stops it.
 void Dial(Session& session, const ServerAddress& server) {
   SharedState& state = session.state;
   CloseConnection(session);
   ForgetLastConnection(session);
   state.connection.dialing = true;
-  state.connection.lastServer = server.Text();
+  NameServer(state.connection, server);
   const std::string name = server.HostPort();
   session.dialer->Start(
       server, [&session, server](DialResult result) { Dialled(session, server, std::move(result)); },
@@ -346,11 +355,19 @@ void Dial(Session& session, const ServerAddress& server) {
       });
 }
 
+// The connect to the server the captions name did not succeed.
+void ShowNotConnected(Session& session) {
+  ConnectionState& connection = session.state.connection;
+  connection.connectFailed = true;
+  ShowServerCaption(session);
+  session.view->ShowMainCaption(connection.mudAddress + ":" + connection.mudPort + " - not connected");
+}
+
 // Not connected. Before any connection has been made, that ends the program
 // unless the settings keep it open.
 void NotConnected(Session& session, const std::string& why) {
   SharedState& state = session.state;
-  SetCaption(session, "Not connected.");
+  ShowNotConnected(session);
   if (!StaysOpen(session) && !state.connection.connectionMade) {
     Message(session, why);
     Disconnect(session);
@@ -393,9 +410,8 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.connected = true;
   state.connection.connectionMade = true;
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
-  // A bracketed IPv6 address, so that the port after it reads one way.
-  state.connection.mudAddress = server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
-  state.connection.mudPort = Decimal(server.port);
+  NameServer(state.connection, server);
+  state.connection.lastServer = server.Text();
   state.connection.reconnecting = false;
   state.connection.reconnectTries = 0;
   SetCaption(session, ServerCaption(state.connection));
@@ -415,7 +431,7 @@ void Dialled(Session& session, const ServerAddress& server, DialResult result) {
   if (!result.stream) return NotConnected(session, result.failure);
   if (result.certificate && !Trusted(session, server, *result.certificate)) {
     result.stream.reset();
-    SetCaption(session, "Not connected.");
+    ShowNotConnected(session);
     if (session.state.connection.reconnecting) StopReconnecting(session);
     return;
   }
@@ -477,7 +493,7 @@ bool StopConnecting(Session& session) {
     session.dialer->Cancel();
     state.connection.dialing = false;
     StopReconnecting(session);
-    SetCaption(session, "Not connected.");
+    ShowNotConnected(session);
     PrintToScreen(session, "Connecting stopped.", kKelda);
     return true;
   }

@@ -20,6 +20,7 @@
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
+#include "terminal/Caption.h"
 #include "support/Ini.h"
 #include "support/LoopbackPorts.h"
 #include "support/LoopbackServer.h"
@@ -184,7 +185,7 @@ TEST(StayOpen, EachFailureIsToldInWordsWithTheServersNameAndTheProgramStays) {
     EXPECT_TRUE(ShowsLine(*session, each.words)) << AllShown(*session);
     EXPECT_TRUE(program.desktop.messages.empty()) << "told in the terminal, not in a box";
     EXPECT_FALSE(session->state.connection.connected);
-    EXPECT_EQ(session->state.display.caption, "Not connected.");
+    EXPECT_EQ(session->state.display.caption, "Not connected to " + each.server + ".");
     EXPECT_EQ(AllShown(*session).find("100"), std::string::npos) << "no error number of another system";
   }
 }
@@ -305,6 +306,33 @@ TEST(Reconnect, EscapeStopsTheWaitAndFileReconnectConnectsAtOnce) {
   ReconnectCommand(session);
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }));
   EXPECT_TRUE(program.desktop.inputs.empty()) << "no box: the last server";
+}
+
+TEST(Reconnect, AfterAFailedConnectToAnotherServerGoesToTheLastOneMadeAndTheCaptionsNameTheFailedOne) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  test::RefusingPort refusing;
+  const std::string other = "127.0.0.1:" + Port(refusing.Port());
+  CoreProgram program(ConnectionIni());
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+
+  program.desktop.inputAnswers = {other};
+  program.desktop.messageAnswers = {MessageAnswer::Yes};  // close the connection there is
+  ConnectCommand(session);
+  ASSERT_TRUE(WaitDialled(session));
+  ASSERT_TRUE(ShowsLine(session, "Could not connect to " + other + ": the connection was refused."))
+      << AllShown(session);
+  EXPECT_EQ(session.state.display.caption, "Not connected to " + other + ".");
+  EXPECT_EQ(program.view.mainCaption, other + " - not connected");
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), other + " - not connected");
+
+  ReconnectCommand(session);
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }))
+      << AllShown(session);
+  EXPECT_EQ(ShownTerminalCaption(session), server.Address() + " - connected");
+  EXPECT_EQ(program.desktop.inputs.size(), 1u) << "no box: the last server a connection was made to";
 }
 
 // An encrypted game on this machine, with the test's own authority in
