@@ -417,6 +417,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   SetCaption(session, ServerCaption(state.connection));
   session.view->ShowMainCaption(ServerCaption(state.connection));
   RememberServer(session, server);
+  PrintToScreen(session, "Connected to " + ServerCaption(state.connection) + ".", kKelda);
 
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();

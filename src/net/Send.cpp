@@ -218,40 +218,46 @@ void SayNotSent(Session& session, std::string_view text) {
 
 namespace {
 
+// The connection has ended; `notice` says how, as a sentence without its
+// full stop. One line tells it with what follows: a try to connect again,
+// or the way to connect.
 void EndConnection(Session& session, std::string_view notice) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kKelda);
+  const int wait = ReconnectAfterDrop(session);
+  PrintToScreen(session,
+                std::string(notice) + (wait > 0 ? "; connecting again in " + Decimal(wait) + " s (Escape stops it)."
+                                                : ". File > Connect connects again."),
+                kKelda);
   ShowServerCaption(session);
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
-  ReconnectLater(session);
 }
 
 }  // namespace
 
-void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection."); }
+void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection"); }
 
 void ConnectionFailed(Session& session) {
   if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {
     const ConnectionState& connection = session.state.connection;
     return EndConnection(session, "The connection to " + connection.mudAddress + ":" + connection.mudPort +
-                                      " failed (" + session.winsock->LastFailure() + ") and is closed.");
+                                      " failed (" + session.winsock->LastFailure() + ") and is closed");
   }
-  EndConnection(session, "The connection failed and is closed.");
+  EndConnection(session, "The connection failed and is closed");
 }
 
 void ConnectionStalled(Session& session) {
   EndConnection(session, "The game has read nothing of what was sent for " +
                              Decimal(session.output->StallLimitMs() / 1000) +
-                             " seconds, so it is taken for gone and the connection is closed.");
+                             " seconds, so it is taken for gone and the connection is closed");
 }
 
 namespace {
 
 void ConnectionOverflowed(Session& session) {
   EndConnection(session, "The game has stopped reading: more than " + Decimal(OutputQueue::kLimitBytes >> 20) +
-                             " MB waits to go out, so the connection is closed.");
+                             " MB waits to go out, so the connection is closed");
 }
 
 }  // namespace

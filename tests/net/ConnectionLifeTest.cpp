@@ -95,6 +95,7 @@ TEST(ServerBox, TheCommandLineNamesTheServerAsPlayersWriteItAndItIsRemembered) {
   EXPECT_TRUE(session.state.connection.dialing) << "the window is live while the name is looked up";
   ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
   ASSERT_TRUE(PumpUntil([&] { return ShowsLine(session, "Hello there"); })) << AllShown(session);
+  EXPECT_TRUE(ShowsLine(session, "Connected to localhost:" + Port(server.Port()) + ".")) << AllShown(session);
   EXPECT_TRUE(program.desktop.inputs.empty());
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_EQ(program.view.mainCaption, "localhost:" + Port(server.Port()));
@@ -270,14 +271,18 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   ASSERT_TRUE(WaitConnected(session));
   session.state.connection.echoSends = false;
 
-  // The game drops the player: connected again after a second, told.
+  // The game drops the player: connected again after a second, each step
+  // told in one line.
   server.Send("half a li");
   server.CloseClient();
-  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }, 15000))
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && ShowsLine(session, "Welcome"); }, 15000))
       << AllShown(session);
-  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " in 1 s (Escape stops it)."))
+  std::vector<std::string> shown = Shown(session);
+  shown.erase(shown.begin(), std::find(shown.begin(), shown.end(), "half a li") + 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"The game closed the connection; connecting again in 1 s (Escape stops it).",
+                                             "Connecting again to " + server.Address() + " (try 1).",
+                                             "Connected to " + server.Address() + ".", "Welcome"}))
       << AllShown(session);
-  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " (try 1)."));
   EXPECT_TRUE(session.lineAssembler->Waiting().empty()) << "nothing of the old connection is left";
   EXPECT_FALSE(session.state.connection.reconnecting);
 
@@ -364,6 +369,7 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionSaysItIsEncrypted) {
   EXPECT_TRUE(program->desktop.messages.empty()) << "a certificate that passes asks nothing";
   EXPECT_TRUE(session.state.connection.encrypted);
   EXPECT_EQ(program->view.mainCaption, Server() + " (encrypted)");
+  EXPECT_TRUE(ShowsLine(session, "Connected to " + Server() + " (encrypted)."));
   EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
