@@ -4,6 +4,7 @@
 // not set yet count as false.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ struct ConnectionState {
   bool connectFailed = false;  // the last connect, to mudAddress, could not be made
   bool reconnecting = false;  // connecting again after the game dropped us
   int reconnectTries = 0;     // tries since the game dropped us
+  // When the connection was made, on the steady clock; one that ends
+  // sooner than shortConnectionMs after is a failed try.
+  std::chrono::steady_clock::time_point madeAt;
+  int shortConnectionMs = 30000;
 };
 
 // Telnet as today's games speak it, for the one connection: how the game

@@ -412,8 +412,10 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
   NameServer(state.connection, server);
   state.connection.lastServer = server.Text();
+  // The tries are counted on until the connection has lasted: a game that
+  // takes a connection and drops it at once is tried ever more slowly.
   state.connection.reconnecting = false;
-  state.connection.reconnectTries = 0;
+  state.connection.madeAt = std::chrono::steady_clock::now();
   SetCaption(session, ServerCaption(state.connection));
   session.view->ShowMainCaption(ServerCaption(state.connection));
   RememberServer(session, server);

@@ -64,7 +64,12 @@ void ReconnectLater(Session& session) {
   }
 }
 
-int ReconnectAfterDrop(Session& session) { return WaitToReconnect(session); }
+int ReconnectAfterDrop(Session& session) {
+  ConnectionState& connection = session.state.connection;
+  const auto lasted = std::chrono::steady_clock::now() - connection.madeAt;
+  if (lasted >= std::chrono::milliseconds(connection.shortConnectionMs)) connection.reconnectTries = 0;
+  return WaitToReconnect(session);
+}
 
 void ReconnectNow(Session& session) {
   ConnectionState& connection = session.state.connection;

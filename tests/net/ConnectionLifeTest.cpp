@@ -296,6 +296,43 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   EXPECT_FALSE(session.state.connection.reconnecting);
 }
 
+// A game that takes the connection and drops it at once is tried ever more
+// slowly; one that kept the player for a while starts the waits afresh.
+TEST(Reconnect, AConnectionThatEndsSoonAfterItWasMadeIsAFailedTry) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  CoreProgram program(ConnectionIni("1"));
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+  auto dropped = [&](int connections) {
+    server.CloseClient();
+    return PumpUntil([&] { return session.state.connection.reconnecting; }) && server.Connections() == connections;
+  };
+  auto tryNow = [&](int connections) {
+    // The timer's wait, without waiting it.
+    session.ReconnectTimer->stop();
+    ReconnectNow(session);
+    return PumpUntil([&] { return server.Connections() == connections && session.state.connection.connected; });
+  };
+  auto told = [&](int seconds) {
+    return ShowsLine(session, "The game closed the connection; connecting again in " + std::to_string(seconds) +
+                                  " s (Escape stops it).");
+  };
+  for (int wait : {1, 2, 4}) {
+    SCOPED_TRACE(wait);
+    const int connections = server.Connections();
+    ASSERT_TRUE(dropped(connections)) << AllShown(session);
+    EXPECT_TRUE(told(wait)) << AllShown(session);
+    ASSERT_TRUE(tryNow(connections + 1)) << AllShown(session);
+  }
+  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " (try 3)."));
+
+  session.state.connection.shortConnectionMs = 50;
+  PumpFor(100);
+  ASSERT_TRUE(dropped(server.Connections()));
+  EXPECT_EQ(Shown(session).back(), "The game closed the connection; connecting again in 1 s (Escape stops it).");
+}
+
 TEST(Reconnect, EscapeStopsTheWaitAndFileReconnectConnectsAtOnce) {
   LoopbackServer server;
   server.SetGreeting("Welcome\r\n");
