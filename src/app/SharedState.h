@@ -56,6 +56,10 @@ struct ConnectionState {
   // sooner than shortConnectionMs after is a failed try.
   std::chrono::steady_clock::time_point madeAt;
   int shortConnectionMs = 30000;
+  // One more each time a connection is made and each time one ends: a
+  // replay or a pause that outlives the connection it began under stops,
+  // so that nothing of it goes into another.
+  std::uint64_t generation = 0;
 };
 
 // Telnet as today's games speak it, for the one connection: how the game

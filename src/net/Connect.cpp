@@ -409,6 +409,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.mudSocket = sockets.Adopt(std::move(stream));
   state.connection.connected = true;
   state.connection.connectionMade = true;
+  ++state.connection.generation;
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
   NameServer(state.connection, server);
   state.connection.lastServer = server.Text();
@@ -595,6 +596,7 @@ void ConnectCommand(Session& session) {
   }
 
   state.connection.connectionMade = true;
+  ++state.connection.generation;
   SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);

@@ -59,6 +59,7 @@ void StopConnection(Session& session) {
   SharedState& state = session.state;
   session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
+  ++state.connection.generation;
   session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
@@ -214,6 +215,10 @@ void SayNotSent(Session& session, std::string_view text) {
   std::string_view command = text;
   while (!command.empty() && (command.back() == CR || command.back() == LF)) command.remove_suffix(1);
   PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKelda);
+}
+
+std::string ConnectionChange(const Session& session) {
+  return session.state.connection.connected ? "a new connection has been made" : "the connection has ended";
 }
 
 namespace {

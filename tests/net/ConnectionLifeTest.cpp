@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <Qt>
 #include <deque>
 #include <fstream>
@@ -375,6 +376,45 @@ TEST(Reconnect, AfterAFailedConnectToAnotherServerGoesToTheLastOneMadeAndTheCapt
       << AllShown(session);
   EXPECT_EQ(ShownTerminalCaption(session), server.Address() + " - connected");
   EXPECT_EQ(program.desktop.inputs.size(), 1u) << "no box: the last server a connection was made to";
+}
+
+// A file of commands, a pause in it, the rest of the line that read it and a
+// pause typed meanwhile all belong to the connection they began under: the
+// game drops it during the pause, and none of them reaches the next one,
+// where the game would read them as a login name.
+TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  CoreProgram program(IniWith("Replay", "AnyLineEnd", "1", ConnectionIni("1")));
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+  program.desktop.reallySleep = true;
+  program.Write("login.txt", "say one\r\n#pause 5\r\nsay two\r\n");
+  auto type = [&](const std::string& line) {
+    program.view.commandLine = line;
+    SubmitCommandLine(session);
+  };
+  QTimer::singleShot(100, [&] { type("#pause 1;say held"); });
+  QTimer::singleShot(200, [&] { server.CloseClient(); });
+  QElapsedTimer waited;
+  waited.start();
+  type("#read login.txt;say after");
+  EXPECT_LT(waited.elapsed(), 2000) << "the pause stopped with its connection";
+  EXPECT_TRUE(ShowsLine(session, "Pausing for 1 seconds after the pause under way")) << AllShown(session);
+  EXPECT_TRUE(ShowsLine(session, "Pause stopped: the connection has ended, and nothing after the pause is run."));
+  EXPECT_TRUE(ShowsLine(session, "File login.txt stopped: the connection has ended."));
+
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }))
+      << AllShown(session);
+  EXPECT_TRUE(PumpUntil([&] {
+    return ShowsLine(session, "A pause held behind another is not run, nor what came after it: the connection has ended.");
+  })) << AllShown(session);
+  PumpFor(1200);
+  EXPECT_EQ(server.Received(), "") << "nothing of the old connection goes into the new one";
+
+  // A pause on the new connection waits its time and what follows it runs.
+  type("#pause 0.1;say later");
+  ASSERT_TRUE(PumpUntil([&] { return server.Received() == "say later\r\n"; })) << server.Received();
 }
 
 // An encrypted game on this machine, with the test's own authority in
