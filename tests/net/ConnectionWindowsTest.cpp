@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -57,14 +59,20 @@ TEST(ConnectBox, TheFirstEnterConnectsToTheServerOfferedOrTyped) {
     EXPECT_EQ(box.result(), QDialog::Accepted);
     EXPECT_EQ(box.Server(), "127.0.0.1:5001");
   }
-  {
+  // Typed, with the recent server it begins offered under the field: Enter
+  // takes what was typed, or the offer once the player has gone down to it.
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down);
     ConnectBox box(nullptr, "", recent);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::keyClicks(box.server->lineEdit(), "127.0.0.1:5001");
-    QTest::keyClick(box.server->lineEdit(), Qt::Key_Return);
+    QAbstractItemView* offers = box.server->completer()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    if (down) QTest::keyClick(offers, Qt::Key_Down);
+    QTest::keyClick(offers, Qt::Key_Return);
     EXPECT_EQ(box.result(), QDialog::Accepted);
-    EXPECT_EQ(box.Server(), "127.0.0.1:5001");
+    EXPECT_EQ(box.Server(), down ? "127.0.0.1:50011" : "127.0.0.1:5001");
   }
 }
 
