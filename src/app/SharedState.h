@@ -4,6 +4,7 @@
 // not set yet count as false.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,9 +51,18 @@ struct ConnectionState {
   bool dialing = false;     // a look-up, connect or encryption is under way
   bool encrypted = false;   // the connection is encrypted
   bool quitTyped = false;   // QUIT went to the game on this connection
-  std::string lastServer;   // the server last dialled, as the player writes it
+  std::string lastServer;   // the last server a connection was made to, as the player writes it
+  bool connectFailed = false;  // the last connect, to mudAddress, could not be made
   bool reconnecting = false;  // connecting again after the game dropped us
   int reconnectTries = 0;     // tries since the game dropped us
+  // When the connection was made, on the steady clock; one that ends
+  // sooner than shortConnectionMs after is a failed try.
+  std::chrono::steady_clock::time_point madeAt;
+  int shortConnectionMs = 30000;
+  // One more each time a connection is made and each time one ends: a
+  // replay or a pause that outlives the connection it began under stops,
+  // so that nothing of it goes into another.
+  std::uint64_t generation = 0;
 };
 
 // Telnet as today's games speak it, for the one connection: what the game

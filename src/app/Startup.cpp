@@ -127,8 +127,10 @@ void QuitCommand(Session& session) {
   MessageAnswer answer = session.desktop.MessageBox("Are you sure you want to leave?",
                                                     "Disconnect from Mud and Quit",
                                                     MessageButtons::YesNo, MessageIcon::None);
-  if (answer == MessageAnswer::Yes) Disconnect(session);
+  if (answer == MessageAnswer::Yes) QuitWithoutAsking(session);
 }
+
+void QuitWithoutAsking(Session& session) { Disconnect(session); }
 
 }  // namespace kelda
 

@@ -13,8 +13,12 @@ class Session;
 // command line names a server. Ends the program when kelda.ini is missing.
 void StartUp(Session& session);
 
-// "&Quit": asks, then disconnects and ends the program.
+// "&Quit": asks, then quits as below.
 void QuitCommand(Session& session);
+// Quit answered Yes, and the desktop asking the program to end (SIGTERM,
+// SIGHUP): the connection is closed, what the settings hold is written, and
+// the program ends at once.
+[[noreturn]] void QuitWithoutAsking(Session& session);
 
 // Whether a click that ends the program asks first: with [Connection]
 // AskOnClose=1, while a game is connected.

@@ -44,6 +44,8 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
 }  // namespace
 
 void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
+  // Behind a pause that stopped with its connection: the pause has said so.
+  if (session.pauses->Abandoned()) return;
   // Kept for later, behind a pause that waits for another one.
   if (session.pauses->Held(command, lineEnd)) return;
   SharedState& state = session.state;

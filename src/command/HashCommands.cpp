@@ -141,8 +141,12 @@ std::string Pause(Session& session, const HashCall& call) {
                         ShortestDecimal(milliseconds / 1000.0) + " seconds",
                     kKelda);
     }
-    session.pauses->Wait(static_cast<int>(milliseconds));
-    PrintToScreen(session, "Pause Over", kKelda);
+    if (session.pauses->Wait(static_cast<int>(milliseconds))) {
+      PrintToScreen(session, "Pause Over", kKelda);
+    } else {
+      PrintToScreen(session, "Pause stopped: " + ConnectionChange(session) + ", and nothing after the pause is run.",
+                    kKelda);
+    }
   };
   if (session.pauses->HoldPause(pause)) {
     return Say(session, "Pausing for " + argument + " seconds after the pause under way");

@@ -6,6 +6,8 @@
 #include "command/Dispatch.h"
 #include "platform/Desktop.h"
 #include "app/View.h"
+#include "net/Send.h"
+#include "terminal/Scrollback.h"
 
 namespace kelda {
 
@@ -38,7 +40,7 @@ Pauses::Pauses(Session& session) : session_(session) {
 
 bool Pauses::Held(const std::string& command, LineEnd lineEnd) {
   if (!holding_) return false;
-  open_.push_back([this, command, lineEnd] {
+  open_.steps.push_back([this, command, lineEnd] {
     std::string copy = command;
     ProcessCommand(session_, copy, lineEnd);
   });
@@ -52,27 +54,35 @@ bool Pauses::HoldPause(std::function<void()> pause) {
   if (!holding_) {
     holding_ = true;
     holdEndsAt_ = runDepth_ > waitDepth_ ? runDepth_ - 1 : -1;
+    open_.generation = session_.state.connection.generation;
   }
-  open_.push_back(std::move(pause));
+  open_.steps.push_back(std::move(pause));
   return true;
 }
 
-void Pauses::Wait(int milliseconds) {
+bool Pauses::Wait(int milliseconds) {
   session_.view->RefreshTerminal();
+  const std::uint64_t generation = session_.state.connection.generation;
+  bool stopped = false;
   {
     Setting waiting(waiting_, true);
     Setting depth(waitDepth_, runDepth_);
-    for (int left = milliseconds; left > 0; left -= kPauseSlice) {
+    for (int left = milliseconds; left > 0 && !stopped; left -= kPauseSlice) {
       session_.desktop.ProcessEvents();
       if (holding_ && holdEndsAt_ < 0) CloseHold();
-      session_.desktop.Sleep(std::min(left, kPauseSlice));
+      stopped = session_.state.connection.generation != generation;
+      if (!stopped) session_.desktop.Sleep(std::min(left, kPauseSlice));
     }
   }
+  // Only runs can hold more commands behind the pause.
+  if (stopped && runDepth_ > 0) abandoned_ = true;
   RunHeldWhenFree();
+  return !stopped;
 }
 
 void Pauses::RunEnded() {
   --runDepth_;
+  if (runDepth_ == 0) abandoned_ = false;
   if (holding_ && runDepth_ == holdEndsAt_) CloseHold();
   RunHeldWhenFree();
 }
@@ -81,7 +91,7 @@ void Pauses::CloseHold() {
   holding_ = false;
   holdEndsAt_ = -1;
   held_.push_back(std::move(open_));
-  open_.clear();
+  open_ = {};
 }
 
 void Pauses::RunHeldWhenFree() {
@@ -90,10 +100,17 @@ void Pauses::RunHeldWhenFree() {
 
 void Pauses::RunHeld() {
   while (!held_.empty() && !waiting_ && runDepth_ == 0) {
-    std::vector<Step> steps = std::move(held_.front());
+    Hold hold = std::move(held_.front());
     held_.pop_front();
+    if (hold.generation != session_.state.connection.generation) {
+      PrintToScreen(session_,
+                    "A pause held behind another is not run, nor what came after it: " + ConnectionChange(session_) +
+                        ".",
+                    kKelda);
+      continue;
+    }
     CommandRun run(session_);
-    for (Step& step : steps) step();
+    for (Step& step : hold.steps) step();
   }
 }
 

@@ -11,9 +11,16 @@
 // own time. Commands before it, and every other run, go on at once.
 //
 // A run is what one source starts: a typed line, a function key, a
-// trigger's action, the rescue, the timed action.
+// trigger's action, the rescue, the timed action, the startup sequence.
+//
+// A pause belongs to the connection it began under, and so do the commands
+// after it and the pauses held behind it: when that connection ends (or
+// another is made) the pause stops at once, and none of them runs, so that
+// nothing meant for one game goes to the next, where it may be read as a
+// login name.
 
 #include <QTimer>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -37,8 +44,12 @@ class Pauses {
   // says and its wait) first in a new hold and returns true; otherwise
   // returns false, and the caller pauses now.
   bool HoldPause(std::function<void()> pause);
-  // Waits `milliseconds` with the terminal up to date, letting events run.
-  void Wait(int milliseconds);
+  // Waits `milliseconds` with the terminal up to date, letting events run;
+  // false when it stopped because its connection ended or another was made.
+  bool Wait(int milliseconds);
+  // After a pause stopped so, the rest of the runs it was in is not run:
+  // the dispatcher drops every command until they have ended.
+  bool Abandoned() const { return abandoned_; }
 
   // One run more or fewer under way (CommandRun calls these).
   void RunStarted() { ++runDepth_; }
@@ -46,6 +57,11 @@ class Pauses {
 
  private:
   using Step = std::function<void()>;
+  // What a hold keeps, and the connection it was opened under.
+  struct Hold {
+    std::uint64_t generation = 0;
+    std::vector<Step> steps;
+  };
   void CloseHold();
   void RunHeldWhenFree();
   void RunHeld();
@@ -54,10 +70,11 @@ class Pauses {
   bool waiting_ = false;
   int runDepth_ = 0;   // runs under way, one inside another
   int waitDepth_ = 0;  // runDepth_ when the pause that waits began
+  bool abandoned_ = false;
   bool holding_ = false;
   int holdEndsAt_ = -1;  // the hold closes when runDepth_ falls to this
-  std::vector<Step> open_;
-  std::deque<std::vector<Step>> held_;
+  Hold open_;
+  std::deque<Hold> held_;
   QTimer runHeld_;
 };
 

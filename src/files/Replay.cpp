@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "command/Dispatch.h"
+#include "command/Pauses.h"
 #include "files/Editor.h"
 #include "files/RegularFiles.h"
 #include "net/Send.h"
@@ -15,9 +16,9 @@ namespace kelda {
 
 namespace {
 
-enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Stopped, CutShort, Played };
+enum class ReplayOutcome { NotFound, TooLarge, TooDeep, Stopped, ConnectionChanged, CutShort, Played };
 
-std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
+std::string ReplayMessage(Session& session, ReplayOutcome outcome, const std::string& path) {
   switch (outcome) {
     case ReplayOutcome::NotFound:
       return "File " + path + " cannot be found.";
@@ -29,6 +30,8 @@ std::string ReplayMessage(ReplayOutcome outcome, const std::string& path) {
     case ReplayOutcome::Stopped:
       return "File " + path + " not played, and the replay stops: one replay plays at most " +
              Decimal(kMostReplayFiles) + " files and " + LargestReadFileInWords() + ", with every file it replays.";
+    case ReplayOutcome::ConnectionChanged:
+      return "File " + path + " stopped: " + ConnectionChange(session) + ".";
     case ReplayOutcome::CutShort:
       // The file that stopped the replay has said so.
       return {};
@@ -96,9 +99,17 @@ ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
   if (state.replay.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
   ReplayLevel level(state);
+  // A replay belongs to the connection it began under: nothing of it goes
+  // into another.
+  const std::uint64_t generation = state.connection.generation;
   for (std::string& command : CutReplayCommands(*text, state.rules.anyLineEnd)) {
     if (state.replay.replayStopped) break;
     run(command);
+    if (state.connection.generation != generation) {
+      // The files it is inside stop with it, without a word of their own.
+      state.replay.replayStopped = true;
+      return ReplayOutcome::ConnectionChanged;
+    }
   }
   EndOpenLine(session);
   return state.replay.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
@@ -147,7 +158,7 @@ std::vector<std::string> CutReplayCommands(std::string_view text, bool anyLineEn
 }
 
 std::string SendFile(Session& session, const std::string& path) {
-  return ReplayMessage(SendRaw(session, path), path);
+  return ReplayMessage(session, SendRaw(session, path), path);
 }
 
 std::string PlayFile(Session& session, const std::string& path) {
@@ -156,7 +167,8 @@ std::string PlayFile(Session& session, const std::string& path) {
         ProcessCommand(session, command, lineEnd);
       });
   if (outcome != ReplayOutcome::CutShort) {
-    PrintToScreen(session, ReplayMessage(outcome, path), outcome == ReplayOutcome::Played ? kKelda : kKeldaError);
+    PrintToScreen(session, ReplayMessage(session, outcome, path),
+                  outcome == ReplayOutcome::Played ? kKelda : kKeldaError);
   }
   return {};
 }
@@ -176,6 +188,7 @@ void PlayStartupSequence(Session& session) {
   }
   // Each command gets its line end, as if typed.
   session.desktop.SetMousePointer(MousePointer::Hourglass);
+  CommandRun run(session);
   for (std::string& command : ReadFields(*text)) ProcessCommand(session, command);
   session.desktop.SetMousePointer(MousePointer::Default);
 }
@@ -189,7 +202,7 @@ void ReplayFileCommand(Session& session) {
                                               "Replay a Text file to Mud", "startup.txt", false);
   ReplayOutcome outcome = SendRaw(session, name);
   if (outcome == ReplayOutcome::Played) return;
-  session.desktop.MessageBox(ReplayMessage(outcome, name), session.state.appTitle, MessageButtons::Ok,
+  session.desktop.MessageBox(ReplayMessage(session, outcome, name), session.state.appTitle, MessageButtons::Ok,
                              MessageIcon::None);
 }
 

@@ -1,6 +1,7 @@
 #include "net/Connect.h"
 
 #include <QObject>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -214,41 +215,94 @@ class SettingsPins : public CertificatePins {
   Session& session_;
 };
 
-// The saved server as the player would write it: [Mud] Mudname and Port,
-// encrypted with [Mud] TLS=1.
+// The saved server, [Mud] Mudname and Port, encrypted with [Mud] TLS=1.
+std::optional<ServerAddress> SavedServerAddress(Session& session) {
+  std::string host = Trim(ReadSetting(session, key::kMudName));
+  if (IsNoDefault(host) || host.empty()) return std::nullopt;
+  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session, key::kMudPort)), 1, 65535);
+  if (!port) return std::nullopt;
+  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session, key::kMudTls), false)};
+}
+
+// The saved server as the player would write it.
 std::string SavedServer(Session& session) {
+  if (std::optional<ServerAddress> saved = SavedServerAddress(session)) return saved->Text();
   std::string host = Trim(ReadSetting(session, key::kMudName));
   std::string port = Trim(ReadSetting(session, key::kMudPort));
   if (IsNoDefault(host) || host.empty()) return std::string();
-  if (std::optional<long> number = WholeNumberFrom(port, 1, 65535)) {
-    ServerAddress saved{host, static_cast<std::uint16_t>(*number),
-                        ReadTruth(ReadSetting(session, key::kMudTls), false)};
-    return saved.Text();
-  }
   return host + ":" + (IsNoDefault(port) ? std::string() : port);
+}
+
+// One game however it is written: host names are the same in any case, and
+// whether it is encrypted is no part of which game it is.
+bool SameServer(const ServerAddress& one, const ServerAddress& other) {
+  return one.port == other.port && EqualsNoCase(one.host, other.host);
+}
+
+// Whether the player has played the server encrypted: it is the saved
+// server with [Mud] TLS=1, a recent server written with tls://, or one
+// whose certificate the player accepted.
+bool KnownEncrypted(Session& session, const ServerAddress& server) {
+  std::optional<ServerAddress> saved = SavedServerAddress(session);
+  if (saved && saved->tls && SameServer(*saved, server)) return true;
+  for (const std::string& each : RecentServers(session)) {
+    ServerAddressReading reading = ReadServerAddress(each);
+    if (reading.address && reading.address->tls && SameServer(*reading.address, server)) return true;
+  }
+  return SettingsPins(session).Find(PinKey(server)).has_value();
+}
+
+// A server once played encrypted is encrypted however it is written now
+// (the command line, the boxes of old, a plain host:port in the server
+// box), so that its password never goes out in clear.
+ServerAddress AsPlayedBefore(Session& session, ServerAddress server) {
+  if (!server.tls && KnownEncrypted(session, server)) server.tls = true;
+  return server;
+}
+
+// The recent list with `first` at its head, in order, and each server once.
+void WriteRecentServers(Session& session, const std::vector<ServerAddress>& first) {
+  std::vector<ServerAddress> recent;
+  auto listed = [&recent](const ServerAddress& server) {
+    return std::any_of(recent.begin(), recent.end(),
+                       [&server](const ServerAddress& each) { return SameServer(each, server); });
+  };
+  for (const ServerAddress& server : first) {
+    if (!listed(server)) recent.push_back(server);
+  }
+  for (const std::string& each : RecentServers(session)) {
+    ServerAddressReading reading = ReadServerAddress(each);
+    if (!reading.address || listed(*reading.address)) continue;
+    if (static_cast<int>(recent.size()) < kRecentServers) recent.push_back(*reading.address);
+  }
+  for (int slot = 1; slot <= kRecentServers; ++slot) {
+    std::string name = key::kRecentPrefix + Decimal(slot);
+    if (slot <= static_cast<int>(recent.size())) {
+      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
+    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
+      WriteSetting(session, section::kConnection, name, "");
+    }
+  }
+}
+
+// [Mud] is to name another server than an encrypted one it names: [Mud] TLS
+// belongs to that one, so it stays known as encrypted in the recent list.
+std::optional<ServerAddress> EncryptedServerLeavingMud(Session& session, const ServerAddress& next) {
+  std::optional<ServerAddress> saved = SavedServerAddress(session);
+  if (!saved || !saved->tls || SameServer(*saved, next)) return std::nullopt;
+  return saved;
 }
 
 // The server the player has connected to goes first in the recent list,
 // once, and into [Mud] as the one offered next time.
 void RememberServer(Session& session, const ServerAddress& server) {
   HeldSettings held(session);
+  std::vector<ServerAddress> recent{server};
+  if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, server)) recent.push_back(*kept);
   WriteSetting(session, key::kMudName, server.host);
   WriteSetting(session, key::kMudPort, Decimal(server.port));
   WriteSetting(session, key::kMudTls.key, server.tls ? "1" : "0");
-  std::vector<std::string> recent{server.Text()};
-  for (const std::string& each : RecentServers(session)) {
-    ServerAddressReading reading = ReadServerAddress(each);
-    if (reading.address && *reading.address == server) continue;
-    if (static_cast<int>(recent.size()) < kRecentServers) recent.push_back(each);
-  }
-  for (int slot = 1; slot <= kRecentServers; ++slot) {
-    std::string name = key::kRecentPrefix + Decimal(slot);
-    if (slot <= static_cast<int>(recent.size())) {
-      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)]);
-    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
-      WriteSetting(session, section::kConnection, name, "");
-    }
-  }
+  WriteRecentServers(session, recent);
 }
 
 // Asks until the box names a server; nothing when the player cancels.
@@ -271,13 +325,22 @@ std::string ServerCaption(const ConnectionState& connection) {
 
 void Dialled(Session& session, const ServerAddress& server, DialResult result);
 
+// The captions name the server being connected to from now on, and the one
+// that could not be, until another connect.
+void NameServer(ConnectionState& connection, const ServerAddress& server) {
+  // A bracketed IPv6 address, so that the port after it reads one way.
+  connection.mudAddress = server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
+  connection.mudPort = Decimal(server.port);
+  connection.connectFailed = false;
+}
+
 // Dials the server; the window stays live meanwhile, and Escape stops it.
 void Dial(Session& session, const ServerAddress& server) {
   SharedState& state = session.state;
   CloseConnection(session);
   ForgetLastConnection(session);
   state.connection.dialing = true;
-  state.connection.lastServer = server.Text();
+  NameServer(state.connection, server);
   const std::string name = server.HostPort();
   session.dialer->Start(
       server, [&session, server](DialResult result) { Dialled(session, server, std::move(result)); },
@@ -293,11 +356,19 @@ void Dial(Session& session, const ServerAddress& server) {
       });
 }
 
+// The connect to the server the captions name did not succeed.
+void ShowNotConnected(Session& session) {
+  ConnectionState& connection = session.state.connection;
+  connection.connectFailed = true;
+  ShowServerCaption(session);
+  session.view->ShowMainCaption(connection.mudAddress + ":" + connection.mudPort + " - not connected");
+}
+
 // Not connected. Before any connection has been made, that ends the program
 // unless the settings keep it open.
 void NotConnected(Session& session, const std::string& why) {
   SharedState& state = session.state;
-  SetCaption(session, "Not connected.");
+  ShowNotConnected(session);
   if (!StaysOpen(session) && !state.connection.connectionMade) {
     Message(session, why);
     Disconnect(session);
@@ -331,7 +402,7 @@ bool Trusted(Session& session, const ServerAddress& server, const CertificateChe
       return false;
     case TrustVerdict::Refused:
       stream.reset();
-      SetCaption(session, "Not connected.");
+      ShowNotConnected(session);
       PrintToScreen(session, std::as_const(decision.message), kKeldaError);
       session.desktop.MessageBox(decision.message, "Encrypted connection", MessageButtons::Ok,
                                  MessageIcon::Critical);
@@ -347,15 +418,18 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.mudSocket = sockets.Adopt(std::move(stream));
   state.connection.connected = true;
   state.connection.connectionMade = true;
+  ++state.connection.generation;
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
-  // A bracketed IPv6 address, so that the port after it reads one way.
-  state.connection.mudAddress = server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
-  state.connection.mudPort = Decimal(server.port);
+  NameServer(state.connection, server);
+  state.connection.lastServer = server.Text();
+  // The tries are counted on until the connection has lasted: a game that
+  // takes a connection and drops it at once is tried ever more slowly.
   state.connection.reconnecting = false;
-  state.connection.reconnectTries = 0;
+  state.connection.madeAt = std::chrono::steady_clock::now();
   SetCaption(session, ServerCaption(state.connection));
   session.view->ShowMainCaption(ServerCaption(state.connection));
   RememberServer(session, server);
+  PrintToScreen(session, "Connected to " + ServerCaption(state.connection) + ".", kKelda);
 
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();
@@ -369,7 +443,7 @@ void Dialled(Session& session, const ServerAddress& server, DialResult result) {
   session.state.connection.dialing = false;
   if (!result.stream) return NotConnected(session, result.failure);
   if (result.certificate && !Trusted(session, server, *result.certificate, result.stream)) {
-    SetCaption(session, "Not connected.");
+    ShowNotConnected(session);
     if (session.state.connection.reconnecting) StopReconnecting(session);
     return;
   }
@@ -394,7 +468,7 @@ void ConnectWithServerBox(Session& session, bool atStartUp) {
   // Cancelled: everything stays as it was, a connection that is open included.
   if (!server) return;
   StopReconnecting(session);
-  Dial(session, *server);
+  Dial(session, AsPlayedBefore(session, *server));
 }
 
 }  // namespace
@@ -422,7 +496,7 @@ void ConnectAgain(Session& session) {
     // Nothing to connect again to: File > Connect asks.
     return ConnectWithServerBox(session, false);
   }
-  Dial(session, *reading.address);
+  Dial(session, AsPlayedBefore(session, *reading.address));
 }
 
 bool StopConnecting(Session& session) {
@@ -431,7 +505,7 @@ bool StopConnecting(Session& session) {
     session.dialer->Cancel();
     state.connection.dialing = false;
     StopReconnecting(session);
-    SetCaption(session, "Not connected.");
+    ShowNotConnected(session);
     PrintToScreen(session, "Connecting stopped.", kKelda);
     return true;
   }
@@ -463,6 +537,12 @@ void ConnectCommand(Session& session) {
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
   StopReconnecting(session);
+  // The sockets of old cannot encrypt: a game played encrypted is dialled
+  // as the server box dials it, with the same rule for a failure.
+  if (ServerAddress chosen{Trim(server->address), server->portNumber, false}; KnownEncrypted(session, chosen)) {
+    chosen.tls = true;
+    return Dial(session, chosen);
+  }
   CloseConnection(session);
   ForgetLastConnection(session);
 
@@ -524,11 +604,20 @@ void ConnectCommand(Session& session) {
   }
 
   state.connection.connectionMade = true;
+  ++state.connection.generation;
   SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
-  WriteSetting(session, key::kMudName, state.connection.mudAddress);
-  WriteSetting(session, key::kMudPort, state.connection.mudPort);
+  {
+    HeldSettings held(session);
+    const ServerAddress made{state.connection.mudAddress, server->portNumber, false};
+    if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, made)) {
+      WriteRecentServers(session, {*kept});
+      WriteSetting(session, key::kMudTls.key, "0");
+    }
+    WriteSetting(session, key::kMudName, state.connection.mudAddress);
+    WriteSetting(session, key::kMudPort, state.connection.mudPort);
+  }
 
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();

@@ -38,18 +38,37 @@ void ReconnectCommand(Session& session) {
   ConnectAgain(session);
 }
 
-void ReconnectLater(Session& session) {
+namespace {
+
+// Starts the wait before the next try and returns it in seconds; 0 when the
+// settings ask for none, or the player left the game.
+int WaitToReconnect(Session& session) {
   ConnectionState& connection = session.state.connection;
   const int first = FirstWait(session);
-  if (first <= 0 || connection.quitTyped || connection.lastServer.empty()) return;
+  if (first <= 0 || connection.quitTyped || connection.lastServer.empty()) return 0;
   connection.reconnecting = true;
   ++connection.reconnectTries;
   const int wait = ReconnectWait(first, connection.reconnectTries);
-  PrintToScreen(session,
-                "Connecting again to " + ServerName(connection.lastServer) + " in " + Decimal(wait) +
-                    " s (Escape stops it).",
-                kKelda);
   session.ReconnectTimer->start(wait * 1000);
+  return wait;
+}
+
+}  // namespace
+
+void ReconnectLater(Session& session) {
+  if (const int wait = WaitToReconnect(session); wait > 0) {
+    PrintToScreen(session,
+                  "Connecting again to " + ServerName(session.state.connection.lastServer) + " in " + Decimal(wait) +
+                      " s (Escape stops it).",
+                  kKelda);
+  }
+}
+
+int ReconnectAfterDrop(Session& session) {
+  ConnectionState& connection = session.state.connection;
+  const auto lasted = std::chrono::steady_clock::now() - connection.madeAt;
+  if (lasted >= std::chrono::milliseconds(connection.shortConnectionMs)) connection.reconnectTries = 0;
+  return WaitToReconnect(session);
 }
 
 void ReconnectNow(Session& session) {

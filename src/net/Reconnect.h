@@ -14,9 +14,14 @@ inline constexpr int kLongestReconnectWaitS = 300;
 
 // "File > Reconnect": the last server again, at once.
 void ReconnectCommand(Session& session);
-// The game has dropped the connection: the next try waits, when the
-// settings ask for it.
+// A try to connect again failed: the next one waits, told in the terminal.
 void ReconnectLater(Session& session);
+// The game has dropped a connection that was made: when the settings ask
+// for it, a try waits. A connection that ended within the short-connection
+// time of being made was a failed try, so the wait goes on growing; after a
+// longer one the waits start again from the first. Returns the wait in
+// seconds, which the caller tells with the drop; 0 when none follows.
+int ReconnectAfterDrop(Session& session);
 // The wait is over: the next try.
 void ReconnectNow(Session& session);
 // Nothing more is tried until the game drops a connection again.

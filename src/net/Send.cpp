@@ -13,6 +13,7 @@
 #include "net/Reconnect.h"
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
+#include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "platform/Wipe.h"
@@ -45,6 +46,7 @@ void StopConnection(Session& session) {
   SharedState& state = session.state;
   session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
+  ++state.connection.generation;
   session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
@@ -198,43 +200,53 @@ void SayNotSent(Session& session, std::string_view text) {
   PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKeldaError);
 }
 
+std::string ConnectionChange(const Session& session) {
+  return session.state.connection.connected ? "a new connection has been made" : "the connection has ended";
+}
+
 namespace {
 
-// `kind`: a failure is an error, the game's own close a notice.
+// The connection has ended; `notice` says how, as a sentence without its
+// full stop. One line tells it with what follows: a try to connect again,
+// or the way to connect. `kind`: a failure is an error, the game's own close
+// a notice.
 void EndConnection(Session& session, std::string_view notice, std::string_view kind = kKeldaError) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
   StopConnection(session);
-  PrintToScreen(session, std::string(notice) + " File > Connect connects again.", kind);
+  const int wait = ReconnectAfterDrop(session);
+  PrintToScreen(session,
+                std::string(notice) + (wait > 0 ? "; connecting again in " + Decimal(wait) + " s (Escape stops it)."
+                                                : ". File > Connect connects again."),
+                kind);
   ShowServerCaption(session);
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort + " - connection closed");
-  ReconnectLater(session);
 }
 
 }  // namespace
 
-void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection.", kKelda); }
+void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection", kKelda); }
 
 void ConnectionFailed(Session& session) {
   if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {
     const ConnectionState& connection = session.state.connection;
     return EndConnection(session, "The connection to " + connection.mudAddress + ":" + connection.mudPort +
-                                      " failed (" + session.winsock->LastFailure() + ") and is closed.");
+                                      " failed (" + session.winsock->LastFailure() + ") and is closed");
   }
-  EndConnection(session, "The connection failed and is closed.");
+  EndConnection(session, "The connection failed and is closed");
 }
 
 void ConnectionStalled(Session& session) {
   EndConnection(session, "The game has read nothing of what was sent for " +
                              Decimal(session.output->StallLimitMs() / 1000) +
-                             " seconds, so it is taken for gone and the connection is closed.");
+                             " seconds, so it is taken for gone and the connection is closed");
 }
 
 namespace {
 
 void ConnectionOverflowed(Session& session) {
   EndConnection(session, "The game has stopped reading: more than " + Decimal(OutputQueue::kLimitBytes >> 20) +
-                             " MB waits to go out, so the connection is closed.");
+                             " MB waits to go out, so the connection is closed");
 }
 
 }  // namespace
@@ -256,6 +268,9 @@ void Disconnect(Session& session) {
     sockets.closesocket(socket16);
     sockets.WSACleanup();
   }
+  // Written here rather than left to the exit handlers, so that every way
+  // of ending writes them, a test's included.
+  session.profileFiles->Flush();
   if (session.state.connection.linkDeadRequested) {
     session.desktop.MessageBox("Going LinkDead at Request of User", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);

@@ -42,6 +42,9 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd = LineEnd::Ad
 
 // A command that could not go out for want of a connection: says so.
 void SayNotSent(Session& session, std::string_view text);
+// Why something begun under another connection stops: "the connection has
+// ended", or "a new connection has been made".
+std::string ConnectionChange(const Session& session);
 
 // The game closed the connection: the socket is closed, receiving stops, and
 // the terminal and the captions say so. The program stays open, so that the

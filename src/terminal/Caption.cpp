@@ -21,7 +21,9 @@ const std::string& Caption(const Session& session) { return session.state.displa
 
 void ShowServerCaption(Session& session) {
   const ConnectionState& connection = session.state.connection;
-  if (connection.connectionMade && !connection.connected) {
+  if (connection.connectFailed && !connection.connected) {
+    SetCaption(session, {"Not connected to ", connection.mudAddress, ":", connection.mudPort, "."});
+  } else if (connection.connectionMade && !connection.connected) {
     SetCaption(session, "Connection closed.");
   } else if (!connection.connected && connection.mudAddress.empty()) {
     SetCaption(session, "Not connected.");
@@ -35,13 +37,15 @@ namespace {
 std::string GameInWords(const Session& session) {
   const ConnectionState& connection = session.state.connection;
   const std::string game = connection.mudAddress.empty() ? std::string() : connection.mudAddress + ":" + connection.mudPort;
-  if (connection.connecting) return game.empty() ? "Connecting..." : "Connecting to " + game + "...";
+  if (connection.connecting || connection.dialing) {
+    return game.empty() ? "Connecting..." : "Connecting to " + game + "...";
+  }
   if (game.empty()) return "Not connected";
   if (connection.connected) {
     const std::string shown = connection.encrypted ? game + " (encrypted)" : game;
     return shown + (connection.typingSecret ? " - connected, typing a password" : " - connected");
   }
-  return game + (connection.connectionMade ? " - connection closed" : " - not connected");
+  return game + (connection.connectionMade && !connection.connectFailed ? " - connection closed" : " - not connected");
 }
 
 }  // namespace

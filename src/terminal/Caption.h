@@ -18,8 +18,9 @@ const std::string& Caption(const Session& session);
 
 // Puts the caption back to what it shows between progress texts: the
 // server's address and port (and "(encrypted)" for an encrypted
-// connection), "Not connected." before the first connection, or
-// "Connection closed." from the end of a connection until the next one.
+// connection), "Not connected." before the first connection,
+// "Connection closed." from the end of a connection until the next one, or
+// "Not connected to HOST:PORT." after a connect that could not be made.
 void ShowServerCaption(Session& session);
 
 // What the windows' captions show. The status line above is the terminal

@@ -5,6 +5,7 @@
 
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "platform/EndSignals.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"
 #include "ui/QtDesktop.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   kelda::Windows windows(session);
   session.view = &windows;
   desktop.SetParentWindow(windows.mdiForm1.get());
+  // A desktop that logs out (SIGTERM) or a terminal that closes (SIGHUP)
+  // ends the program as File > Quit does, without asking.
+  kelda::EndSignals endSignals([&session] { kelda::QuitWithoutAsking(session); });
   kelda::StartUp(session);
   return QApplication::exec();
 }

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <Qt>
+#include <deque>
 #include <fstream>
 
 #include "app/Session.h"
@@ -19,6 +21,7 @@
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
+#include "terminal/Caption.h"
 #include "support/Ini.h"
 #include "support/LoopbackPorts.h"
 #include "support/LoopbackServer.h"
@@ -94,6 +97,7 @@ TEST(ServerBox, TheCommandLineNamesTheServerAsPlayersWriteItAndItIsRemembered) {
   EXPECT_TRUE(session.state.connection.dialing) << "the window is live while the name is looked up";
   ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
   ASSERT_TRUE(PumpUntil([&] { return ShowsLine(session, "Hello there"); })) << AllShown(session);
+  EXPECT_TRUE(ShowsLine(session, "Connected to localhost:" + Port(server.Port()) + ".")) << AllShown(session);
   EXPECT_TRUE(program.desktop.inputs.empty());
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_EQ(program.view.mainCaption, "localhost:" + Port(server.Port()));
@@ -130,7 +134,8 @@ TEST(ServerBox, OffersTheSavedServerAndTheRecentOnesNewestFirstAndKeepsTen) {
   std::vector<std::string> now = RecentServers(session);
   ASSERT_EQ(now.size(), 10u) << "the oldest went";
   EXPECT_EQ(now[0], here);
-  EXPECT_EQ(now[9], recent[8]);
+  EXPECT_EQ(now[1], "tls://mud.example.org:4000") << "[Mud] names another now: kept as played, encrypted";
+  EXPECT_EQ(now[9], recent[7]);
 
   // One that is there already moves to the front, once.
   program.desktop.inputAnswers = {here};
@@ -183,7 +188,7 @@ TEST(StayOpen, EachFailureIsToldInWordsWithTheServersNameAndTheProgramStays) {
     EXPECT_TRUE(ShowsLine(*session, each.words)) << AllShown(*session);
     EXPECT_TRUE(program.desktop.messages.empty()) << "told in the terminal, not in a box";
     EXPECT_FALSE(session->state.connection.connected);
-    EXPECT_EQ(session->state.display.caption, "Not connected.");
+    EXPECT_EQ(session->state.display.caption, "Not connected to " + each.server + ".");
     EXPECT_EQ(AllShown(*session).find("100"), std::string::npos) << "no error number of another system";
   }
 }
@@ -268,14 +273,18 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   ASSERT_TRUE(WaitConnected(session));
   session.state.connection.echoSends = false;
 
-  // The game drops the player: connected again after a second, told.
+  // The game drops the player: connected again after a second, each step
+  // told in one line.
   server.Send("half a li");
   server.CloseClient();
-  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }, 15000))
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && ShowsLine(session, "Welcome"); }, 15000))
       << AllShown(session);
-  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " in 1 s (Escape stops it)."))
+  std::vector<std::string> shown = Shown(session);
+  shown.erase(shown.begin(), std::find(shown.begin(), shown.end(), "half a li") + 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"The game closed the connection; connecting again in 1 s (Escape stops it).",
+                                             "Connecting again to " + server.Address() + " (try 1).",
+                                             "Connected to " + server.Address() + ".", "Welcome"}))
       << AllShown(session);
-  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " (try 1)."));
   EXPECT_TRUE(session.lineAssembler->Waiting().empty()) << "nothing of the old connection is left";
   EXPECT_FALSE(session.state.connection.reconnecting);
 
@@ -287,6 +296,43 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   PumpFor(1500);
   EXPECT_EQ(server.Connections(), 2);
   EXPECT_FALSE(session.state.connection.reconnecting);
+}
+
+// A game that takes the connection and drops it at once is tried ever more
+// slowly; one that kept the player for a while starts the waits afresh.
+TEST(Reconnect, AConnectionThatEndsSoonAfterItWasMadeIsAFailedTry) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  CoreProgram program(ConnectionIni("1"));
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+  auto dropped = [&](int connections) {
+    server.CloseClient();
+    return PumpUntil([&] { return session.state.connection.reconnecting; }) && server.Connections() == connections;
+  };
+  auto tryNow = [&](int connections) {
+    // The timer's wait, without waiting it.
+    session.ReconnectTimer->stop();
+    ReconnectNow(session);
+    return PumpUntil([&] { return server.Connections() == connections && session.state.connection.connected; });
+  };
+  auto told = [&](int seconds) {
+    return ShowsLine(session, "The game closed the connection; connecting again in " + std::to_string(seconds) +
+                                  " s (Escape stops it).");
+  };
+  for (int wait : {1, 2, 4}) {
+    SCOPED_TRACE(wait);
+    const int connections = server.Connections();
+    ASSERT_TRUE(dropped(connections)) << AllShown(session);
+    EXPECT_TRUE(told(wait)) << AllShown(session);
+    ASSERT_TRUE(tryNow(connections + 1)) << AllShown(session);
+  }
+  EXPECT_TRUE(ShowsLine(session, "Connecting again to " + server.Address() + " (try 3)."));
+
+  session.state.connection.shortConnectionMs = 50;
+  PumpFor(100);
+  ASSERT_TRUE(dropped(server.Connections()));
+  EXPECT_EQ(Shown(session).back(), "The game closed the connection; connecting again in 1 s (Escape stops it).");
 }
 
 TEST(Reconnect, EscapeStopsTheWaitAndFileReconnectConnectsAtOnce) {
@@ -304,6 +350,72 @@ TEST(Reconnect, EscapeStopsTheWaitAndFileReconnectConnectsAtOnce) {
   ReconnectCommand(session);
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }));
   EXPECT_TRUE(program.desktop.inputs.empty()) << "no box: the last server";
+}
+
+TEST(Reconnect, AfterAFailedConnectToAnotherServerGoesToTheLastOneMadeAndTheCaptionsNameTheFailedOne) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  test::RefusingPort refusing;
+  const std::string other = "127.0.0.1:" + Port(refusing.Port());
+  CoreProgram program(ConnectionIni());
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+
+  program.desktop.inputAnswers = {other};
+  program.desktop.messageAnswers = {MessageAnswer::Yes};  // close the connection there is
+  ConnectCommand(session);
+  ASSERT_TRUE(WaitDialled(session));
+  ASSERT_TRUE(ShowsLine(session, "Could not connect to " + other + ": the connection was refused."))
+      << AllShown(session);
+  EXPECT_EQ(session.state.display.caption, "Not connected to " + other + ".");
+  EXPECT_EQ(program.view.mainCaption, other + " - not connected");
+  session.state.desktop.captionsInWords = true;
+  EXPECT_EQ(ShownTerminalCaption(session), other + " - not connected");
+
+  ReconnectCommand(session);
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }))
+      << AllShown(session);
+  EXPECT_EQ(ShownTerminalCaption(session), server.Address() + " - connected");
+  EXPECT_EQ(program.desktop.inputs.size(), 1u) << "no box: the last server a connection was made to";
+}
+
+// A file of commands, a pause in it, the rest of the line that read it and a
+// pause typed meanwhile all belong to the connection they began under: the
+// game drops it during the pause, and none of them reaches the next one,
+// where the game would read them as a login name.
+TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
+  LoopbackServer server;
+  server.SetGreeting("Welcome\r\n");
+  CoreProgram program(IniWith("Replay", "AnyLineEnd", "1", ConnectionIni("1")));
+  Session& session = program.Start(server.Address());
+  ASSERT_TRUE(WaitConnected(session));
+  program.desktop.reallySleep = true;
+  program.Write("login.txt", "say one\r\n#pause 5\r\nsay two\r\n");
+  auto type = [&](const std::string& line) {
+    program.view.commandLine = line;
+    SubmitCommandLine(session);
+  };
+  QTimer::singleShot(100, [&] { type("#pause 1;say held"); });
+  QTimer::singleShot(200, [&] { server.CloseClient(); });
+  QElapsedTimer waited;
+  waited.start();
+  type("#read login.txt;say after");
+  EXPECT_LT(waited.elapsed(), 2000) << "the pause stopped with its connection";
+  EXPECT_TRUE(ShowsLine(session, "Pausing for 1 seconds after the pause under way")) << AllShown(session);
+  EXPECT_TRUE(ShowsLine(session, "Pause stopped: the connection has ended, and nothing after the pause is run."));
+  EXPECT_TRUE(ShowsLine(session, "File login.txt stopped: the connection has ended."));
+
+  ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }))
+      << AllShown(session);
+  EXPECT_TRUE(PumpUntil([&] {
+    return ShowsLine(session, "A pause held behind another is not run, nor what came after it: the connection has ended.");
+  })) << AllShown(session);
+  PumpFor(1200);
+  EXPECT_EQ(server.Received(), "") << "nothing of the old connection goes into the new one";
+
+  // A pause on the new connection waits its time and what follows it runs.
+  type("#pause 0.1;say later");
+  ASSERT_TRUE(PumpUntil([&] { return server.Received() == "say later\r\n"; })) << server.Received();
 }
 
 // An encrypted game on this machine, with the test's own authority in
@@ -340,6 +452,7 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionsSayItIsEncrypted) {
   EXPECT_EQ(ShownTerminalCaption(session), Server() + " (encrypted) - connected");
   EXPECT_EQ(ShownMainCaption(session, ""), Server() + " (encrypted) - connected - " + session.state.appTitle);
   session.state.desktop.captionsInWords = false;
+  EXPECT_TRUE(ShowsLine(session, "Connected to " + Server() + " (encrypted)."));
   EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
@@ -362,6 +475,57 @@ TEST_F(EncryptedGame, TheSavedServerIsEncryptedWithMudTls) {
   EXPECT_EQ(program->desktop.inputs[0].offered, Tls());
   ASSERT_TRUE(WaitConnected(session));
   EXPECT_TRUE(session.state.connection.encrypted);
+}
+
+// A game the player has played encrypted is never connected in clear: not
+// by the boxes of old, nor written as a plain host:port once a start with
+// another server on the command line has taken [Mud] over.
+TEST_F(EncryptedGame, AServerPlayedEncryptedIsEncryptedHoweverItIsReached) {
+  const std::string tlsPort = Port(game.Port());
+  auto savedEncrypted = [&](std::string ini) {
+    ini = IniWith("Mud", "Mudname", "127.0.0.1", ini);
+    ini = IniWith("Mud", "Port", tlsPort.c_str(), ini);
+    return IniWith("Mud", "TLS", "1", ini);
+  };
+  auto sendsThePasswordEncrypted = [&](Session& session) {
+    ASSERT_TRUE(WaitConnected(session)) << AllShown(session);
+    EXPECT_TRUE(session.state.connection.encrypted);
+    SendToMud(session, "secretpassword");
+    EXPECT_TRUE(PumpUntil([&] { return game.Received().find("secretpassword\r\n") != std::string::npos; }));
+  };
+  {
+    SCOPED_TRACE("File > Connect with the boxes of old offers the saved server");
+    Session& session = Play("", savedEncrypted(test::DefaultIni()));
+    ConnectCommand(session);
+    ASSERT_EQ(program->desktop.inputs.size(), 2u);
+    EXPECT_EQ(program->desktop.inputs[0].offered, "127.0.0.1");
+    sendsThePasswordEncrypted(session);
+  }
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::deque<std::string> typed;  // the encrypted game, written plain
+  };
+  const Case cases[] = {
+      {"the boxes of old", test::DefaultIni(), {"127.0.0.1", tlsPort}},
+      {"the server box", ConnectionIni(), {"127.0.0.1:" + tlsPort}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    LoopbackServer plain;
+    plain.SetGreeting("plain\r\n");
+    Session& session = Play(plain.Address(), savedEncrypted(each.ini));
+    ASSERT_TRUE(WaitConnected(session));
+    EXPECT_FALSE(session.state.connection.encrypted) << "a plain game is played plain";
+    EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(plain.Port()));
+    EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
+
+    // Another evening, with the kelda.ini that start left.
+    Session& later = Play("", program->Ini());
+    program->desktop.inputAnswers = each.typed;
+    ConnectCommand(later);
+    sendsThePasswordEncrypted(later);
+  }
 }
 
 TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
@@ -430,7 +594,7 @@ TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
     endedWhileOpen = PumpUntil([&] { return game.Ended() == 1; }, 5000);
     warnedWhileOpen = !Shown(session).empty() && Shown(session).back() == shown.text;
     closedWhileOpen = !session.state.connection.dialing && !session.state.connection.connected &&
-                      session.state.display.caption == "Not connected.";
+                      session.state.display.caption == "Not connected to " + Server() + ".";
   };
   ASSERT_TRUE(PumpUntil([&] { return !program->desktop.messages.empty(); }, 15000)) << AllShown(session);
   EXPECT_EQ(program->desktop.messages[0].icon, MessageIcon::Critical);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/Session.h"
 #include "app/Startup.h"
@@ -42,6 +45,35 @@ TEST(ConnectBox, OneFieldOffersTheLastServerAndListsTheRecentOnes) {
   box.server->lineEdit()->setText("other.example.org:5000");
   EXPECT_EQ(box.Server(), "other.example.org:5000");
   EXPECT_TRUE(box.connectButton->isDefault());
+}
+
+TEST(ConnectBox, TheFirstEnterConnectsToTheServerOfferedOrTyped) {
+  // Neither server is one of the recent ones, and one of those begins as
+  // both do, which a completion would take for what was meant.
+  const std::vector<std::string> recent = {"[::1]:5002", "127.0.0.1:50011"};
+  {
+    ConnectBox box(nullptr, "127.0.0.1:5001", recent);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(box.server->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_EQ(box.Server(), "127.0.0.1:5001");
+  }
+  // Typed, with the recent server it begins offered under the field: Enter
+  // takes what was typed, or the offer once the player has gone down to it.
+  for (bool down : {false, true}) {
+    SCOPED_TRACE(down);
+    ConnectBox box(nullptr, "", recent);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClicks(box.server->lineEdit(), "127.0.0.1:5001");
+    QAbstractItemView* offers = box.server->completer()->popup();
+    ASSERT_TRUE(offers->isVisible());
+    if (down) QTest::keyClick(offers, Qt::Key_Down);
+    QTest::keyClick(offers, Qt::Key_Return);
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_EQ(box.Server(), down ? "127.0.0.1:50011" : "127.0.0.1:5001");
+  }
 }
 
 TEST(FileMenu, ReconnectConnectsAgainToTheLastServerWithItsShortcut) {

@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
+#include <csignal>
 #include <cstring>
 
 #include "app/MainWindowCommands.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "command/Dispatch.h"
+#include "platform/EndSignals.h"
 #include "platform/Winsock.h"
+#include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "ui/MDIForm1.h"
@@ -63,6 +66,30 @@ TEST(End, QuittingClosesTheConnectionWithoutAMessage) {
   // Called directly: the end of the program must not unwind through Qt's menu code.
   EXPECT_THROW(QuitCommand(*connected.session), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});
+  EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
+}
+
+// A desktop logging out sends SIGTERM; it may come while a trigger's pause
+// lets events run inside a batch of lines, whose settings are still held.
+TEST(End, AnEndSignalQuitsAsQuitDoesWithoutAskingAndWritesWhatIsHeld) {
+  test::ConnectedProgram connected("hi\r\n");
+  Session& session = *connected.session;
+  bool ended = false;
+  EndSignals endSignals([&] {
+    try {
+      QuitWithoutAsking(session);
+    } catch (const test::ProgramEnded&) {
+      ended = true;
+    }
+  });
+  {
+    HeldSettings held(session);
+    WriteSetting(session, "Variables", "hp", "42");
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(test::PumpUntil([&] { return ended; }, 2000));
+    EXPECT_NE(connected.program.Ini().find("hp=42"), std::string::npos) << "written before the end";
+  }
+  EXPECT_TRUE(connected.program.desktop.messages.empty()) << "nothing asked";
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
 }
 

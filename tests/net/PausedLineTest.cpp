@@ -56,7 +56,11 @@ class PausedLine : public ::testing::TestWithParam<Mode> {
   Lines Held() {
     SearchedLines lines = session.terminal->Lines();
     Lines held;
-    for (std::uint64_t line = lines.first + 1; line < lines.end; ++line) held.emplace_back(lines.text(line));
+    bool greeted = false;
+    for (std::uint64_t line = lines.first; line < lines.end; ++line) {
+      if (greeted) held.emplace_back(lines.text(line));
+      greeted = greeted || lines.text(line) == "Welcome";
+    }
     return held;
   }
   long RowsShowing(const std::string& text) {

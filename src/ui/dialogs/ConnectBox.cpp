@@ -1,7 +1,10 @@
 #include "ui/dialogs/ConnectBox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +32,13 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
   server->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   for (const std::string& each : recent) server->addItem(ToQt(each));
   server->setEditText(ToQt(offered));
+  // The recent servers are offered in a list under the field as it is
+  // typed, never written into it: an inline completion stands selected
+  // after the cursor, and Enter would take it for what the player meant
+  // (the offered server, or one that is the start of another's name).
+  server->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  // Enter in that list would only close it; it connects as it does in the field.
+  server->completer()->popup()->installEventFilter(this);
   server->lineEdit()->selectAll();
   server->setAccessibleName("Server (host:port)");
   label->setBuddy(server);
@@ -52,5 +62,20 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
 }
 
 std::string ConnectBox::Server() const { return FromQt(server->currentText()); }
+
+bool ConnectBox::eventFilter(QObject* watched, QEvent* event) {
+  QAbstractItemView* offers = server->completer()->popup();
+  if (watched != offers || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
+  // The server offered is taken only when the player went down to it.
+  const QModelIndex chosen = offers->currentIndex();
+  if (chosen.isValid() && offers->selectionModel()->isSelected(chosen)) {
+    server->lineEdit()->setText(chosen.data().toString());
+  }
+  offers->hide();
+  accept();
+  return true;
+}
 
 }  // namespace kelda

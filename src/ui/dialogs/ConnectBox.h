@@ -24,6 +24,9 @@ class ConnectBox : public QDialog {
   QLabel* hint = nullptr;
   QPushButton* connectButton = nullptr;
   QPushButton* cancelButton = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace kelda
