@@ -14,7 +14,6 @@
 // still goes where it says.
 
 #include <string>
-#include <vector>
 
 namespace kelda {
 
