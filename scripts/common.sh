@@ -51,3 +51,12 @@ kelda_build() {
   # KELDA_JOBS caps the compile jobs on a machine that is busy with other work.
   cmake --build "$dir" --parallel ${KELDA_JOBS:-}
 }
+
+# kelda_build_only DIR TARGET...: those targets and what they link, nothing
+# else (no tests, no benchmarks).
+kelda_build_only() {
+  local dir="$1"
+  shift
+  cmake -S "$kelda_root" -B "$dir" -G Ninja >/dev/null
+  cmake --build "$dir" --parallel ${KELDA_JOBS:-} --target "$@"
+}

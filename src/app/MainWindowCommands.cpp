@@ -1,8 +1,11 @@
 #include "app/MainWindowCommands.h"
 
+#include <filesystem>
+
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "app/View.h"
+#include "files/Places.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
@@ -105,15 +108,18 @@ void GoLinkDeadClick(Session& session) {
 
 void AboutCommand(Session& session) {
   if (!session.state.desktop.titleFromSettings) session.state.appTitle = "KELDA Master for Windows 95 ";
+  // The player's other files are wherever the current folder is.
+  std::error_code unknown;
   session.desktop.MessageBox(
       "KELDA Master for Windows 95\n\n"
       "A client for MUDs: text games played over a plain TCP connection.\n\n"
-      "Version " KELDA_VERSION,
+      "Version " KELDA_VERSION "\n\n" +
+          PlacesInWords(session.iniPath, std::filesystem::current_path(unknown).string()),
       session.state.appTitle, MessageButtons::Ok, MessageIcon::None);
 }
 
 void HelpContentsCommand(Session& session) {
-  std::string path = session.programFolder + "/docs/kelda.html";
+  std::string path = session.shippedFolder + "/docs/kelda.html";
   if (!session.desktop.FileExists(path)) {
     session.desktop.MessageBox("The help file " + path + " is missing.", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);

@@ -48,6 +48,9 @@ class Session {
   View* view = nullptr;
   const std::string programFolder;
   const std::string commandLine;
+  // Where the help page (docs/kelda.html) is: the program's folder, or the
+  // shipped files of an installed program.
+  std::string shippedFolder = programFolder;
 
   // The settings file: the program's folder and "kelda.ini", spelt as the
   // file in that folder is spelt when one matches without regard to case.
