@@ -362,7 +362,7 @@ struct ScriptApi::Functions {
   }
 
   static void Open(lua_State* L, ScriptHost& host) {
-    OpenSafeLibraries(L, &IsHostStop);
+    OpenSafeLibraries(L, &IsHostStop, &ScriptHost::CheckTime);
 
     lua_newtable(L);
     host.functions_ = luaL_ref(L, LUA_REGISTRYINDEX);

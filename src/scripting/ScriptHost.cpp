@@ -261,9 +261,7 @@ int ScriptHost::MessageHandler(lua_State* L) {
 
 // Every kInstructionsPerLook instructions of every thread: the clock, and
 // the memory past seven eighths of its bound (after a full collection, so
-// that garbage does not count). A call that has run out of either is
-// stopped for good: from here on every instruction raises the error, so a
-// script that catches it with pcall cannot run on.
+// that garbage does not count).
 void ScriptHost::OnCount(lua_State* L, lua_Debug* ar) {
   ScriptHost& host = ScriptApi::HostOf(L);
   if (host.depth_ == 0) return;
@@ -276,29 +274,63 @@ void ScriptHost::OnCount(lua_State* L, lua_Debug* ar) {
       lua_gc(L, LUA_GCCOLLECT);
       if (host.memory_.used <= soft) return;
     }
-    host.stopping_ = true;
-    host.memoryStopped_ = !late;
-    host.stoppedHook_ = host.calling_[host.depth_ - 1];
     lua_getinfo(L, "Sl", ar);
-    char text[LUA_IDSIZE + 160];
-    if (late) {
-      const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(now - host.started_).count();
-      std::snprintf(text, sizeof text, "%s:%d: stopped after %lld ms (a call into the scripts may run %lld ms)",
-                    ar->short_src, ar->currentline, static_cast<long long>(ran),
-                    static_cast<long long>(host.limits_.timePerCall.count()));
-    } else {
-      char bound[32];
-      BytesInWords(host.memory_.limit, bound);
-      std::snprintf(text, sizeof text, "%s:%d: %s%s)", ar->short_src, ar->currentline, kNotEnoughMemory, bound);
-    }
-    try {
-      host.stopText_ = text;
-    } catch (...) {
-    }
-    lua_sethook(L, &OnCount, LUA_MASKCOUNT, 1);
+    host.BeginStop(L, *ar, late, now);
   }
-  lua_pushstring(L, host.stopText_.c_str());
-  lua_error(L);
+  RaiseStop(L);
+}
+
+// The bounded pattern functions look at the clock here, from inside a
+// match that no instruction hook reaches.
+int ScriptHost::CheckTime(lua_State* L) {
+  ScriptHost& host = ScriptApi::HostOf(L);
+  if (host.depth_ == 0) return 0;
+  if (!host.stopping_) {
+    const auto now = Clock::now();
+    if (now < host.deadline_) return 0;
+    lua_Debug where{};
+    bool found = false;
+    for (int level = 1; !found && lua_getstack(L, level, &where); ++level) {
+      lua_getinfo(L, "Sl", &where);
+      found = where.currentline > 0;
+    }
+    if (!found) {
+      std::snprintf(where.short_src, sizeof where.short_src, "?");
+      where.currentline = 0;
+    }
+    host.BeginStop(L, where, true, now);
+  }
+  return RaiseStop(L);
+}
+
+// A call that has run out of time or memory is stopped for good: from here
+// on every instruction of the thread raises the error again, so a script
+// that catches it with pcall cannot run on.
+void ScriptHost::BeginStop(lua_State* L, const lua_Debug& where, bool late, std::chrono::steady_clock::time_point now) {
+  stopping_ = true;
+  memoryStopped_ = !late;
+  stoppedHook_ = calling_[depth_ - 1];
+  char text[LUA_IDSIZE + 160];
+  if (late) {
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count();
+    std::snprintf(text, sizeof text, "%s:%d: stopped after %lld ms (a call into the scripts may run %lld ms)",
+                  where.short_src, where.currentline, static_cast<long long>(ran),
+                  static_cast<long long>(limits_.timePerCall.count()));
+  } else {
+    char bound[32];
+    BytesInWords(memory_.limit, bound);
+    std::snprintf(text, sizeof text, "%s:%d: %s%s)", where.short_src, where.currentline, kNotEnoughMemory, bound);
+  }
+  try {
+    stopText_ = text;
+  } catch (...) {
+  }
+  lua_sethook(L, &OnCount, LUA_MASKCOUNT, 1);
+}
+
+int ScriptHost::RaiseStop(lua_State* L) {
+  lua_pushstring(L, ScriptApi::HostOf(L).stopText_.c_str());
+  return lua_error(L);
 }
 
 bool ScriptHost::Call(const Caller& caller, int (*body)(lua_State*), void* arguments) {

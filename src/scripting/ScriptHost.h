@@ -144,6 +144,9 @@ class ScriptHost {
 
   static void* Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize);
   static void OnCount(lua_State* L, lua_Debug* ar);
+  static int CheckTime(lua_State* L);
+  void BeginStop(lua_State* L, const lua_Debug& where, bool late, std::chrono::steady_clock::time_point now);
+  static int RaiseStop(lua_State* L);
   static int MessageHandler(lua_State* L);
 
   void OpenState();

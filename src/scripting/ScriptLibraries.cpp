@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <lua.hpp>
 
+#include "scripting/LuaPatterns.h"
+
 namespace kelda {
 
 namespace {
@@ -170,7 +172,7 @@ void KeepOnly(lua_State* L, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-void OpenSafeLibraries(lua_State* L, int (*isHostStop)(lua_State* L)) {
+void OpenSafeLibraries(lua_State* L, int (*isHostStop)(lua_State* L), int (*checkTime)(lua_State* L)) {
   OpenLibrary(L, luaopen_base);
   lua_pop(L, 1);
   for (const char* name : {"dofile", "loadfile", "warn"}) {
@@ -186,6 +188,7 @@ void OpenSafeLibraries(lua_State* L, int (*isHostStop)(lua_State* L)) {
   OpenLibrary(L, luaopen_string);
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
+  OpenBoundedPatterns(L, checkTime);
   lua_setglobal(L, "string");
 
   const struct {

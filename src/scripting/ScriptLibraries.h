@@ -6,7 +6,8 @@
 // text chunks only; setmetatable refuses a __gc field, since Lua runs
 // finalizers with the instruction hook off, where no time bound could stop
 // them); string without string.dump; table; math; utf8; coroutine; os.time,
-// os.clock, os.date and os.difftime; debug.traceback. Not there: io, the
+// os.clock, os.date and os.difftime; debug.traceback. string.find, match,
+// gmatch and gsub are the bounded ones of LuaPatterns. Not there: io, the
 // rest of os (execute, remove, rename, exit, getenv, tmpname, setlocale),
 // package and require, the rest of debug.
 //
@@ -23,8 +24,9 @@ namespace kelda {
 
 // Opens them into the state's globals. `isHostStop` is a Lua C function of
 // one error object that returns whether the host raised it to stop the
-// script. Raises a Lua error when memory runs out, so it is called in
-// protected mode.
-void OpenSafeLibraries(lua_State* L, int (*isHostStop)(lua_State* L));
+// script; `checkTime` raises the host's stop when the call's time is up.
+// Raises a Lua error when memory runs out, so it is called in protected
+// mode.
+void OpenSafeLibraries(lua_State* L, int (*isHostStop)(lua_State* L), int (*checkTime)(lua_State* L));
 
 }  // namespace kelda
