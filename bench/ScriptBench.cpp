@@ -1,8 +1,8 @@
 // What the scripts cost the receive path, on the script host alone: a call
 // into a Lua trigger's function with the line and its captures (bare, and
 // doing what triggers do), a line for a trigger that is switched off, a
-// GMCP message for a handler, and what the instruction hook that bounds
-// the scripts' time costs a running script. Which lines reach a script
+// GMCP message for a handler, and what the bounds on the scripts' time
+// cost a running script (the instruction hook, the bounded matcher). Which lines reach a script
 // trigger is the automation's pre-filter, measured with the other
 // triggers: a line that matches no script trigger never reaches the host.
 
@@ -93,6 +93,28 @@ void LoopInPlainLua(benchmark::State& state) {
   lua_close(L);
 }
 
+// Lua patterns over game lines, a hundred thousand matches: the host's
+// bounded matcher, and Lua's own in the plain state.
+constexpr const char* kPatterns =
+    "local line = 'Bob the Brave tells you: meet me at the north gate in ten minutes' local n = 0 "
+    "for i = 1, 100000 do if line:find('^(%w+) .- tells you: (.*)$') then n = n + 1 end end";
+
+void PatternsInHost(benchmark::State& state) {
+  QuietServices services;
+  ScriptHost host(services, ScriptLimits{.timePerCall = std::chrono::milliseconds(10000)});
+  for (auto _ : state) host.Run("patterns.lua", kPatterns);
+}
+
+void PatternsInPlainLua(benchmark::State& state) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  for (auto _ : state) {
+    luaL_loadstring(L, kPatterns);
+    lua_call(L, 0, 0);
+  }
+  lua_close(L);
+}
+
 BENCHMARK(TriggerEmpty);
 BENCHMARK(TriggerReadsLine);
 BENCHMARK(TriggerSends);
@@ -101,6 +123,8 @@ BENCHMARK(TriggerSwitchedOff);
 BENCHMARK(GmcpVitals);
 BENCHMARK(LoopInHost)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoopInPlainLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternsInHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternsInPlainLua)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelda
