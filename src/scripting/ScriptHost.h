@@ -62,6 +62,7 @@ class ScriptHost {
  public:
   explicit ScriptHost(ScriptServices& services, ScriptLimits limits = {});
   // Closes the state without telling the session: it goes with the host.
+  // Never from inside one of the host's own calls.
   ~ScriptHost();
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
@@ -70,9 +71,9 @@ class ScriptHost {
   // after telling ScriptFailed.
   bool Run(std::string_view name, std::string_view source);
 
-  // A fresh state: every trigger, alias and timer of the old one is removed
-  // from the session first. Asked for from inside a script (a command that
-  // reloads), it happens once that call has returned.
+  // A fresh state; every trigger, alias and timer of the old one is
+  // removed from the session too. Asked for from inside a script (a command
+  // that reloads), it happens once that call has returned.
   void Reset();
   // Reset, then the scripts run in order; one that fails does not stop the
   // next.
