@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "ui/MDIForm1.h"
 

@@ -42,11 +42,11 @@
 #include <zlib.h>
 
 #include "BenchSetup.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Dialer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
-#include "app/Startup.h"
+#include "flow/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/TextRules.h"
 #include "terminal/FullColourTerminal.h"

@@ -37,8 +37,8 @@
 
 #include "BenchSetup.h"
 #include "BurstMeasure.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"

@@ -45,8 +45,8 @@
 #include <string>
 
 #include "BenchSetup.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "terminal/FullColourTerminal.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/Rescue.h"
 #include "net/Gmcp.h"
 #include "platform/TextRules.h"

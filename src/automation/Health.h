@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 

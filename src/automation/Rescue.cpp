@@ -1,7 +1,7 @@
 #include "automation/Rescue.h"
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
 #include "platform/Desktop.h"

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "command/CommandLine.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"

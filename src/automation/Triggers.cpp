@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Dispatch.h"
 #include "files/Editor.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "automation/TriggerMatcher.h"
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 

@@ -1,6 +1,6 @@
 #include "command/Alias.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandText.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"

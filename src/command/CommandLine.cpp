@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"

@@ -1,6 +1,6 @@
 #include "command/Dispatch.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "command/Alias.h"
 #include "command/CommandText.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "platform/Desktop.h"
-#include "app/View.h"
+#include "session/View.h"
 #include "net/Send.h"
 #include "terminal/Scrollback.h"
 

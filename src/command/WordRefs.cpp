@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "command/CommandText.h"
 #include "platform/Desktop.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
-#include "files/Replay.h"
+#include "session/Session.h"
+#include "session/View.h"
+#include "command/Replay.h"
 #include "net/CertificateTrust.h"
 #include "net/Dialer.h"
 #include "net/Receive.h"

@@ -3,14 +3,14 @@
 #include <chrono>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/WordCompletion.h"
 #include "files/GameLog.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "net/LineAssembler.h"
 #include "net/ReceiveTimers.h"
 #include "net/Send.h"

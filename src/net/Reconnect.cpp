@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Connect.h"
 #include "net/ServerAddress.h"
 #include "platform/TextRules.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "files/GameLog.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"

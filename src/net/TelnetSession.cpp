@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/Health.h"
 #include "net/Gmcp.h"
 #include "net/Send.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"

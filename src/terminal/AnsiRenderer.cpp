@@ -1,6 +1,6 @@
 #include "terminal/AnsiRenderer.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"

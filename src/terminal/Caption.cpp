@@ -1,7 +1,7 @@
 #include "terminal/Caption.h"
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 
 namespace kelda {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Caption.h"
 #include "terminal/Scrollback.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/Scrollback.h"

@@ -1,6 +1,6 @@
 #include "terminal/Scrollback.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "terminal/Caption.h"
 #include "terminal/Terminal.h"
 

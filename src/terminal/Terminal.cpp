@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/ClassicTerminal.h"

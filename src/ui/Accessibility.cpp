@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"

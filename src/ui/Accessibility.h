@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "app/SharedState.h"
-#include "app/View.h"
+#include "session/SharedState.h"
+#include "session/View.h"
 #include "terminal/Find.h"
 #include "ui/TerminalText.h"
 

@@ -11,16 +11,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
 #include "files/Editor.h"
 #include "files/GameLog.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "net/Connect.h"
 #include "net/Reconnect.h"
 #include "ui/Latin1.h"

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <string>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 #include "platform/Colour.h"
 
 class QAction;

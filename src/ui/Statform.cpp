@@ -10,7 +10,7 @@
 
 #include <QSignalBlocker>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
 #include "command/WordCompletion.h"
 #include "terminal/Caption.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 #include "terminal/Find.h"
 
 class QMdiArea;

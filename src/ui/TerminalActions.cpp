@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
 #include "ui/Statform.h"

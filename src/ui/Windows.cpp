@@ -8,7 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "terminal/Caption.h"
 #include "terminal/Terminal.h"

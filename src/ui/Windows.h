@@ -10,7 +10,7 @@
 #include <QString>
 #include <string>
 
-#include "app/View.h"
+#include "session/View.h"
 
 class QTextBrowser;
 

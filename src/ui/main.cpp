@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "platform/EndSignals.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"

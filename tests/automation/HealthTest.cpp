@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QLabel>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"

@@ -5,7 +5,7 @@
 
 #include <QAction>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"

@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
 #include "settings/Settings.h"

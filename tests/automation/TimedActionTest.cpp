@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QTimer>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/TimedAction.h"
 #include "settings/Settings.h"
 #include "support/TestProgram.h"

@@ -7,7 +7,7 @@
 
 #include <QAction>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
 #include "net/Receive.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/MainWindowCommands.h"
+#include "flow/MainWindowCommands.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"

@@ -15,7 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/TimedAction.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"

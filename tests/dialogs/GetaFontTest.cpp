@@ -18,7 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "files/Editor.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

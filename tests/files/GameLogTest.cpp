@@ -10,7 +10,7 @@
 #include <QAction>
 #include <filesystem>
 
-#include "app/MainWindowCommands.h"
+#include "flow/MainWindowCommands.h"
 #include "command/Dispatch.h"
 #include "files/HtmlLog.h"
 #include "settings/Settings.h"

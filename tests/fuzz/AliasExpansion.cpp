@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Alias.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
 #include "support/ScriptedDesktop.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/WordRefs.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Connect.h"
 #include "net/ReceiveTimers.h"
 #include "platform/Winsock.h"

@@ -11,7 +11,7 @@
 #include <deque>
 #include <fstream>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
 #include "net/Connect.h"
 #include "net/Dialer.h"

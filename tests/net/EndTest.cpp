@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/EndSignals.h"
 #include "platform/Winsock.h"

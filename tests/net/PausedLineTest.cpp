@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"

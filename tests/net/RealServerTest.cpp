@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Scrollback.h"

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"

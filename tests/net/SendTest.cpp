@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "platform/Winsock.h"

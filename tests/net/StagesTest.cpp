@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"

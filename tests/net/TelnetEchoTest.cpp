@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/Network.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/ProfileFile.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"

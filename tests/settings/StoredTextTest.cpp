@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
 

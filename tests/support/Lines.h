@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "terminal/Scrollback.h"
 
 namespace kelda::test {

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "ui/Statform.h"
 
 namespace kelda::test {

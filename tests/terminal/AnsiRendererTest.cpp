@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/CoreProgram.h"
 #include "support/Surface.h"
 #include "terminal/AnsiRenderer.h"

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
 #include "net/Receive.h"

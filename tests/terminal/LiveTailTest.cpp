@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Network.h"
 #include "support/Surface.h"
 #include "terminal/FullColourTerminal.h"

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <chrono>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Ini.h"
 #include "support/LoopbackServer.h"
 #include "support/Surface.h"

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Ini.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"

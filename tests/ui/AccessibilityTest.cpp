@@ -18,8 +18,8 @@
 #include <qpa/qplatformintegration.h>
 #include <vector>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "net/Receive.h"
 #include "support/Ini.h"

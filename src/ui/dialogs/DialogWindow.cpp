@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"
 #include "ui/Windows.h"

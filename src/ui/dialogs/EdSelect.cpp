@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/Desktop.h"
 #include "settings/Settings.h"
 #include "ui/MDIForm1.h"

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"

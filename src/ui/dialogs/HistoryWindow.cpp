@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"

@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Triggers.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "support/CoreProgram.h"
 
 namespace kelda {

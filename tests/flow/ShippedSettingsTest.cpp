@@ -17,15 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
 #include "command/Alias.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "command/WordRefs.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "net/Connect.h"
 #include "net/Reconnect.h"
 #include "net/TelnetEngine.h"

@@ -19,7 +19,7 @@
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "command/Dispatch.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

@@ -1,4 +1,4 @@
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

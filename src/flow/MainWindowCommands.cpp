@@ -1,8 +1,8 @@
-#include "app/MainWindowCommands.h"
+#include "flow/MainWindowCommands.h"
 
-#include "app/Session.h"
-#include "app/Startup.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
+#include "session/View.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"

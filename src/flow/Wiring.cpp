@@ -1,9 +1,9 @@
-#include "app/Session.h"
+#include "session/Session.h"
 
 #include <QTimer>
 
-#include "app/DesktopManners.h"
-#include "app/View.h"
+#include "flow/DesktopManners.h"
+#include "session/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
 #include "command/Pauses.h"

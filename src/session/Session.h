@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 class QTimer;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 
 namespace kelda {
 

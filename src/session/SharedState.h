@@ -12,7 +12,7 @@
 
 #include "platform/Colour.h"
 #include "platform/SocketAddress.h"
-#include "terminal/ControlSequences.h"
+#include "platform/TextAttributes.h"
 
 namespace kelda {
 

@@ -1,6 +1,6 @@
-#include "app/DesktopManners.h"
+#include "flow/DesktopManners.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"
 #include "terminal/TerminalOptions.h"

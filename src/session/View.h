@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 

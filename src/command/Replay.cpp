@@ -1,10 +1,10 @@
-#include "files/Replay.h"
+#include "command/Replay.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "command/Pauses.h"
 #include "files/Editor.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/FieldReader.h"

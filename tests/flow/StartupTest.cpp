@@ -13,9 +13,9 @@
 #include <fstream>
 #include <functional>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "net/ReceiveTimers.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

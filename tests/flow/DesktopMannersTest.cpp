@@ -13,9 +13,9 @@
 #include <QTextBrowser>
 #include <filesystem>
 
-#include "app/DesktopManners.h"
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/DesktopManners.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/Triggers.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
