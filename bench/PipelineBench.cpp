@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
       for (auto _ : state) {
         // The receives of one pass make one batch, as the receive path takes
         // them while data waits: what its triggers set is written once.
-        HeldSettings batch(*session);
+        HeldSettings batch(session->settings);
         for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
           HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
         }

@@ -57,16 +57,16 @@ std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string
 
 void LoadHealthSettings(Session& session) {
   SharedState& state = session.state;
-  state.health.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
-  state.health.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
-  ReadSetting(session, key::kLeftReverse);  // read, and without effect
-  state.health.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
-  state.health.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
-  ReadSetting(session, key::kCenterReverse);  // read, and without effect
-  state.health.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
-  state.health.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
-  state.health.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
-  state.health.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
+  state.health.healthLeftTrigger = ReadSetting(session.settings, key::kLeftTrigger);
+  state.health.healthLeftMax = LeadingInt16(ReadSetting(session.settings, key::kLeftMax));
+  ReadSetting(session.settings, key::kLeftReverse);  // read, and without effect
+  state.health.healthCenterTrigger = ReadSetting(session.settings, key::kCenterTrigger);
+  state.health.healthCenterMax = LeadingInt16(ReadSetting(session.settings, key::kCenterMax));
+  ReadSetting(session.settings, key::kCenterReverse);  // read, and without effect
+  state.health.healthRightTrigger = ReadSetting(session.settings, key::kRightTrigger);
+  state.health.healthRightMax = LeadingInt16(ReadSetting(session.settings, key::kRightMax));
+  state.health.healthSpacing = LeadingInt16(ReadSetting(session.settings, key::kSpacing));
+  state.health.healthRightReverse = LeadingInt16(ReadSetting(session.settings, key::kRightReverse));
 
   const std::string gap(7, ' ');
   session.view->ShowGaugeMarkers(state.health.healthLeftTrigger + gap + state.health.healthCenterTrigger + gap +

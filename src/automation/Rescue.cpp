@@ -19,8 +19,8 @@ void ShowRescueArmed(Session& session, bool armed) {
 }
 
 void ReadStoredRescue(Session& session) {
-  session.state.health.criticalLevel = LeadingInt16(ReadSetting(session, key::kCriticalLevel));
-  session.state.health.criticalAction = ReadSetting(session, key::kCriticalAction);
+  session.state.health.criticalLevel = LeadingInt16(ReadSetting(session.settings, key::kCriticalLevel));
+  session.state.health.criticalAction = ReadSetting(session.settings, key::kCriticalAction);
 }
 
 }  // namespace
@@ -67,8 +67,8 @@ void ActionWhenCriticalCommand(Session& session, bool arming) {
           DecimalWithSign(state.health.criticalLevel) + "%.",
       "Critical Hits (" + marker + ") action", state.health.criticalAction, false);
 
-  WriteSetting(session, key::kCriticalLevel, Decimal(state.health.criticalLevel));
-  WriteSetting(session, key::kCriticalAction, state.health.criticalAction);
+  WriteSetting(session.settings, key::kCriticalLevel, Decimal(state.health.criticalLevel));
+  WriteSetting(session.settings, key::kCriticalAction, state.health.criticalAction);
   // Armed only now: a prompt that arrives while a question is open must not
   // fire the action being replaced.
   ShowRescueArmed(session, true);

@@ -36,7 +36,7 @@ void TimedActionCommand(Session& session, bool on) {
     SetTimedAction(session, false);
     return;
   }
-  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session.settings, key::kTimerKey));
   std::string answer = session.desktop.InputBox(
       "Select a Number from 1-16 that " + std::string("equates to the Function key ") +
           "you would like executed once per " + "minute.",
@@ -46,7 +46,7 @@ void TimedActionCommand(Session& session, bool on) {
   state.timedAction.timedActionKey = LeadingInt16(answer);
   if (state.timedAction.timedActionKey >= 1 && state.timedAction.timedActionKey <= 16) {
     SetTimedAction(session, true);
-    WriteSetting(session, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
+    WriteSetting(session.settings, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
     return;
   }
   PrintToScreen(session, "No key defined - Disabling timer.", kKeldaError);

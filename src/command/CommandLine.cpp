@@ -96,7 +96,7 @@ void SubmitCommandLine(Session& session) {
 
 void LoadCommandLineOptions(Session& session) {
   CommandLineState& commandLine = session.state.commandLine;
-  const std::string recall = Trim(ReadSetting(session, key::kRecall));
+  const std::string recall = Trim(ReadSetting(session.settings, key::kRecall));
   const double lines = recall.empty() ? 0.0 : LeadingNumber(recall);
   commandLine.recallStopsAtOldest = lines >= 1.0;
   const int slotCount = commandLine.recallStopsAtOldest ? static_cast<int>(std::min<double>(lines, kMostRecall)) + 1
@@ -126,7 +126,7 @@ void ShowRecalled(Session& session, int slot) {
 bool KeypadKeyDown(Session& session, int key) {
   const int* found = std::find(std::begin(kKeypadQtKeys), std::end(kKeypadQtKeys), key);
   if (found == std::end(kKeypadQtKeys)) return false;
-  std::string list = ReadSetting(session, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
+  std::string list = ReadSetting(session.settings, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
   if (list.empty()) return false;
   RunCommandList(session, list);
   return true;
@@ -152,7 +152,7 @@ bool CommandLineKeyDown(Session& session, int key) {
 }
 
 std::string FunctionKeyDefinition(Session& session, int number) {
-  std::string list = ReadSetting(session, section::kFunctionKeys, "F" + Decimal(number));
+  std::string list = ReadSetting(session.settings, section::kFunctionKeys, "F" + Decimal(number));
   if (IsNoDefault(list)) list.clear();
   return list;
 }

@@ -94,22 +94,22 @@ std::string Var(Session& session, const HashCall& call) {
   }
   const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
   const std::string value = Trim(std::string_view(call.argument).substr(blank));
-  SelectIniTarget(session, section::kVariables, session.iniPath);
+  SelectIniTarget(session.settings, section::kVariables, session.settings.iniPath);
   // Stored so that it reads back as typed, quotes around it included.
-  if (WriteIniKey(session, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
+  if (WriteIniKey(session.settings, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
   return kHandled;
 }
 
 std::string List(Session& session, const char* heading, const char* section) {
   PrintToScreen(session, heading, kKelda);
-  SelectIniTarget(session, section, session.iniPath);
-  const std::string names = ReadIniSection(session, section);
+  SelectIniTarget(session.settings, section, session.settings.iniPath);
+  const std::string names = ReadIniSection(session.settings, section);
   // Each name ends in a NUL; an empty name ends the list.
   for (std::size_t start = 0; start < names.size();) {
     std::size_t end = names.find('\0', start);
     if (end == std::string::npos || end == start) break;
     const std::string name = names.substr(start, end - start);
-    PrintToScreen(session, "[" + name + "] = " + ReadSetting(session, section, name), kKeldaNoPrefix);
+    PrintToScreen(session, "[" + name + "] = " + ReadSetting(session.settings, section, name), kKeldaNoPrefix);
     start = end + 1;
   }
   return Say(session, "End of List.");
@@ -191,7 +191,7 @@ std::string Notify(Session& session, const HashCall& call) {
 double RunStyleNumber(std::string_view text) { return RoundHalfEven(LeadingNumber(text)); }
 
 std::string Shell(Session& session, const HashCall& call) {
-  const int style = ToInt16(RunStyleNumber(ReadSetting(session, key::kRunStyle))).value_or(0);
+  const int style = ToInt16(RunStyleNumber(ReadSetting(session.settings, key::kRunStyle))).value_or(0);
   // The program and its arguments go to it directly: no shell ever sees the
   // text, so nothing in it (from the game, say) can run a second program.
   const std::vector<std::string> arguments = SplitProgramLine(call.argument, Quotes::GroupWords);
@@ -203,7 +203,7 @@ std::string ShellStyle(Session& session, const HashCall& call) {
   // The number tested is the one SHELL will use, so "0.5" (hidden) is refused.
   const double style = RunStyleNumber(call.argument);
   if (style > 0.0 && style < 6.0) {
-    WriteSetting(session, key::kRunStyle, call.argument);
+    WriteSetting(session.settings, key::kRunStyle, call.argument);
     return kHandled;
   }
   return SayError(session, "Invalid value (" + call.argument + ") for Runstyle");
@@ -279,7 +279,7 @@ std::string Grey(Session& session, const HashCall&) {
 }
 
 std::string Ansi(Session& session, bool on) {
-  WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
+  WriteSetting(session.settings, key::kANSIHandling, on ? "1" : "0");
   session.state.display.ansiHandling = on ? 1 : 0;
   TerminalLookChanged(session);
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
@@ -384,7 +384,7 @@ FileWritten WriteToFile(Session& session, const std::string& text, WriteMode mod
   if (blank == std::string::npos) return {"No data to Write - Usage: #WRITE|#APPEND filename data", kKeldaError};
   const std::string name = rest.substr(0, blank);
   const std::string_view data = std::string_view(rest).substr(blank + 1);
-  const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.iniPath);
+  const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.settings.iniPath);
   if (error == kSettingsFileRefused) {
     return {"Nothing written: " + name + " is the settings file kelda.ini.", kKeldaError};
   }

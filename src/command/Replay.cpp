@@ -174,7 +174,7 @@ std::string PlayFile(Session& session, const std::string& path) {
 }
 
 void PlayStartupSequence(Session& session) {
-  const std::string name = ReadSetting(session, key::kStartupSequenceFile);
+  const std::string name = ReadSetting(session.settings, key::kStartupSequenceFile);
   int error = 0;
   std::optional<std::string> text = ReadRegularFile(name, &error);
   if (!text) {
@@ -194,7 +194,7 @@ void PlayStartupSequence(Session& session) {
 }
 
 void EditStartupSequenceCommand(Session& session) {
-  EditFile(session, ReadSetting(session, key::kStartupSequenceFile));
+  EditFile(session, ReadSetting(session.settings, key::kStartupSequenceFile));
 }
 
 void ReplayFileCommand(Session& session) {

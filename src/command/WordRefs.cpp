@@ -92,7 +92,7 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
 
 std::string LookupVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
-  if (IsFunctionKeyName(upper)) return ReadSetting(session, section::kFunctionKeys, upper);
+  if (IsFunctionKeyName(upper)) return ReadSetting(session.settings, section::kFunctionKeys, upper);
   if (std::optional<std::string> value = FindVariable(session, name)) return *value;
   PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKeldaError);
   return {};
@@ -101,7 +101,7 @@ std::string LookupVariable(Session& session, const std::string& name) {
 std::optional<std::string> FindVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
   if (IsFunctionKeyName(upper)) {
-    std::string value = ReadSetting(session, section::kFunctionKeys, upper);
+    std::string value = ReadSetting(session.settings, section::kFunctionKeys, upper);
     if (IsNoDefault(Trim(value))) return std::nullopt;
     return value;
   }
@@ -118,7 +118,7 @@ std::optional<std::string> FindVariable(Session& session, const std::string& nam
     // picked last: the game's own name for what the player faces.
     return ToLower(Trim(TargetInForce(session.state.targets, TargetOption::Auto)));
   }
-  std::string value = ReadSetting(session, section::kVariables, name);
+  std::string value = ReadSetting(session.settings, section::kVariables, name);
   if (IsNoDefault(Trim(value))) return std::nullopt;
   return value;
 }

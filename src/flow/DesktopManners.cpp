@@ -11,14 +11,14 @@ namespace {
 
 constexpr int kTriggerFileLookMs = 1000;
 
-bool On(Session& session, const KeyWithDefault& key) { return ReadTruth(ReadSetting(session, key), false); }
+bool On(Session& session, const KeyWithDefault& key) { return ReadTruth(ReadSetting(session.settings, key), false); }
 
 }  // namespace
 
 void LoadDesktopManners(Session& session) {
   DesktopState& desktop = session.state.desktop;
-  desktop.captionsInWords = EqualsNoCase(Trim(ReadSetting(session, key::kCaptions)), "Words");
-  const std::string title = Trim(ReadSetting(session, key::kBoxTitle));
+  desktop.captionsInWords = EqualsNoCase(Trim(ReadSetting(session.settings, key::kCaptions)), "Words");
+  const std::string title = Trim(ReadSetting(session.settings, key::kBoxTitle));
   desktop.titleFromSettings = !title.empty();
   if (desktop.titleFromSettings) session.state.appTitle = title;
   desktop.primarySelection = On(session, key::kPrimarySelection);

@@ -60,22 +60,22 @@ void SetAlternateCrSwitch(Session& session, bool on) {
 void TriggersSwitchClick(Session& session) {
   // The stored setting, not the flag, decides: a hash command may have
   // changed the flag without touching the file.
-  std::string stored = ReadSetting(session, key::kEnableTriggers);
+  std::string stored = ReadSetting(session.settings, key::kEnableTriggers);
   bool storedOn = IsWholeNumber(stored) && LeadingNumber(stored) == 1.0;
   SetTriggersSwitch(session, !storedOn);
-  WriteSetting(session, key::kEnableTriggers, storedOn ? "0" : "1");
+  WriteSetting(session.settings, key::kEnableTriggers, storedOn ? "0" : "1");
 }
 
 void EchoSwitchClick(Session& session) {
   bool on = !session.state.connection.echoSends;
   SetEchoSwitch(session, on);
-  WriteSetting(session, key::kEchoSends, on ? "1" : "0");
+  WriteSetting(session.settings, key::kEchoSends, on ? "1" : "0");
 }
 
 void LoggingSwitchClick(Session& session) {
   bool on = !session.state.log.loggingEnabled;
   SetLoggingSwitch(session, on);
-  WriteSetting(session, key::kLoggingSwitch, on ? "1" : "0");
+  WriteSetting(session.settings, key::kLoggingSwitch, on ? "1" : "0");
 }
 
 void AwaySwitchClick(Session& session) {

@@ -16,7 +16,7 @@ LogFormat ParseLogFormat(const std::string& value) {
   return LogFormat::Raw;
 }
 
-bool On(Session& session, const KeyWithDefault& key) { return ReadTruth(ReadSetting(session, key), false); }
+bool On(Session& session, const KeyWithDefault& key) { return ReadTruth(ReadSetting(session.settings, key), false); }
 
 }  // namespace
 
@@ -27,9 +27,9 @@ void LoadPlayRules(Session& session) {
   rules.keepUndefined = On(session, key::kKeepUndefined);
   // One character, as the other characters of the command language are; a
   // ";" cannot make itself plain text, and would leave nothing to cut at.
-  rules.escapeChar = std::string(Left(Trim(ReadSetting(session, key::kEscape)), 1));
+  rules.escapeChar = std::string(Left(Trim(ReadSetting(session.settings, key::kEscape)), 1));
   if (rules.escapeChar == ";") rules.escapeChar.clear();
-  rules.logFormat = ParseLogFormat(ReadSetting(session, key::kLogFormat));
+  rules.logFormat = ParseLogFormat(ReadSetting(session.settings, key::kLogFormat));
   rules.logCommands = On(session, key::kLogCommands);
   rules.logTimestamps = On(session, key::kLogTimestamps);
   rules.actionsAfterLine = On(session, key::kActionsAfterLine);

@@ -29,11 +29,11 @@ namespace {
 
 // The first character of a setting; a missing key gives "N", an empty one "".
 std::string FirstCharacter(Session& session, SettingKey key) {
-  return std::string(Left(ReadSetting(session, key), 1));
+  return std::string(Left(ReadSetting(session.settings, key), 1));
 }
 
 void RestoreSwitch(Session& session, SettingKey key, void (*set)(Session&, bool)) {
-  set(session, LeadingNumber(ReadSetting(session, key)) != 0.0);
+  set(session, LeadingNumber(ReadSetting(session.settings, key)) != 0.0);
 }
 
 }  // namespace
@@ -42,36 +42,36 @@ void StartUp(Session& session) {
   SharedState& state = session.state;
 
   std::string iniName = FindSettingsFile(session.programFolder);
-  session.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
-  if (session.iniPath.empty()) {
+  session.settings.iniPath = iniName.empty() ? std::string() : session.programFolder + "/" + iniName;
+  if (session.settings.iniPath.empty()) {
     session.desktop.MessageBox("Unable to continue - File " + session.programFolder + "/" +
                                    std::string(kSettingsFileName) + " not found",
                                state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
   // A FIFO would hang the start and a link to a device fill the memory.
-  if (const int refusal = ReadRefusal(session.iniPath); refusal != 0) {
-    session.desktop.MessageBox("Unable to continue - File " + session.iniPath + " cannot be read (" +
+  if (const int refusal = ReadRefusal(session.settings.iniPath); refusal != 0) {
+    session.desktop.MessageBox("Unable to continue - File " + session.settings.iniPath + " cannot be read (" +
                                    FileErrorText(refusal) + ")",
                                state.appTitle, MessageButtons::Ok, MessageIcon::None);
     session.desktop.EndProgram(1);
   }
   state.connection.linkDeadRequested = false;
-  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session.settings, key::kTimerKey));
   state.connection.lineEnd = "\r\n";
   state.commandLine.historyLimit = 50;
   LoadCommandLineOptions(session);
   state.triggers.triggerCount = 0;
 
-  state.log.logFileName = ReadSetting(session, key::kLogFileName);
+  state.log.logFileName = ReadSetting(session.settings, key::kLogFileName);
   if (IsNoDefault(state.log.logFileName)) {
-    WriteSetting(session, key::kLogFileName, "log.txt");
+    WriteSetting(session.settings, key::kLogFileName, "log.txt");
     state.log.logFileName = "log.txt";
   }
 
   for (int slot = 1; slot <= kTableSlots; ++slot) {
     state.targets.watchList[slot] =
-        ReadSetting(session, section::kTargetting, key::kWatchPrefix + Decimal(slot));
+        ReadSetting(session.settings, section::kTargetting, key::kWatchPrefix + Decimal(slot));
   }
 
   state.commandLine.speedwalkChar = FirstCharacter(session, key::kSpeedwalkChar);
@@ -81,9 +81,9 @@ void StartUp(Session& session) {
   state.commandLine.commandChar = FirstCharacter(session, key::kCommandChar);
   state.commandLine.incomingSubChar = FirstCharacter(session, key::kIncomingSubChar);
   state.commandLine.incomingSubCharPair = state.commandLine.incomingSubChar + state.commandLine.incomingSubChar;
-  state.targets.targetSubChar = ReadSetting(session, key::kTargetSubChar);
+  state.targets.targetSubChar = ReadSetting(session.settings, key::kTargetSubChar);
 
-  state.display.ansiHandling = LeadingInt16(ReadSetting(session, key::kANSIHandling));
+  state.display.ansiHandling = LeadingInt16(ReadSetting(session.settings, key::kANSIHandling));
 
   LoadEditorPath(session);
   LoadPlayRules(session);
@@ -94,10 +94,10 @@ void StartUp(Session& session) {
   LoadTerminal(session);
   session.view->TerminalLoaded();
   // Said now that the terminal is there to show them.
-  if (const std::string repeats = RepeatsNotice(session); !repeats.empty()) PrintToScreen(session, repeats, kKeldaError);
+  if (const std::string repeats = RepeatsNotice(session.settings); !repeats.empty()) PrintToScreen(session, repeats, kKeldaError);
   if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKeldaError);
 
-  state.replay.startupMode = LeadingNumber(ReadSetting(session, key::kSendStartupSequence));
+  state.replay.startupMode = LeadingNumber(ReadSetting(session.settings, key::kSendStartupSequence));
 
   RestoreSwitch(session, key::kEnableTriggers, SetTriggersSwitch);
   RestoreSwitch(session, key::kEchoSends, SetEchoSwitch);
@@ -114,7 +114,7 @@ void StartUp(Session& session) {
 }
 
 bool AsksBeforeLeaving(Session& session) {
-  return session.state.connection.connected && ReadTruth(ReadSetting(session, key::kAskOnClose), false);
+  return session.state.connection.connected && ReadTruth(ReadSetting(session.settings, key::kAskOnClose), false);
 }
 
 bool MayCloseMainWindow(Session& session) {

@@ -19,6 +19,7 @@
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
+#include "terminal/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 
@@ -28,7 +29,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
     : desktop(desktop),
       programFolder(std::move(programFolder)),
       commandLine(std::move(commandLine)),
-      profileFiles(std::make_unique<profile::ProfileFiles>()),
+      settings(desktop),
       surface(std::make_unique<SurfaceRuns>()),
       winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
       telnet(std::make_unique<TelnetEngine>()),
@@ -41,6 +42,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       WindowSizeWait(std::make_unique<QTimer>()),
       completer(std::make_unique<WordCompleter>()),
       pauses(std::make_unique<Pauses>(*this)) {
+  // The store's notices are shown as the program's own errors.
+  settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
   WindowSizeWait->setSingleShot(true);

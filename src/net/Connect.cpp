@@ -93,7 +93,7 @@ std::optional<Server> ChooseServer(Session& session) {
   SharedState& state = session.state;
   if (!state.connection.autoConnect) {
     return AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number",
-                        ReadSetting(session, key::kMudName), ReadSetting(session, key::kMudPort));
+                        ReadSetting(session.settings, key::kMudName), ReadSetting(session.settings, key::kMudPort));
   }
   const std::string& line = session.commandLine;
   std::size_t colon = line.find(':');
@@ -182,14 +182,14 @@ namespace {
 void ConnectWithServerBox(Session& session, bool atStartUp);
 }  // namespace
 
-bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session, key::kServerBox), false); }
+bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kServerBox), false); }
 
-bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session, key::kStayOpen), false); }
+bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kStayOpen), false); }
 
 std::vector<std::string> RecentServers(Session& session) {
   std::vector<std::string> recent;
   for (int slot = 1; slot <= kRecentServers; ++slot) {
-    std::string server = Trim(ReadSetting(session, section::kConnection, key::kRecentPrefix + Decimal(slot)));
+    std::string server = Trim(ReadSetting(session.settings, section::kConnection, key::kRecentPrefix + Decimal(slot)));
     if (IsNoDefault(server) || server.empty()) continue;
     recent.push_back(server);
   }
@@ -203,12 +203,12 @@ class SettingsPins : public CertificatePins {
  public:
   explicit SettingsPins(Session& session) : session_(session) {}
   std::optional<std::string> Find(const std::string& server) const override {
-    std::string pin = Trim(ReadSetting(session_, section::kCertificates, server));
+    std::string pin = Trim(ReadSetting(session_.settings, section::kCertificates, server));
     if (IsNoDefault(pin) || pin.empty()) return std::nullopt;
     return pin;
   }
   void Remember(const std::string& server, const std::string& fingerprint) override {
-    WriteSetting(session_, section::kCertificates, server, fingerprint);
+    WriteSetting(session_.settings, section::kCertificates, server, fingerprint);
   }
 
  private:
@@ -217,18 +217,18 @@ class SettingsPins : public CertificatePins {
 
 // The saved server, [Mud] Mudname and Port, encrypted with [Mud] TLS=1.
 std::optional<ServerAddress> SavedServerAddress(Session& session) {
-  std::string host = Trim(ReadSetting(session, key::kMudName));
+  std::string host = Trim(ReadSetting(session.settings, key::kMudName));
   if (IsNoDefault(host) || host.empty()) return std::nullopt;
-  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session, key::kMudPort)), 1, 65535);
+  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session.settings, key::kMudPort)), 1, 65535);
   if (!port) return std::nullopt;
-  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session, key::kMudTls), false)};
+  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session.settings, key::kMudTls), false)};
 }
 
 // The saved server as the player would write it.
 std::string SavedServer(Session& session) {
   if (std::optional<ServerAddress> saved = SavedServerAddress(session)) return saved->Text();
-  std::string host = Trim(ReadSetting(session, key::kMudName));
-  std::string port = Trim(ReadSetting(session, key::kMudPort));
+  std::string host = Trim(ReadSetting(session.settings, key::kMudName));
+  std::string port = Trim(ReadSetting(session.settings, key::kMudPort));
   if (IsNoDefault(host) || host.empty()) return std::string();
   return host + ":" + (IsNoDefault(port) ? std::string() : port);
 }
@@ -278,9 +278,9 @@ void WriteRecentServers(Session& session, const std::vector<ServerAddress>& firs
   for (int slot = 1; slot <= kRecentServers; ++slot) {
     std::string name = key::kRecentPrefix + Decimal(slot);
     if (slot <= static_cast<int>(recent.size())) {
-      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
-    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
-      WriteSetting(session, section::kConnection, name, "");
+      WriteSetting(session.settings, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
+    } else if (!IsNoDefault(ReadSetting(session.settings, section::kConnection, name))) {
+      WriteSetting(session.settings, section::kConnection, name, "");
     }
   }
 }
@@ -296,12 +296,12 @@ std::optional<ServerAddress> EncryptedServerLeavingMud(Session& session, const S
 // The server the player has connected to goes first in the recent list,
 // once, and into [Mud] as the one offered next time.
 void RememberServer(Session& session, const ServerAddress& server) {
-  HeldSettings held(session);
+  HeldSettings held(session.settings);
   std::vector<ServerAddress> recent{server};
   if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, server)) recent.push_back(*kept);
-  WriteSetting(session, key::kMudName, server.host);
-  WriteSetting(session, key::kMudPort, Decimal(server.port));
-  WriteSetting(session, key::kMudTls.key, server.tls ? "1" : "0");
+  WriteSetting(session.settings, key::kMudName, server.host);
+  WriteSetting(session.settings, key::kMudPort, Decimal(server.port));
+  WriteSetting(session.settings, key::kMudTls.key, server.tls ? "1" : "0");
   WriteRecentServers(session, recent);
 }
 
@@ -609,14 +609,14 @@ void ConnectCommand(Session& session) {
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
   {
-    HeldSettings held(session);
+    HeldSettings held(session.settings);
     const ServerAddress made{state.connection.mudAddress, server->portNumber, false};
     if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, made)) {
       WriteRecentServers(session, {*kept});
-      WriteSetting(session, key::kMudTls.key, "0");
+      WriteSetting(session.settings, key::kMudTls.key, "0");
     }
-    WriteSetting(session, key::kMudName, state.connection.mudAddress);
-    WriteSetting(session, key::kMudPort, state.connection.mudPort);
+    WriteSetting(session.settings, key::kMudName, state.connection.mudAddress);
+    WriteSetting(session.settings, key::kMudPort, state.connection.mudPort);
   }
 
   session.receiveTimers->Reader.setInterval(300);

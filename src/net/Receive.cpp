@@ -80,7 +80,7 @@ void ReceiveWhileWaiting(Session& session) {
     return;
   }
   SurfaceRuns::BatchedPaint batch(*session.surface);
-  HeldSettings settings(session);  // written once for the batch
+  HeldSettings settings(session.settings);  // written once for the batch
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
   do {
@@ -241,7 +241,7 @@ void ClearLineWords(SharedState& state) {
 
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   SharedState& state = session.state;
-  HeldSettings settings(session);  // what the lines' triggers write, once
+  HeldSettings settings(session.settings);  // what the lines' triggers write, once
   ClearLineWords(state);
 
   std::string scratch;

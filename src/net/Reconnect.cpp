@@ -15,7 +15,7 @@ namespace kelda {
 namespace {
 
 int FirstWait(Session& session) {
-  std::optional<long> seconds = WholeNumberFrom(ReadSetting(session, key::kAutoReconnect), 0, kLongestReconnectWaitS);
+  std::optional<long> seconds = WholeNumberFrom(ReadSetting(session.settings, key::kAutoReconnect), 0, kLongestReconnectWaitS);
   return seconds ? static_cast<int>(*seconds) : 0;
 }
 

@@ -270,7 +270,7 @@ void Disconnect(Session& session) {
   }
   // Written here rather than left to the exit handlers, so that every way
   // of ending writes them, a test's included.
-  session.profileFiles->Flush();
+  session.settings.files->Flush();
   if (session.state.connection.linkDeadRequested) {
     session.desktop.MessageBox("Going LinkDead at Request of User", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);

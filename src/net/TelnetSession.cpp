@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kMostGmcpPackages = 256;
 
 bool IsOn(Session& session, const KeyWithDefault& key) {
-  return ReadTruth(ReadSetting(session, key), ReadTruth(key.missing, false));
+  return ReadTruth(ReadSetting(session.settings, key), ReadTruth(key.missing, false));
 }
 
 bool Utf8Allowed(EncodingSetting encoding) {
@@ -128,7 +128,7 @@ void StartTelnet(Session& session) {
   const KeyWithDefault* fields[] = {&key::kGmcpHp, &key::kGmcpHpMax, &key::kGmcpMp,
                                     &key::kGmcpMpMax, &key::kGmcpCr, &key::kGmcpCrMax};
   for (std::size_t i = 0; i < state.vitalsFields.size(); ++i) {
-    state.vitalsFields[i] = Trim(ReadSetting(session, *fields[i]));
+    state.vitalsFields[i] = Trim(ReadSetting(session.settings, *fields[i]));
   }
   session.telnet = std::make_unique<TelnetEngine>(std::move(settings));
   if (session.terminal) session.terminal->gameEncoding.ForgetAgreement();

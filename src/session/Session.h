@@ -8,6 +8,7 @@
 #include <string>
 
 #include "session/SharedState.h"
+#include "settings/Settings.h"
 
 class QTimer;
 
@@ -28,9 +29,6 @@ class SurfaceRuns;
 class Terminal;
 class ReceiveTimers;
 class Dialer;
-namespace profile {
-class ProfileFiles;
-}
 
 class Session {
  public:
@@ -49,11 +47,8 @@ class Session {
   const std::string programFolder;
   const std::string commandLine;
 
-  // The settings file: the program's folder and "kelda.ini", spelt as the
-  // file in that folder is spelt when one matches without regard to case.
-  std::string iniPath;
-  // The profile functions that read and write it, with its parse.
-  std::unique_ptr<profile::ProfileFiles> profileFiles;
+  // kelda.ini, read and written through the settings store.
+  SettingsStore settings;
 
   // What the terminal has drawn, which the surface widget paints, and the
   // terminal itself, made once the settings say which.

@@ -214,13 +214,6 @@ struct LogState {
   TextAttributes htmlAttributes;
 };
 
-// The settings store's current section and file.
-struct SettingsState {
-  std::string iniSection;
-  std::string iniFile;
-  std::int16_t iniRegistered = 0;
-};
-
 // The external editor.
 struct EditorState {
   std::string editorPath;
@@ -305,7 +298,6 @@ struct SharedState {
   CommandLineState commandLine;
   ReplayState replay;
   LogState log;
-  SettingsState settings;
   EditorState editor;
   DisplayState display;
   PlayRules rules;

@@ -46,33 +46,33 @@ FindOptions Terminal::ShownAs() const {
 void LoadTerminal(Session& session) {
   SurfaceRuns& surface = *session.surface;
   const SurfaceFont& designed = DesignedFont();
-  if (IsNoDefault(ReadSetting(session, key::kFontName))) {
-    WriteSetting(session, key::kFontName, designed.name);
-    WriteSetting(session, key::kFontSize, ShortestDecimal(designed.size));
-    WriteSetting(session, key::kFontItalic, TrueFalse(designed.italic));
-    WriteSetting(session, key::kFontBold, TrueFalse(designed.bold));
-    WriteSetting(session, key::kFontUnderline, TrueFalse(designed.underline));
-    WriteSetting(session, key::kFontStrikethru, TrueFalse(designed.strikethru));
-    WriteSetting(session, key::kLinesPerScreen, kDesignedLinesPerScreenText);
+  if (IsNoDefault(ReadSetting(session.settings, key::kFontName))) {
+    WriteSetting(session.settings, key::kFontName, designed.name);
+    WriteSetting(session.settings, key::kFontSize, ShortestDecimal(designed.size));
+    WriteSetting(session.settings, key::kFontItalic, TrueFalse(designed.italic));
+    WriteSetting(session.settings, key::kFontBold, TrueFalse(designed.bold));
+    WriteSetting(session.settings, key::kFontUnderline, TrueFalse(designed.underline));
+    WriteSetting(session.settings, key::kFontStrikethru, TrueFalse(designed.strikethru));
+    WriteSetting(session.settings, key::kLinesPerScreen, kDesignedLinesPerScreenText);
   }
-  surface.SetFontName(ReadSetting(session, key::kFontName));
-  double size = static_cast<float>(LeadingNumber(ReadSetting(session, key::kFontSize)));
+  surface.SetFontName(ReadSetting(session.settings, key::kFontName));
+  double size = static_cast<float>(LeadingNumber(ReadSetting(session.settings, key::kFontSize)));
   // A size that is no usable number keeps the designed size.
   surface.SetFontSize(size >= 1.0 && size <= 200.0 ? size : designed.size);
-  surface.SetItalic(ReadTruth(ReadSetting(session, key::kFontItalic), designed.italic));
-  surface.SetBold(ReadTruth(ReadSetting(session, key::kFontBold), designed.bold));
-  surface.SetUnderline(ReadTruth(ReadSetting(session, key::kFontUnderline), designed.underline));
-  surface.SetStrikethru(ReadTruth(ReadSetting(session, key::kFontStrikethru), designed.strikethru));
+  surface.SetItalic(ReadTruth(ReadSetting(session.settings, key::kFontItalic), designed.italic));
+  surface.SetBold(ReadTruth(ReadSetting(session.settings, key::kFontBold), designed.bold));
+  surface.SetUnderline(ReadTruth(ReadSetting(session.settings, key::kFontUnderline), designed.underline));
+  surface.SetStrikethru(ReadTruth(ReadSetting(session.settings, key::kFontStrikethru), designed.strikethru));
 
-  double lines = RoundHalfEven(LeadingNumber(ReadSetting(session, key::kLinesPerScreenRead)));
+  double lines = RoundHalfEven(LeadingNumber(ReadSetting(session.settings, key::kLinesPerScreenRead)));
   if (!FitsLinesPerScreen(lines)) {
     SetLinesPerScreen(session, kDesignedLinesPerScreen);
-    WriteSetting(session, key::kLinesPerScreen, kDesignedLinesPerScreenText);
+    WriteSetting(session.settings, key::kLinesPerScreen, kDesignedLinesPerScreenText);
   } else {
     SetLinesPerScreen(session, static_cast<std::int16_t>(lines));
   }
 
-  const TerminalOptions options = ReadTerminalOptions(session);
+  const TerminalOptions options = ReadTerminalOptions(session.settings);
   session.terminal = MakeTerminal(session, options);
   // A font of another size changes how many rows and columns fit.
   if (options.fullColour || options.followWindow) surface.onFontChanged = [&session] { FitTerminal(session); };

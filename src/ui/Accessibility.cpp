@@ -459,7 +459,7 @@ void Accessibility::BuildMenuItems() {
 }
 
 void Accessibility::TerminalLoaded() {
-  reader->announce = EqualsNoCase(Trim(ReadSetting(session_, key::kAnnounce)), "All");
+  reader->announce = EqualsNoCase(Trim(ReadSetting(session_.settings, key::kAnnounce)), "All");
   // A screen reader already listening is told of lines from the first on.
   if (Listening()) reader->Text();
 }

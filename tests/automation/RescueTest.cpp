@@ -89,8 +89,8 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(action.title, "Critical Hits (HP:) action");
   EXPECT_EQ(action.offered, "rest");
   EXPECT_EQ(session.state.health.criticalLevel, 26);
-  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "26");
-  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "quaff heal;flee");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "26");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalAction), "quaff heal;flee");
 
   WindowsOf(session).mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(Armed(session));
@@ -116,8 +116,8 @@ TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   WindowsOf(session).mdiForm1->mnuactcritical->trigger();
   EXPECT_TRUE(Armed(session));
   EXPECT_EQ(session.state.health.criticalLevel, 0);
-  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "0");
-  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalAction), "");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(TimedAction, TheMenuAsksForTheKeyAndSwitchesOn) {
   EXPECT_EQ(program.desktop.inputs[0].offered, " 1");
   EXPECT_TRUE(On(session));
   EXPECT_EQ(session.state.timedAction.timedActionKey, 4);
-  EXPECT_EQ(ReadSetting(session, key::kTimerKey), "4");
+  EXPECT_EQ(ReadSetting(session.settings, key::kTimerKey), "4");
 
   WindowsOf(session).mdiForm1->mnutimeaction->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(On(session));
@@ -62,7 +62,7 @@ TEST(TimedAction, AKeyOutside1To16SwitchesOff) {
     WindowsOf(session).mdiForm1->mnutimeaction->trigger();
     EXPECT_FALSE(On(session)) << answer;
     EXPECT_TRUE(SaidNoKey(session)) << answer;
-    EXPECT_EQ(ReadSetting(session, key::kTimerKey), "1") << answer;
+    EXPECT_EQ(ReadSetting(session.settings, key::kTimerKey), "1") << answer;
   }
 }
 

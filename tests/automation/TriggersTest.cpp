@@ -192,9 +192,9 @@ TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
   WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   std::string burst;
   for (int i = 1; i <= 50; ++i) burst += "hp " + std::to_string(i) + "\r\n";
-  const std::size_t writes = session.profileFiles->FileWrites();
+  const std::size_t writes = session.settings.files->FileWrites();
   HandleReceived(session, burst, false);
-  EXPECT_EQ(session.profileFiles->FileWrites(), writes + 1);
+  EXPECT_EQ(session.settings.files->FileWrites(), writes + 1);
   EXPECT_NE(program.Ini().find("\nlast=50\n"), std::string::npos) << program.Ini();
   EXPECT_EQ(test::Messages(session), std::vector<std::string>{"7"});
 

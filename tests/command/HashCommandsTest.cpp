@@ -108,7 +108,7 @@ const std::vector<Row>& EveryKeyword() {
        [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MDIForm1::SwitchAway); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
-      {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
+      {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s.settings, "Variables", "hp") == "100 200"; }},
       {"var lonely", {"Invalid VAR Call (lonely) Usage: #VAR variablename value "}},
       {"var odd=name 1",
        {"Variable odd=name not stored: kelda.ini could not be written, or the name holds = [ or ] or begins with ;"}},
@@ -121,7 +121,7 @@ const std::vector<Row>& EveryKeyword() {
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
          return s.state.log.loggingEnabled && ShowsOn(s, &MDIForm1::SwitchLog) &&
-                ReadSetting(s, key::kLoggingSwitch) == "0";
+                ReadSetting(s.settings, key::kLoggingSwitch) == "0";
        }},
       {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
       {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
@@ -132,9 +132,9 @@ const std::vector<Row>& EveryKeyword() {
          const test::ShownMessage& box = Scripted(s).messages.back();
          return box.text == "From KELDA:hello there" && box.title == s.state.appTitle;
        }},
-      {"shellstyle 3", {}, "", [](Session& s) { return ReadSetting(s, key::kRunStyle) == "3"; }},
+      {"shellstyle 3", {}, "", [](Session& s) { return ReadSetting(s.settings, key::kRunStyle) == "3"; }},
       {"shellstyle 0.5", {"Invalid value (0.5) for Runstyle"}, "",
-       [](Session& s) { return ReadSetting(s, key::kRunStyle) == "3"; }},
+       [](Session& s) { return ReadSetting(s.settings, key::kRunStyle) == "3"; }},
       {"shell viewer notes.txt", {"viewer notes.txt call returned 4242"}, "",
        [](Session& s) {
          const test::StartedProgram& started = Scripted(s).started.back();
@@ -191,9 +191,9 @@ const std::vector<Row>& EveryKeyword() {
       {"red", {}},  // so that grey has something to change
       {"grey", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
       {"ansioff", {"ANSI OFF"}, "",
-       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s.settings, key::kANSIHandling) == "0"; }},
       {"ansion", {"ANSI ON"}, "",
-       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s.settings, key::kANSIHandling) == "1"; }},
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
@@ -383,7 +383,7 @@ TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
 TEST_F(HashCommands, VarStoresAValueThatReadsBackAsTyped) {
   for (const char* value : {"\"quoted\"", "'single'", "\"a\" and \"b\"", "\"open", "plain text"}) {
     Type(std::string("#var said ") + value);
-    EXPECT_EQ(ReadSetting(session, "Variables", "said"), value);
+    EXPECT_EQ(ReadSetting(session.settings, "Variables", "said"), value);
     Type("say @said");
     EXPECT_EQ(ReceivedBeforeMarker(), std::string("say ") + value + "\r\n");
   }
@@ -490,7 +490,7 @@ TEST_F(HashCommands, ShellStartsTheProgramItselfWithQuotedWords) {
   EXPECT_EQ(Messages(session).back(), R"(prog $(rm -rf ~) "" 'a b' call returned 4194301)");
 
   desktop().startResult = 0;
-  WriteSetting(session, key::kRunStyle, "4.5");
+  WriteSetting(session.settings, key::kRunStyle, "4.5");
   command = "#shell nothing-here";
   ProcessCommand(session, command);
   EXPECT_EQ(desktop().started[2].showStyle, 4);

@@ -256,7 +256,7 @@ TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
   desktop().inputAnswers = {"big.txt"};
   WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
   EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
-  WriteSetting(session, key::kStartupSequenceFile, "big.txt");
+  WriteSetting(session.settings, key::kStartupSequenceFile, "big.txt");
   WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
                                       "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
@@ -371,9 +371,9 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
   EXPECT_EQ(program->desktop.Pointer(), MousePointer::Default);
 
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  WriteSetting(session, key::kStartupSequenceFile, "pipe");
+  WriteSetting(session.settings, key::kStartupSequenceFile, "pipe");
   WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
-  WriteSetting(session, key::kStartupSequenceFile, "gone.txt");
+  WriteSetting(session.settings, key::kStartupSequenceFile, "gone.txt");
   WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
   EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));

@@ -43,7 +43,7 @@ FuncDefine& OpenEditor(Session& session) {
 void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 std::string StoredKey(Session& session, int number) {
-  return ReadSetting(session, section::kFunctionKeys, "F" + Decimal(number));
+  return ReadSetting(session.settings, section::kFunctionKeys, "F" + Decimal(number));
 }
 
 // Types into a box as the player does, in place of what it holds.

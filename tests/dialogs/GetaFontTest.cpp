@@ -113,7 +113,7 @@ class ScreenSettings : public ::testing::Test {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
   }
 
-  std::string Display(SettingKey key) { return ReadSetting(*session, key); }
+  std::string Display(SettingKey key) { return ReadSetting(session->settings, key); }
 
   TestProgram program;
   Session* session = nullptr;
@@ -268,7 +268,7 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
   };
   PrintLines(60);
   for (const Case& c : cases) {
-    WriteSetting(*session, key::kLinesPerScreen, "23");
+    WriteSetting(session->settings, key::kLinesPerScreen, "23");
     session->state.display.linesPerScreen = 23;
     program.desktop.messages.clear();
     GetaFont& window = Open();
@@ -277,7 +277,7 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     QTest::mouseClick(window.Command1, Qt::LeftButton);
     EXPECT_EQ(Display(key::kLinesPerScreen), c.written) << c.typed;
     EXPECT_EQ(Display(key::kANSIHandling), "0") << c.typed;
-    WriteSetting(*session, key::kANSIHandling, "1");
+    WriteSetting(session->settings, key::kANSIHandling, "1");
     session->state.display.ansiHandling = 1;
     if (c.lines != 0) {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.typed;
@@ -379,7 +379,7 @@ TEST_F(ScreenSettings, EnterInAnyControlPressesOkay) {
     QTest::keyClick(focused[control], Qt::Key_Return);
     EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
     EXPECT_EQ(Display(key::kLinesPerScreen), "25");
-    WriteSetting(*session, key::kLinesPerScreen, "23");
+    WriteSetting(session->settings, key::kLinesPerScreen, "23");
     FinishClosing();
   }
 }

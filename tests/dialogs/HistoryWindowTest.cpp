@@ -100,14 +100,14 @@ TEST(HistoryWindowShown, TheWindowMenuHidesAndShowsItAndTheChoiceIsKept) {
     main.mnuHistory->trigger();
     EXPECT_FALSE(history->isVisible());
     EXPECT_EQ(terminal->width(), workspace) << "the terminal takes the whole width";
-    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "0");
+    EXPECT_EQ(ReadSetting(session.settings, SettingKey{"Display", "ShowHistory"}), "0");
     emit main.mnuItemWindow->aboutToShow();
     EXPECT_FALSE(main.mnuHistory->isChecked());
 
     main.mnuHistory->trigger();
     EXPECT_TRUE(history->isVisible());
     EXPECT_EQ(terminal->width() + history->width(), workspace);
-    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "1");
+    EXPECT_EQ(ReadSetting(session.settings, SettingKey{"Display", "ShowHistory"}), "1");
     main.mnuHistory->trigger();
     ini = program.Ini();
   }

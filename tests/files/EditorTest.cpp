@@ -31,7 +31,7 @@ TEST(LoadEditorPath, AMissingEditorGetsTheDefaultWrittenBack) {
   TestProgram program(EditorIni(nullptr));
   Session& session = program.Start();
   EXPECT_EQ(session.state.editor.editorPath, "/usr/bin/xdg-open");
-  EXPECT_EQ(ReadSetting(session, key::kEditorPath), "/usr/bin/xdg-open");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEditorPath), "/usr/bin/xdg-open");
 
   TestProgram chosen(EditorIni("/usr/bin/mousepad"));
   EXPECT_EQ(chosen.Start().state.editor.editorPath, "/usr/bin/mousepad");
@@ -132,7 +132,7 @@ TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
   EXPECT_EQ(FromQt(picker->EdName->text()), "Set Editor to: " + bin.folder + "/edit");
   picker->EdName->click();
   EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/edit");
-  EXPECT_EQ(ReadSetting(session, key::kEditorPath), bin.folder + "/edit");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEditorPath), bin.folder + "/edit");
   EXPECT_FALSE(picker->SubWindow()->isVisible());
 }
 

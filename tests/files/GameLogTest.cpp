@@ -46,7 +46,7 @@ TEST(GameLog, TheCommandsSaySoEvenWhenNothingChangesAndNeverSaveTheSwitch) {
     EXPECT_EQ(Messages(session).back(), c.said) << c.typed;
   }
   EXPECT_EQ(Messages(session).size(), 4u);
-  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "0");
 }
 
 TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
@@ -61,10 +61,10 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   EXPECT_EQ(desktop.inputs[0].title, "Set Log File");
   EXPECT_EQ(desktop.inputs[0].offered, "log.txt");
   EXPECT_EQ(session.state.log.logFileName, "game.log");
-  EXPECT_EQ(ReadSetting(session, key::kLogFileName), "game.log");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "game.log");
   EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
-  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "0");
   connected.server.Send("logged line\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return connected.program.Read("game.log").find("logged line") == 0; }));
   const std::string logged = connected.program.Read("game.log");
@@ -75,7 +75,7 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
   EXPECT_EQ(desktop.inputs[1].offered, "game.log");
   EXPECT_EQ(session.state.log.logFileName, "");
-  EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "");
   EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_EQ(Messages(session), Lines{"Nothing is logged: the log file name is empty."});
   connected.server.Send("lost line\r\n");

@@ -95,7 +95,7 @@ TEST(MainWindow, TriggersSwitchFollowsTheStoredSetting) {
     emit WindowsOf(session).mdiForm1->Switchtrig->clicked();
     EXPECT_EQ(session.state.triggers.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
     EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.onAfter);
-    EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), c.written);
+    EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), c.written);
   }
 }
 
@@ -106,7 +106,7 @@ TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
   TriggersSwitchClick(session);
   EXPECT_FALSE(session.state.triggers.triggersEnabled);
   EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
-  EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), "0");
 }
 
 TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
@@ -116,15 +116,15 @@ TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
   EchoSwitchClick(session);
   EXPECT_FALSE(session.state.connection.echoSends);
   EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchEcho));
-  EXPECT_EQ(ReadSetting(session, key::kEchoSends), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEchoSends), "0");
   EchoSwitchClick(session);
-  EXPECT_EQ(ReadSetting(session, key::kEchoSends), "1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEchoSends), "1");
 
   ASSERT_FALSE(session.state.log.loggingEnabled);
   emit WindowsOf(session).mdiForm1->SwitchLog->clicked();
   EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
-  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "1");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
@@ -136,7 +136,7 @@ TEST(MainWindow, AwayTurnsTriggersOnWithoutSavingThem) {
   EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchAway));
   EXPECT_TRUE(session.state.triggers.triggersEnabled);
   EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
-  EXPECT_EQ(ReadSetting(session, key::kEnableTriggers), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), "0");
 
   emit WindowsOf(session).mdiForm1->SwitchAway->clicked();
   EXPECT_FALSE(session.state.commandLine.awayMode);

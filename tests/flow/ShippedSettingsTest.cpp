@@ -65,7 +65,7 @@ struct Shipped {
     EXPECT_EQ(LastMessage(), "Not sent, there is no connection: " + command);
   }
   const SurfaceFont& Font() const { return session.surface->Font(); }
-  TerminalOptions Options() { return ReadTerminalOptions(session); }
+  TerminalOptions Options() { return ReadTerminalOptions(session.settings); }
   TelnetSettings Telnet() { return ReadTelnetSettings(session); }
 };
 
@@ -196,7 +196,7 @@ const std::vector<ShippedKey>& ShippedKeys() {
       {"Display", "FontStrikethru", "False", "not struck through",
        [](Shipped& s) { EXPECT_FALSE(s.Font().strikethru); }},
       {"Display", "LinesPerScreen", "23", "the line count the terminal starts from",
-       [](Shipped& s) { EXPECT_EQ(ReadSetting(s.session, key::kLinesPerScreenRead), "23"); }},
+       [](Shipped& s) { EXPECT_EQ(ReadSetting(s.session.settings, key::kLinesPerScreenRead), "23"); }},
       {"Display", "ANSIHandling", "1", "colour sequences are drawn",
        [](Shipped& s) { EXPECT_EQ(s.session.state.display.ansiHandling, 1); }},
       {"Display", "ColourMode", "Full", "the full-colour terminal",
@@ -418,11 +418,11 @@ TEST(ShippedSettings, EveryKeyTakesEffectInASessionStartedWithIt) {
   Shipped shipped;
   Session& session = shipped.session;
   // The store finds nothing said twice, so start-up has nothing to say of it.
-  EXPECT_EQ(RepeatsNotice(session), "");
+  EXPECT_EQ(RepeatsNotice(session.settings), "");
   for (const ShippedKey& row : ShippedKeys()) {
     SCOPED_TRACE(Named(row.section, row.key) + "=" + row.value + ": " + row.effect);
     // Read by the store as the file has it: not hidden by a section said twice.
-    EXPECT_EQ(ReadSetting(session, row.section, row.key), row.value);
+    EXPECT_EQ(ReadSetting(session.settings, row.section, row.key), row.value);
     row.check(shipped);
   }
 }

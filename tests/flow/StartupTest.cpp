@@ -86,8 +86,8 @@ TEST(Startup, SaysOnceWhatTheSettingsFileSaysTwice) {
   EXPECT_FALSE(session.state.rules.keepCase);
   EXPECT_FALSE(session.state.log.loggingEnabled);
   // Not said again when the file is read again.
-  WriteSetting(session, "Mud", "Mudname", "10.0.0.2");
-  ReadSetting(session, "Mud", "Port");
+  WriteSetting(session.settings, "Mud", "Mudname", "10.0.0.2");
+  ReadSetting(session.settings, "Mud", "Port");
   EXPECT_EQ(test::Messages(session), std::vector<std::string>{said});
 }
 
@@ -95,8 +95,8 @@ TEST(Startup, FindsTheSettingsFileWhateverItsCase) {
   TestProgram program("", false);
   program.Write("KELDA.INI", DefaultIni());
   Session& session = program.Start();
-  EXPECT_EQ(session.iniPath, program.folder + "/KELDA.INI");
-  WriteSetting(session, "Mud", "Port", "23");
+  EXPECT_EQ(session.settings.iniPath, program.folder + "/KELDA.INI");
+  WriteSetting(session.settings, "Mud", "Port", "23");
   EXPECT_NE(program.Read("KELDA.INI").find("Port=23"), std::string::npos);
 }
 
@@ -148,13 +148,13 @@ TEST(Startup, TheLogFileNameDefaultIsWrittenBackOnlyWhenMissing) {
     TestProgram program(IniWith("Logging", "LogFileName", nullptr, DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.log.logFileName, "log.txt");
-    EXPECT_EQ(ReadSetting(session, key::kLogFileName), "log.txt");
+    EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "log.txt");
   }
   {
     TestProgram program(IniWith("Logging", "LogFileName", "", DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.log.logFileName, "");
-    EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
+    EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "");
   }
 }
 
@@ -209,7 +209,7 @@ TEST(Startup, GarbageSettingsStillStart) {
   EXPECT_TRUE(session.state.triggers.triggersEnabled);
   EXPECT_FALSE(session.state.connection.echoSends);
   EXPECT_EQ(session.state.commandLine.commandChar, "\xa7");
-  EXPECT_EQ(ReadSetting(session, "Display", "LinesPerScreen"), "23");
+  EXPECT_EQ(ReadSetting(session.settings, "Display", "LinesPerScreen"), "23");
 }
 
 TEST(Startup, OpensTheMainWindowWithTheTerminal) {

@@ -53,8 +53,8 @@ TEST(Connect, FromTheCommandLineWithoutPrompts) {
   EXPECT_TRUE(session.state.connection.autoConnect);
   std::string port = std::to_string(connected.server.Port());
   EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "127.0.0.1:" + port);
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
-  EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), port);
   EXPECT_EQ(session.receiveTimers->Reader.interval(), 300);
   EXPECT_TRUE(session.receiveTimers->Reader.isActive());
   EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
@@ -70,7 +70,7 @@ TEST(Connect, AHostNameIsResolvedAndStoredInItsNumericForm) {
   TestProgram program;
   Session& session = program.Start("localhost:" + std::to_string(server.Port()));
   EXPECT_EQ(session.state.connection.mudAddress, "127.0.0.1");
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "127.0.0.1");
   EXPECT_TRUE(server.Connected());
 }
 
@@ -150,7 +150,7 @@ TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
     EXPECT_EQ(program.desktop.inputs[2].prompt, "Enter the port #");
     EXPECT_TRUE(session.state.connection.connected) << port;
     EXPECT_TRUE(server.Connected()) << port;
-    EXPECT_EQ(ReadSetting(session, key::kMudPort), good);
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), good);
   }
 }
 

@@ -102,10 +102,10 @@ TEST(ServerBox, TheCommandLineNamesTheServerAsPlayersWriteItAndItIsRemembered) {
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_EQ(program.view.mainCaption, "localhost:" + Port(server.Port()));
   // The name as typed, so that it survives a change of the game's address.
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "localhost");
-  EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(server.Port()));
-  EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0");
-  EXPECT_EQ(ReadSetting(session, section::kConnection, "Recent1"), "localhost:" + Port(server.Port()));
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "localhost");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), Port(server.Port()));
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "0");
+  EXPECT_EQ(ReadSetting(session.settings, section::kConnection, "Recent1"), "localhost:" + Port(server.Port()));
 }
 
 TEST(ServerBox, OffersTheSavedServerAndTheRecentOnesNewestFirstAndKeepsTen) {
@@ -453,7 +453,7 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionsSayItIsEncrypted) {
   EXPECT_EQ(ShownMainCaption(session, ""), Server() + " (encrypted) - connected - " + session.state.appTitle);
   session.state.desktop.captionsInWords = false;
   EXPECT_TRUE(ShowsLine(session, "Connected to " + Server() + " (encrypted)."));
-  EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
 
@@ -517,8 +517,8 @@ TEST_F(EncryptedGame, AServerPlayedEncryptedIsEncryptedHoweverItIsReached) {
     Session& session = Play(plain.Address(), savedEncrypted(each.ini));
     ASSERT_TRUE(WaitConnected(session));
     EXPECT_FALSE(session.state.connection.encrypted) << "a plain game is played plain";
-    EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(plain.Port()));
-    EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), Port(plain.Port()));
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
 
     // Another evening, with the kelda.ini that start left.
     Session& later = Play("", program->Ini());
@@ -540,13 +540,13 @@ TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
   EXPECT_NE(asked.text.find("it is for other.test, not for 127.0.0.1"), std::string::npos) << asked.text;
   EXPECT_FALSE(refused.state.connection.connected);
   EXPECT_TRUE(ShowsLine(refused, "Not connected to " + Server() + ": its certificate was not accepted."));
-  EXPECT_TRUE(IsNoDefault(ReadSetting(refused, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
+  EXPECT_TRUE(IsNoDefault(ReadSetting(refused.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
 
   Session& agreed = Play(Tls());
   program->desktop.messageAnswers = {MessageAnswer::Yes};
   ASSERT_TRUE(WaitConnected(agreed));
   EXPECT_EQ(program->desktop.messages.size(), 1u);
-  EXPECT_FALSE(IsNoDefault(ReadSetting(agreed, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
+  EXPECT_FALSE(IsNoDefault(ReadSetting(agreed.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
 }
 
 TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRefused) {
@@ -557,7 +557,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   ASSERT_TRUE(WaitConnected(session));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   EXPECT_NE(program->desktop.messages[0].text.find("self-signed"), std::string::npos);
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 
   // The same certificate again: trusted without a question about it (the
   // one question is whether to leave the connection that is open).
@@ -578,7 +578,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   const ShownMessage& warning = program->desktop.messages[1];
   EXPECT_EQ(warning.icon, MessageIcon::Critical);
   EXPECT_EQ(warning.text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u) << warning.text;
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 }
 
 // Nothing waits on the player: the connection is closed and the terminal
@@ -603,7 +603,7 @@ TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
   EXPECT_TRUE(warnedWhileOpen) << AllShown(session);
   EXPECT_TRUE(closedWhileOpen);
   EXPECT_EQ(Shown(session).size(), 1u) << "said once: " << AllShown(session);
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, pin), "AA:BB");
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, pin), "AA:BB");
 }
 
 // TLS 1.2 refuses in the handshake, TLS 1.3 at the first read: either way

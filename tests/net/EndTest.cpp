@@ -83,8 +83,8 @@ TEST(End, AnEndSignalQuitsAsQuitDoesWithoutAskingAndWritesWhatIsHeld) {
     }
   });
   {
-    HeldSettings held(session);
-    WriteSetting(session, "Variables", "hp", "42");
+    HeldSettings held(session.settings);
+    WriteSetting(session.settings, "Variables", "hp", "42");
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(test::PumpUntil([&] { return ended; }, 2000));
     EXPECT_NE(connected.program.Ini().find("hp=42"), std::string::npos) << "written before the end";

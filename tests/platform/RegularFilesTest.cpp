@@ -42,7 +42,7 @@ TEST(RegularFiles, NoNameOfATerminalBecomesTheProgramsTerminal) {
   } openers[] = {
       {"ReadRegularFile", [] { ReadRegularFile("terminal.txt"); }},
       {"ReadRefusal", [] { ReadRefusal("terminal.txt"); }},
-      {"WriteRegularFile", [&] { WriteRegularFile("terminal.txt", {"x"}, WriteMode::Append, session.iniPath); }},
+      {"WriteRegularFile", [&] { WriteRegularFile("terminal.txt", {"x"}, WriteMode::Append, session.settings.iniPath); }},
       {"the trigger file", [&] { LoadTriggers(session); }},
   };
   for (const auto& opener : openers) {

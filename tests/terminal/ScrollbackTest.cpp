@@ -267,20 +267,20 @@ TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
     TestProgram program(IniWith("Display", "LinesPerScreen", c.stored, DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.display.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
-    EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), c.after);
+    EXPECT_EQ(ReadSetting(session.settings, key::kLinesPerScreen), c.after);
   }
 }
 
 TEST(TerminalLoad, AMissingFontWritesTheDesignedOne) {
   TestProgram program(IniWith("Display", "FontName", nullptr, DefaultIni()));
   Session& session = program.Start();
-  EXPECT_EQ(ReadSetting(session, key::kFontName), "DejaVu Sans Mono");
-  EXPECT_EQ(ReadSetting(session, key::kFontSize), "9.75");
-  EXPECT_EQ(ReadSetting(session, key::kFontBold), "True");
-  EXPECT_EQ(ReadSetting(session, key::kFontItalic), "False");
-  EXPECT_EQ(ReadSetting(session, key::kFontUnderline), "False");
-  EXPECT_EQ(ReadSetting(session, key::kFontStrikethru), "False");
-  EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), "23");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontName), "DejaVu Sans Mono");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontSize), "9.75");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontBold), "True");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontItalic), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontUnderline), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontStrikethru), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLinesPerScreen), "23");
   const SurfaceFont& font = session.surface->Font();
   EXPECT_EQ(font.name, "DejaVu Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 9.75);

@@ -184,7 +184,7 @@ void EdSelect::File1Click() { EdName->setText("Set Editor to: " + PathToQt(FullN
 
 void EdSelect::EdNameClick() {
   session_.state.editor.editorPath = FullName();
-  WriteSetting(session_, key::kEditorPath, session_.state.editor.editorPath);
+  WriteSetting(session_.settings, key::kEditorPath, session_.state.editor.editorPath);
   subWindow_->close();
   windows_.statform->FocusCommandLine();
 }

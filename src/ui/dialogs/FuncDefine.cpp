@@ -88,7 +88,7 @@ void FuncDefine::Load() {
   Desktop& desktop = session_.desktop;
   desktop.SetMousePointer(MousePointer::Hourglass);
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
-    F(number)->setText(ToQt(ReadSetting(session_, section::kFunctionKeys, KeyName(number))));
+    F(number)->setText(ToQt(ReadSetting(session_.settings, section::kFunctionKeys, KeyName(number))));
   }
   desktop.SetMousePointer(MousePointer::Default);
 }
@@ -97,7 +97,7 @@ void FuncDefine::DoneFuncsClick() {
   Desktop& desktop = session_.desktop;
   desktop.SetMousePointer(MousePointer::Hourglass);
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
-    WriteSetting(session_, section::kFunctionKeys, KeyName(number), StoredForm(FromQt(F(number)->text())));
+    WriteSetting(session_.settings, section::kFunctionKeys, KeyName(number), StoredForm(FromQt(F(number)->text())));
   }
   desktop.SetMousePointer(MousePointer::Default);
   subWindow_->close();

@@ -329,15 +329,15 @@ void GetaFont::Command1Click() {
   // What the window shows chosen is saved: colour sequences in the game's
   // text may have changed the terminal's attributes since.
   const SurfaceFont font = ChosenFont();
-  WriteSetting(session_, key::kFontName, StoredForm(font.name));
-  WriteSetting(session_, key::kFontSize, ShortestDecimal(font.size));
-  WriteSetting(session_, key::kFontItalic, TrueFalse(font.italic));
-  WriteSetting(session_, key::kFontBold, TrueFalse(font.bold));
-  WriteSetting(session_, key::kFontUnderline, TrueFalse(font.underline));
-  WriteSetting(session_, key::kFontStrikethru, TrueFalse(font.strikethru));
+  WriteSetting(session_.settings, key::kFontName, StoredForm(font.name));
+  WriteSetting(session_.settings, key::kFontSize, ShortestDecimal(font.size));
+  WriteSetting(session_.settings, key::kFontItalic, TrueFalse(font.italic));
+  WriteSetting(session_.settings, key::kFontBold, TrueFalse(font.bold));
+  WriteSetting(session_.settings, key::kFontUnderline, TrueFalse(font.underline));
+  WriteSetting(session_.settings, key::kFontStrikethru, TrueFalse(font.strikethru));
 
   state.display.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
-  WriteSetting(session_, key::kANSIHandling, Decimal(state.display.ansiHandling));
+  WriteSetting(session_.settings, key::kANSIHandling, Decimal(state.display.ansiHandling));
   TerminalLookChanged(session_);
 
   SurfaceRuns& terminal = *session_.surface;
@@ -362,7 +362,7 @@ void GetaFont::Command1Click() {
     return;
   }
   SetLinesPerScreen(session_, static_cast<std::int16_t>(RoundHalfEven(lines)));
-  WriteSetting(session_, key::kLinesPerScreen, Trim(typed));
+  WriteSetting(session_.settings, key::kLinesPerScreen, Trim(typed));
   RedrawTerminal();
   subWindow_->close();
 }

@@ -116,7 +116,7 @@ void History::AppendToFile() {
     lines += "\r\n";
   }
   // A FIFO of that name would hold the window until someone reads it.
-  const int error = WriteRegularFile(kHistoryFile, {lines}, WriteMode::Append, session_.iniPath);
+  const int error = WriteRegularFile(kHistoryFile, {lines}, WriteMode::Append, session_.settings.iniPath);
   desktop.SetMousePointer(MousePointer::Default);
   if (error != 0) {
     desktop.MessageBox("The history was not saved: " + std::string(kHistoryFile) +
@@ -167,7 +167,7 @@ void ShowChoice(Windows& windows) {
 void LoadHistoryWindow(Windows& windows) {
   auto* window = new History(windows);
   windows.history = window;
-  window->wanted_ = ReadTruth(ReadSetting(windows.session, key::kShowHistory), true);
+  window->wanted_ = ReadTruth(ReadSetting(windows.session.settings, key::kShowHistory), true);
   // Beside the terminal window, at the same height, so neither hides the other.
   int left = 0;
   if (windows.statform != nullptr) left = windows.statform->SubWindow()->frameGeometry().right() + 1;
@@ -179,7 +179,7 @@ void ShowHistoryWindow(Windows& windows, bool shown) {
   History* window = windows.history;
   if (window == nullptr) return;
   window->wanted_ = shown;
-  WriteSetting(windows.session, key::kShowHistory.key, shown ? "1" : "0");
+  WriteSetting(windows.session.settings, key::kShowHistory.key, shown ? "1" : "0");
   ShowChoice(windows);
   if (!shown) BackToCommandLine(windows);
 }
