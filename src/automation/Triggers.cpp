@@ -14,8 +14,8 @@
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 

@@ -13,6 +13,7 @@
 #include "net/Send.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 

@@ -12,8 +12,8 @@
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 

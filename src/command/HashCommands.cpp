@@ -17,7 +17,7 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 

@@ -7,7 +7,7 @@
 #include "platform/Desktop.h"
 #include "session/View.h"
 #include "net/Send.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 

@@ -19,7 +19,8 @@
 #include "platform/FileNames.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 

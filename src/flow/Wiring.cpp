@@ -19,7 +19,7 @@
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/Winsock.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 

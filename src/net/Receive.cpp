@@ -20,8 +20,8 @@
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 

@@ -7,7 +7,7 @@
 #include "net/ServerAddress.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {

@@ -17,8 +17,8 @@
 #include "platform/TextRules.h"
 #include "platform/Winsock.h"
 #include "platform/Wipe.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 

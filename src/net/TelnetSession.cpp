@@ -12,7 +12,7 @@
 #include "net/TelnetCodes.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 

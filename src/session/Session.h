@@ -27,6 +27,7 @@ class WordCompleter;
 class TriggerFileWatch;
 class SurfaceRuns;
 class Terminal;
+class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
 
@@ -54,6 +55,8 @@ class Session {
   // terminal itself, made once the settings say which.
   std::unique_ptr<SurfaceRuns> surface;
   std::unique_ptr<Terminal> terminal;
+  // Where the terminal reports to: the view and the caption.
+  std::unique_ptr<TerminalOutlet> terminalOutlet;
 
   // The sockets layer, the telnet engine, the line assembler and the output
   // queue of the one connection.

@@ -238,6 +238,12 @@ struct ScrollBarState {
   void SetValue(int position) { value = position < minimum ? minimum : position > maximum ? maximum : position; }
 };
 
+// How many rows and characters of the terminal's font fit its surface.
+struct TerminalSize {
+  int rows = 1;
+  int columns = 1;
+};
+
 // The classic terminal's scrollback, allocated once, slots 1..5000 (slot 0
 // is never used), and how lines are shown.
 struct DisplayState {

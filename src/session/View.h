@@ -19,12 +19,6 @@ namespace kelda {
 // its picture, its menu check mark, or both.
 enum class Switch { Triggers, Logging, EchoSends, Timer, Away, Rescue, AlternateCr };
 
-// How many rows and characters of the terminal's font fit its surface.
-struct TerminalSize {
-  int rows = 1;
-  int columns = 1;
-};
-
 class View {
  public:
   virtual ~View() = default;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "session/Session.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
 #include "ui/Statform.h"

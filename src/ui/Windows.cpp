@@ -10,7 +10,7 @@
 
 #include "session/Session.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/Accessibility.h"
 #include "ui/Latin1.h"

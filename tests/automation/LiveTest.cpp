@@ -11,7 +11,7 @@
 #include "automation/Triggers.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "ui/MDIForm1.h"
 
 namespace kelda {

@@ -23,7 +23,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "ui/Latin1.h"
 #include "ui/MDIForm1.h"

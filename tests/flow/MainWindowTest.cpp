@@ -17,7 +17,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "ui/MDIForm1.h"
 
 namespace kelda {

@@ -32,8 +32,9 @@
 #include "support/ScriptedDesktop.h"
 #include "terminal/ControlSequences.h"
 #include "terminal/ClassicTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 using kelda::fuzz::Require;

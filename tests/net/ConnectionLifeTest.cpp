@@ -21,13 +21,13 @@
 #include "platform/Winsock.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 #include "support/Ini.h"
 #include "support/LoopbackPorts.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 
 namespace kelda {
 namespace {

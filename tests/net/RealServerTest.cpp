@@ -13,7 +13,7 @@
 #include "command/Replay.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "ui/MDIForm1.h"
 #include "ui/Statform.h"

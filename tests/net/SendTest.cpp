@@ -11,7 +11,7 @@
 #include "platform/Winsock.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "ui/Statform.h"
 
 namespace kelda {

@@ -19,7 +19,7 @@
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 namespace {

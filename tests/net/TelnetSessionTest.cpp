@@ -19,6 +19,7 @@
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/LoopbackServer.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "session/Session.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda::test {
 

@@ -19,7 +19,7 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
 #include "ui/MDIForm1.h"

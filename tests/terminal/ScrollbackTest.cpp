@@ -15,7 +15,7 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/ClassicTerminal.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "ui/Statform.h"
 #include "ui/TerminalSurface.h"
@@ -72,7 +72,7 @@ TEST_F(Scrollback, EachKindIsDrawnInItsColour) {
   for (const Case& c : cases) {
     surface.Clear();
     std::string text = "t";
-    RenderLine(session, text, c.kind);
+    RenderLine(*session.surface, state.palette, state.display.ansiHandling != 0, *session.terminalOutlet, text, c.kind);
     ASSERT_EQ(test::ColouredRuns(surface).front().text, "t");
     EXPECT_EQ(test::ColouredRuns(surface).front().colour, state.palette[c.entry]) << c.kind;
   }
@@ -103,7 +103,7 @@ TEST(ProgramLines, ErrorsNoticesAndEchoesHaveAColourEachOnlyWithMessageColours) 
       EXPECT_EQ(state.display.screenKind[slot], c.stored[i]) << i;
       session.surface->Clear();
       std::string text = state.display.screenText[slot];
-      RenderLine(session, text, state.display.screenKind[slot]);
+      RenderLine(*session.surface, state.palette, state.display.ansiHandling != 0, *session.terminalOutlet, text, state.display.screenKind[slot]);
       EXPECT_EQ(test::ColouredRuns(*session.surface).front().colour, state.palette[c.entry[i]]) << i;
     }
   }

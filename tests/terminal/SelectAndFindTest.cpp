@@ -21,7 +21,7 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "ui/FindBar.h"
 #include "ui/Statform.h"
 #include "ui/TerminalSurface.h"

@@ -16,8 +16,9 @@
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Surface.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {

@@ -12,7 +12,8 @@
 #include "support/Ini.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "ui/Statform.h"
 

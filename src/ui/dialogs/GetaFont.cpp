@@ -24,6 +24,7 @@
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
 #include "terminal/SurfaceRuns.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 #include "ui/Latin1.h"

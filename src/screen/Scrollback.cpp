@@ -1,7 +1,7 @@
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 #include "session/Session.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {

@@ -1,4 +1,4 @@
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 
 #include "session/Session.h"
 #include "session/View.h"
