@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "BenchSetup.h"
+#include "flow/Incoming.h"
 #include "BurstMeasure.h"
 #include "session/Session.h"
 #include "flow/Startup.h"
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   };
   stage("stage CheckTriggers", CheckTriggers);
-  stage("stage ParseHealth", ParseHealth);
+  stage("stage ParseHealth", [](Session& s, const std::string& line) { ParseHealth(s, line); });
   stage("stage WatchForTargets", WatchForTargets);
 
   int benchArgc = static_cast<int>(rest.size());

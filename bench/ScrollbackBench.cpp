@@ -45,6 +45,7 @@
 #include <string>
 
 #include "BenchSetup.h"
+#include "flow/Incoming.h"
 #include "session/Session.h"
 #include "flow/Startup.h"
 #include "net/Receive.h"

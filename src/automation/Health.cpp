@@ -73,7 +73,8 @@ void LoadHealthSettings(Session& session) {
                                  state.health.healthRightTrigger);
 }
 
-void ParseHealth(Session& session, const std::string& line) {
+HealthReading ParseHealth(Session& session, const std::string& line) {
+  HealthReading reading;
   const SharedState& state = session.state;
   struct Gauge {
     const char* id;
@@ -84,12 +85,14 @@ void ParseHealth(Session& session, const std::string& line) {
                           {"CR", state.health.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
     if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
-      CheckCritical(session, gauge.id, *value);
+      reading.rescue = CheckCritical(session, gauge.id, *value) || reading.rescue;
     }
   }
+  return reading;
 }
 
-void ReadGmcpVitals(Session& session, const QJsonValue& data) {
+HealthReading ReadGmcpVitals(Session& session, const QJsonValue& data) {
+  HealthReading found;
   HealthState& health = session.state.health;
   const std::array<std::string, 6>& names = session.state.telnet.vitalsFields;
   VitalsFields fields;
@@ -108,13 +111,15 @@ void ReadGmcpVitals(Session& session, const QJsonValue& data) {
     }
     if (!reading.value) continue;
     if (std::optional<std::int16_t> value = ToInt16(*reading.value)) {
-      CheckCritical(session, targets[i].id, *value, ReadFrom::Message);
+      found.rescue = CheckCritical(session, targets[i].id, *value, ReadFrom::Message) || found.rescue;
     }
   }
+  return found;
 }
 
-void CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from) {
+bool CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from) {
   const SharedState& state = session.state;
+  bool rescue = false;
   Gauge shown;
   std::int16_t maximum;
   bool reversed = false;
@@ -129,7 +134,7 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value,
     } else {
       ShowValue(session, shown, value);
     }
-    RescueStep(session, value);
+    rescue = RescueFires(session, value);
   } else if (gauge == "MP") {
     shown = Gauge::Mana;
     maximum = state.health.healthCenterMax;
@@ -140,20 +145,21 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value,
     reversed = state.health.healthRightReverse == 1;
     ShowValue(session, shown, value);
   } else {
-    return;
+    return false;
   }
 
   // Divided first, then multiplied, as the bands were set with: 29 of 100
   // makes 28 per cent. A maximum of 0 gives no percentage.
-  if (maximum == 0) return;
+  if (maximum == 0) return rescue;
   std::optional<std::int16_t> percent =
       ToInt16(std::floor(static_cast<double>(value) / maximum * 100.0));
-  if (!percent) return;
+  if (!percent) return rescue;
   std::optional<Colour> colour = BandColour(*percent, reversed);
   GaugeState& reading = session.state.health.Of(shown);
-  if (!colour || *colour == reading.colour) return;
+  if (!colour || *colour == reading.colour) return rescue;
   reading.colour = *colour;
   session.view->ShowGauge(shown, reading);
+  return rescue;
 }
 
 }  // namespace kelda

@@ -2,8 +2,6 @@
 
 #include "session/Session.h"
 #include "session/View.h"
-#include "command/Dispatch.h"
-#include "command/Pauses.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -32,15 +30,9 @@ void ArmRescue(Session& session) {
 
 void DisarmRescue(Session& session) { ShowRescueArmed(session, false); }
 
-void RescueStep(Session& session, std::int16_t hitPoints) {
-  SharedState& state = session.state;
-  if (!state.health.rescueArmed || hitPoints > state.health.criticalLevel) return;
-  CommandRun run(session);
-  // The action goes out as one command, ";" and all, and the notice shows it
-  // as the dispatcher left it.
-  ProcessCommand(session, state.health.criticalAction);
-  PrintToScreen(session, "Emergency! - " + state.health.criticalAction + " activated!", kKelda);
-  DisarmRescue(session);
+bool RescueFires(const Session& session, std::int16_t hitPoints) {
+  const HealthState& health = session.state.health;
+  return health.rescueArmed && hitPoints <= health.criticalLevel;
 }
 
 void ActionWhenCriticalCommand(Session& session, bool arming) {

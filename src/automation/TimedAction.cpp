@@ -4,7 +4,6 @@
 
 #include "session/Session.h"
 #include "session/View.h"
-#include "command/CommandLine.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -22,12 +21,6 @@ void SetTimedAction(Session& session, bool on) {
     // Switching on again while on keeps the minute already running.
     minute.start();
   }
-}
-
-void MinuteTimerTick(Session& session) {
-  // Read afresh at every tick, so an edited key counts from the next one.
-  std::string commands = FunctionKeyDefinition(session, session.state.timedAction.timedActionKey);
-  RunCommandList(session, commands);
 }
 
 void TimedActionCommand(Session& session, bool on) {

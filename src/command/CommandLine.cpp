@@ -8,7 +8,6 @@
 #include "session/View.h"
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
-#include "command/Pauses.h"
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/TextRules.h"
@@ -91,8 +90,7 @@ void SubmitCommandLine(Session& session) {
   // A player who sends a command wants to see its answer: the full-colour
   // terminal, scrolled back, joins the newest lines again.
   if (session.terminal && session.terminal->FullColour()) ScrollToNewest(session);
-  CommandRun run(session);
-  for (std::string command : CutCommandLine(line, session.state.rules.escapeChar)) ProcessCommand(session, command);
+  RunCommands(session, CutCommandLine(line, session.state.rules.escapeChar));
 }
 
 void LoadCommandLineOptions(Session& session) {
@@ -161,8 +159,7 @@ std::string FunctionKeyDefinition(Session& session, int number) {
 void RunCommandList(Session& session, std::string& text) {
   std::vector<std::string> commands = CutCommandList(text, session.state.rules.escapeChar);
   text.clear();
-  CommandRun run(session);
-  for (std::string& command : commands) ProcessCommand(session, command);
+  RunCommands(session, std::move(commands));
 }
 
 }  // namespace kelda

@@ -1,12 +1,13 @@
 #include "command/HashCommands.h"
 
-#include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
+#include "session/View.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
-#include "command/Pauses.h"
+#include "command/Runs.h"
 #include "files/GameLog.h"
 #include "command/Replay.h"
 #include "net/Send.h"
@@ -35,7 +36,7 @@ struct HashCall {
   std::string argument;      // trimmed at both ends
 };
 
-HashCall Frame(const std::string& command) {
+HashCall Cut(const std::string& command) {
   HashCall call;
   const std::string body = Trim(std::string_view(command).substr(command.empty() ? 0 : 1));
   const std::size_t blank = body.find(' ');
@@ -127,28 +128,33 @@ std::string ListVariables(Session& session, const HashCall&) {
   return List(session, "User Defined Variables:", section::kVariables);
 }
 
-// Says the pause, waits it and says it is over; or, while another pause
-// waits, holds all of that until it is over.
+// Says the pause and stops the run until it is over, when it says so.
+void WaitAPause(Session& session, const std::string& argument) {
+  PrintToScreen(session, "Pausing for " + argument + " seconds", kKelda);
+  double milliseconds = RoundHalfEven(LeadingNumber(argument) * 1000.0);
+  if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
+    milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
+    PrintToScreen(session,
+                  "A pause lasts from 0 to 32.767 seconds: pausing for " + ShortestDecimal(milliseconds / 1000.0) +
+                      " seconds",
+                  kKelda);
+  }
+  // The line is on screen while the pause waits.
+  session.view->RefreshTerminal();
+  session.runs->Pause(
+      static_cast<int>(milliseconds), [&session] { PrintToScreen(session, "Pause Over", kKelda); },
+      [&session] {
+        PrintToScreen(session, "Pause stopped: " + ConnectionChange(session) + ", and nothing after the pause is run.",
+                      kKelda);
+      });
+}
+
+// A pause, or while another pause waits, the run that met it held until
+// that one is over.
 std::string Pause(Session& session, const HashCall& call) {
   const std::string argument = call.argument;
-  auto pause = [&session, argument] {
-    PrintToScreen(session, "Pausing for " + argument + " seconds", kKelda);
-    double milliseconds = RoundHalfEven(LeadingNumber(argument) * 1000.0);
-    if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
-      milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
-      PrintToScreen(session,
-                    "A pause lasts from 0 to 32.767 seconds: pausing for " +
-                        ShortestDecimal(milliseconds / 1000.0) + " seconds",
-                    kKelda);
-    }
-    if (session.pauses->Wait(static_cast<int>(milliseconds))) {
-      PrintToScreen(session, "Pause Over", kKelda);
-    } else {
-      PrintToScreen(session, "Pause stopped: " + ConnectionChange(session) + ", and nothing after the pause is run.",
-                    kKelda);
-    }
-  };
-  if (session.pauses->HoldPause(pause)) {
+  Step pause = [&session, argument] { WaitAPause(session, argument); };
+  if (session.runs->Hold(pause)) {
     return Say(session, "Pausing for " + argument + " seconds after the pause under way");
   }
   pause();
@@ -264,7 +270,7 @@ std::string Play(Session& session, const HashCall& call) {
 }
 
 std::string Read(Session& session, const HashCall& call) {
-  PrintToScreen(session, PlayFile(session, call.argument), kSend);
+  PlayFile(session, call.argument, [&session] { PrintToScreen(session, std::string(), kSend); });
   return kHandled;
 }
 
@@ -371,7 +377,7 @@ std::string NotSupported(Session& session, const HashCall& call) {
 }  // namespace
 
 std::string RunHashCommand(Session& session, const std::string& command) {
-  const HashCall call = Frame(command);
+  const HashCall call = Cut(command);
   for (const HashCommand& row : kCommands) {
     if (row.keyword == call.keyword) return row.run(session, call);
   }

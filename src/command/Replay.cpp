@@ -1,8 +1,10 @@
 #include "command/Replay.h"
 
+#include <memory>
+
 #include "session/Session.h"
 #include "command/Dispatch.h"
-#include "command/Pauses.h"
+#include "command/Runs.h"
 #include "files/Editor.h"
 #include "platform/RegularFiles.h"
 #include "net/Send.h"
@@ -52,17 +54,22 @@ class ReplayLevel {
     ++state_.replay.replayDepth;
     state_.replay.sentLine = SentLine::Nothing;
   }
-  ~ReplayLevel() {
+  ~ReplayLevel() { Leave(); }
+  ReplayLevel(const ReplayLevel&) = delete;
+  ReplayLevel& operator=(const ReplayLevel&) = delete;
+
+  void Leave() {
+    if (left_) return;
+    left_ = true;
     --state_.replay.replayDepth;
     // A file that sent nothing leaves the outer one's line as it was.
     if (state_.replay.sentLine == SentLine::Nothing) state_.replay.sentLine = outerLine_;
   }
-  ReplayLevel(const ReplayLevel&) = delete;
-  ReplayLevel& operator=(const ReplayLevel&) = delete;
 
  private:
   SharedState& state_;
   const SentLine outerLine_;
+  bool left_ = false;
 };
 
 // Whether one more file of `size` bytes fits what the replay under way may
@@ -90,14 +97,21 @@ void EndOpenLine(Session& session) {
   SendWithRetry(session, state.connection.lineEnd, {});
 }
 
-template <typename Run>
-ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
-  SharedState& state = session.state;
+// The file's text, or why it is not played.
+ReplayOutcome OpenReplay(SharedState& state, const std::string& path, std::optional<std::string>& text) {
   int error = 0;
-  std::optional<std::string> text = ReadRegularFile(path, &error);
+  text = ReadRegularFile(path, &error);
   if (!text) return error == kTooLargeToRead ? ReplayOutcome::TooLarge : ReplayOutcome::NotFound;
   if (state.replay.replayDepth >= kMaxReplayDepth) return ReplayOutcome::TooDeep;
   if (!FitsTheReplay(state, text->size())) return ReplayOutcome::Stopped;
+  return ReplayOutcome::Played;
+}
+
+template <typename Run>
+ReplayOutcome ReplayFile(Session& session, const std::string& path, Run run) {
+  SharedState& state = session.state;
+  std::optional<std::string> text;
+  if (ReplayOutcome refused = OpenReplay(state, path, text); refused != ReplayOutcome::Played) return refused;
   ReplayLevel level(state);
   // A replay belongs to the connection it began under: nothing of it goes
   // into another.
@@ -161,16 +175,52 @@ std::string SendFile(Session& session, const std::string& path) {
   return ReplayMessage(session, SendRaw(session, path), path);
 }
 
-std::string PlayFile(Session& session, const std::string& path) {
-  ReplayOutcome outcome =
-      ReplayFile(session, path, [&session, lineEnd = FileLineEnd(session.state)](std::string& command) {
-        ProcessCommand(session, command, lineEnd);
-      });
-  if (outcome != ReplayOutcome::CutShort) {
-    PrintToScreen(session, ReplayMessage(session, outcome, path),
-                  outcome == ReplayOutcome::Played ? kKelda : kKeldaError);
+void PlayFile(Session& session, const std::string& path, Step after) {
+  SharedState& state = session.state;
+  std::optional<std::string> text;
+  if (ReplayOutcome refused = OpenReplay(state, path, text); refused != ReplayOutcome::Played) {
+    PrintToScreen(session, ReplayMessage(session, refused, path), kKeldaError);
+    if (after) after();
+    return;
   }
-  return {};
+  // The file's commands are steps of the run that played it, so that a
+  // PAUSE among them holds the rest of the file and of the run alike.
+  struct Played {
+    explicit Played(SharedState& state) : level(state), generation(state.connection.generation) {}
+    ReplayLevel level;
+    const std::uint64_t generation;
+  };
+  auto played = std::make_shared<Played>(state);
+  const LineEnd lineEnd = FileLineEnd(state);
+  Frame frame;
+  for (std::string& command : CutReplayCommands(*text, state.rules.anyLineEnd)) {
+    frame.steps.push_back([&session, played, command = std::move(command), lineEnd] {
+      SharedState& state = session.state;
+      if (state.replay.replayStopped || state.connection.generation != played->generation) return;
+      std::string sent = command;
+      ProcessCommand(session, sent, lineEnd);
+      // A replay belongs to the connection it began under: nothing of it goes
+      // into another; the files it is inside stop with it.
+      if (state.connection.generation != played->generation) state.replay.replayStopped = true;
+    });
+  }
+  frame.atEnd = [&session, played, path, after = std::move(after)] {
+    SharedState& state = session.state;
+    ReplayOutcome outcome = ReplayOutcome::ConnectionChanged;
+    if (state.connection.generation == played->generation) {
+      EndOpenLine(session);
+      outcome = state.replay.replayStopped ? ReplayOutcome::CutShort : ReplayOutcome::Played;
+    } else {
+      state.replay.replayStopped = true;
+    }
+    played->level.Leave();
+    if (outcome != ReplayOutcome::CutShort) {
+      PrintToScreen(session, ReplayMessage(session, outcome, path),
+                    outcome == ReplayOutcome::Played ? kKelda : kKeldaError);
+    }
+    if (after) after();
+  };
+  session.runs->Enter(std::move(frame));
 }
 
 void PlayStartupSequence(Session& session) {
@@ -188,9 +238,9 @@ void PlayStartupSequence(Session& session) {
   }
   // Each command gets its line end, as if typed.
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  CommandRun run(session);
-  for (std::string& command : ReadFields(*text)) ProcessCommand(session, command);
-  session.desktop.SetMousePointer(MousePointer::Default);
+  Frame frame = CommandsFrame(session, ReadFields(*text));
+  frame.atEnd = [&session] { session.desktop.SetMousePointer(MousePointer::Default); };
+  session.runs->Start(std::move(frame));
 }
 
 void EditStartupSequenceCommand(Session& session) {

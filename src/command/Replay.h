@@ -2,6 +2,7 @@
 // Command files fed to the game: file replays (PLAY, READ and the replay
 // menu), the startup sequence, and sending one character by its code.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,10 @@ std::vector<std::string> CutReplayCommands(std::string_view text, bool anyLineEn
 // own, but the last text it sends ends its line. Returns the message that
 // tells how it went; shows nothing.
 std::string SendFile(Session& session, const std::string& path);
-// Runs each command of the file as a command, with no line end of its own,
-// but the last text it sends ends its line; shows how it went, and returns
-// the empty text.
-std::string PlayFile(Session& session, const std::string& path);
+// Runs each command of the file as a command of the run under way, with no
+// line end of its own, but the last text it sends ends its line; shows how
+// it went, then does `after`.
+void PlayFile(Session& session, const std::string& path, std::function<void()> after);
 // Runs each field of the startup sequence file as a typed command.
 void PlayStartupSequence(Session& session);
 

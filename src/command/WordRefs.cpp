@@ -13,6 +13,23 @@
 
 namespace kelda {
 
+void ForgetLineWords(Session& session) {
+  // Only the slots that may hold a word are touched.
+  WordsState& words = session.state.words;
+  for (std::size_t slot = 0; slot < words.lineWordsFilled; ++slot) words.lineWords[slot].clear();
+  words.lineWordsFilled = 0;
+}
+
+long SplitWords(Session& session, const std::string& line) {
+  WordsState& words = session.state.words;
+  ForgetLineWords(session);
+  // Assigned in place, so the slots keep their storage from line to line.
+  std::size_t count =
+      ForEachWord(line, [&](std::size_t slot, std::string_view word) { words.lineWords[slot].assign(word); });
+  words.lineWordsFilled = count;
+  return static_cast<long>(count);
+}
+
 namespace {
 
 bool IsLineEnd(char c) { return c == CR || c == LF; }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
 #include "files/HtmlLog.h"
 #include "files/LogText.h"

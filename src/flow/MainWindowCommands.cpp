@@ -1,6 +1,7 @@
 #include "flow/MainWindowCommands.h"
 
 #include "session/Session.h"
+#include "session/Switches.h"
 #include "flow/Startup.h"
 #include "session/View.h"
 #include "net/Send.h"
@@ -32,31 +33,6 @@ bool IsWholeNumber(const std::string& value) {
 
 }  // namespace
 
-void SetTriggersSwitch(Session& session, bool on) {
-  session.state.triggers.triggersEnabled = on;
-  session.view->ShowSwitch(Switch::Triggers, on);
-}
-
-void SetEchoSwitch(Session& session, bool on) {
-  session.state.connection.echoSends = on;
-  session.view->ShowSwitch(Switch::EchoSends, on);
-}
-
-void SetLoggingSwitch(Session& session, bool on) {
-  session.state.log.loggingEnabled = on;
-  session.view->ShowSwitch(Switch::Logging, on);
-}
-
-void SetAwaySwitch(Session& session, bool on) {
-  session.state.commandLine.awayMode = on;
-  session.view->ShowSwitch(Switch::Away, on);
-}
-
-void SetAlternateCrSwitch(Session& session, bool on) {
-  session.state.receive.alternateCr = on;
-  session.view->ShowSwitch(Switch::AlternateCr, on);
-}
-
 void TriggersSwitchClick(Session& session) {
   // The stored setting, not the flag, decides: a hash command may have
   // changed the flag without touching the file.
@@ -86,8 +62,6 @@ void AwaySwitchClick(Session& session) {
   SetAwaySwitch(session, true);
   SetTriggersSwitch(session, true);
 }
-
-bool AlternateCrHandling(const Session& session) { return session.state.receive.alternateCr; }
 
 void GoLinkDeadClick(Session& session) {
   // The button stands beside the switches: a click meant for one of them

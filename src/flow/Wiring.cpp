@@ -1,3 +1,6 @@
+// The session is put together here, at the top of the core: each timer and
+// each notice of a lower floor is wired to what the flow does with it, so
+// that no floor below has to call up.
 #include "session/Session.h"
 
 #include <QTimer>
@@ -6,7 +9,9 @@
 #include "session/View.h"
 #include "automation/TimedAction.h"
 #include "automation/TriggerMatcher.h"
-#include "command/Pauses.h"
+#include "command/Runs.h"
+#include "flow/Automation.h"
+#include "flow/Incoming.h"
 #include "net/Dialer.h"
 #include "command/WordCompletion.h"
 #include "net/LineAssembler.h"
@@ -31,19 +36,31 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       commandLine(std::move(commandLine)),
       settings(desktop),
       surface(std::make_unique<SurfaceRuns>()),
-      winsock(std::make_unique<Winsock>([&desktop] { desktop.ProcessEvents(); })),
+      winsock(std::make_unique<Winsock>()),
       telnet(std::make_unique<TelnetEngine>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),
       dialer(std::make_unique<Dialer>()),
       ReconnectTimer(std::make_unique<QTimer>()),
-      receiveTimers(std::make_unique<ReceiveTimers>(*this)),
+      receiveTimers(std::make_unique<ReceiveTimers>()),
       MinuteTimer(std::make_unique<QTimer>()),
       WindowSizeWait(std::make_unique<QTimer>()),
       completer(std::make_unique<WordCompleter>()),
-      pauses(std::make_unique<Pauses>(*this)) {
+      runs(std::make_unique<Runs>(*this)) {
   // The store's notices are shown as the program's own errors.
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
+  events.connectionChanged = [this] { runs->ConnectionChanged(); };
+  events.connectionMade = [this] { ConnectionMade(*this); };
+
+  ReceiveTimers& timers = *receiveTimers;
+  QObject::connect(&timers.Reader, &QTimer::timeout, [this] { ReaderTick(*this); });
+  QObject::connect(&timers.ReadNow, &QTimer::timeout, [this] { ReaderTick(*this); });
+  QObject::connect(&timers.ReceiveAfterSend, &QTimer::timeout, [this] {
+    if (state.connection.connected) ReceiveData(*this);
+  });
+  QObject::connect(&timers.PromptWait, &QTimer::timeout, [this] { PromptQuiet(*this); });
+  QObject::connect(&timers.UnmarkedPromptWait, &QTimer::timeout, [this] { UnmarkedPromptQuiet(*this); });
+
   MinuteTimer->setInterval(60000);
   QObject::connect(MinuteTimer.get(), &QTimer::timeout, [this] { MinuteTimerTick(*this); });
   WindowSizeWait->setSingleShot(true);

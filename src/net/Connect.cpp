@@ -7,7 +7,6 @@
 
 #include "session/Session.h"
 #include "session/View.h"
-#include "command/Replay.h"
 #include "net/CertificateTrust.h"
 #include "net/Dialer.h"
 #include "net/Receive.h"
@@ -418,7 +417,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   state.connection.mudSocket = sockets.Adopt(std::move(stream));
   state.connection.connected = true;
   state.connection.connectionMade = true;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
   NameServer(state.connection, server);
   state.connection.lastServer = server.Text();
@@ -435,8 +434,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   session.receiveTimers->Reader.start();
   // Non-blocking from the start: nothing waits for the game.
   RegisterForNotices(session);
-  if (state.replay.startupMode == 1) PlayStartupSequence(session);
-  if (state.connection.connected) ReceiveData(session);
+  if (session.events.connectionMade) session.events.connectionMade();
 }
 
 void Dialled(Session& session, const ServerAddress& server, DialResult result) {
@@ -589,7 +587,6 @@ void ConnectCommand(Session& session) {
   int result = wsa::kSOCKET_ERROR;
   int error = 0;
   for (int tries = 0; tries < kConnectAttempts; ++tries) {
-    desktop.ProcessEvents();
     result = sockets.connect(state.connection.mudSocket, state.connection.serverAddress, sizeof(SocketAddress));
     error = sockets.WSAGetLastError();
     if (result == 0) break;
@@ -604,7 +601,7 @@ void ConnectCommand(Session& session) {
   }
 
   state.connection.connectionMade = true;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
@@ -622,12 +619,10 @@ void ConnectCommand(Session& session) {
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();
   desktop.Sleep(250);
-  if (state.replay.startupMode == 1) PlayStartupSequence(session);
-  ReceiveData(session);
-  // The game may have closed the connection already.
-  if (!state.connection.connected) return;
-
+  // Registered before the first receive, so that no receive waits for the
+  // game with the window stopped.
   RegisterForNotices(session);
+  if (session.events.connectionMade) session.events.connectionMade();
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {

@@ -46,7 +46,7 @@ void StopConnection(Session& session) {
   SharedState& state = session.state;
   session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
@@ -173,7 +173,14 @@ void SendWaiting(Session& session) {
 
 void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret) {
   SharedState& state = session.state;
-  // A password leaves no copy behind, sent or not.
+  // A password leaves no copy behind, sent or not: not in its text, nor in
+  // the frames of the calls that sent it.
+  struct StackWipedAtEnd {
+    bool wanted;
+    ~StackWipedAtEnd() {
+      if (wanted) WipeStack();
+    }
+  } stackWiped{secret};
   WipedAtEnd wiped(text, secret);
   if (!state.connection.connected) {
     if (!secret) SayNotSent(session, text);

@@ -6,7 +6,6 @@
 
 #include "session/Session.h"
 #include "session/View.h"
-#include "automation/Health.h"
 #include "net/Gmcp.h"
 #include "net/Send.h"
 #include "net/TelnetCodes.h"
@@ -135,8 +134,9 @@ void StartTelnet(Session& session) {
   EndSecretTyping(session);
 }
 
-void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events) {
+std::vector<GmcpVitals> HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events) {
   using Kind = TelnetEvent::Kind;
+  std::vector<GmcpVitals> vitals;
   for (const TelnetEvent& event : events) {
     switch (event.kind) {
       case Kind::EchoOn:
@@ -152,7 +152,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
       case Kind::Gmcp:
         if (std::optional<GmcpMessage> message = ReadGmcp(event.text)) {
           KeepGmcp(session, event.text, *message);
-          if (IsPackage(*message, "Char.Vitals")) ReadGmcpVitals(session, message->data);
+          if (IsPackage(*message, "Char.Vitals")) vitals.push_back({message->data});
         }
         break;
       case Kind::Mssp:
@@ -176,6 +176,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
         break;
     }
   }
+  return vitals;
 }
 
 void SendWindowSize(Session& session) {

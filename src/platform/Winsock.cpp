@@ -80,7 +80,7 @@ struct Winsock::Registration {
   int message = 0;
 };
 
-Winsock::Winsock(std::function<void()> blockingHook) : blockingHook_(std::move(blockingHook)) {}
+Winsock::Winsock() = default;
 
 Winsock::~Winsock() {
   registrations_.clear();
@@ -139,8 +139,7 @@ bool Winsock::IsBlocking(int fd) const {
 }
 
 Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
-  // Wait in short slices and let window events run between them, the way a
-  // blocking call on the window's thread must.
+  // Wait in short slices, so that a cancel or the limit ends the wait soon.
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
   inBlockingCall_ = true;
@@ -157,7 +156,6 @@ Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
       result = WaitResult::Failed;
       break;
     }
-    if (blockingHook_) blockingHook_();
     if (cancelRequested_) {
       result = WaitResult::Cancelled;
       break;

@@ -5,9 +5,9 @@
 //
 // A socket blocks until it is registered for notifications with
 // WSAAsyncSelect; from then on it is non-blocking and asking for blocking
-// mode again is refused. While a call blocks it lets pending window events
-// run (the blocking hook), so the window stays alive; WSACancelBlockingCall
-// ends such a wait. A blocking call never waits longer than its limit.
+// mode again is refused. A blocking call lets nothing else run meanwhile and
+// never waits longer than its limit; the connection registers as soon as it
+// is made, so that only the old connect's attempts block.
 //
 // Registration watches the socket with a QSocketNotifier: when data arrives
 // or the peer closes, the notification is handed to the registered sink once;
@@ -113,7 +113,7 @@ class Winsock {
   static constexpr int kReceiveLimitMs = 10000;
   static constexpr int kSendLimitMs = 10000;
 
-  explicit Winsock(std::function<void()> blockingHook);
+  Winsock();
   ~Winsock();
   Winsock(const Winsock&) = delete;
   Winsock& operator=(const Winsock&) = delete;
@@ -177,7 +177,6 @@ class Winsock {
   // read notice is told from the event loop, once, as the socket's would be.
   void NoticeHeldData(int fd, ByteStream& stream);
 
-  std::function<void()> blockingHook_;
   int startups_ = 0;
   int lastError_ = 0;
   bool inBlockingCall_ = false;

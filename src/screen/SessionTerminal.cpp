@@ -30,10 +30,19 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 class SessionOutlet : public TerminalOutlet {
  public:
   explicit SessionOutlet(Session& session) : session_(session) {}
-  void ShowScrollBar(const ScrollBarState& bar) override { session_.view->ShowScrollBar(bar); }
+  // Within a batch of receives the bar is shown once, at the batch's end.
+  void ShowScrollBar(const ScrollBarState& bar) override {
+    if (session_.surface->Batched()) {
+      barPending = true;
+      return;
+    }
+    session_.view->ShowScrollBar(bar);
+  }
   void ShowCaption(std::string_view caption) override { SetCaption(session_, caption); }
   void ForgetMarks() override { session_.view->ForgetMarks(); }
   TerminalSize Fits() override { return session_.view->TerminalFits(); }
+
+  bool barPending = false;
 
  private:
   Session& session_;
@@ -77,6 +86,14 @@ void LoadTerminal(Session& session) {
   // A font of another size changes how many rows and columns fit.
   if (options.fullColour || options.followWindow) surface.onFontChanged = [&session] { FitTerminal(session); };
   FitTerminal(session);
+}
+
+void ShowTerminalUpToDate(Session& session) {
+  if (auto* outlet = static_cast<SessionOutlet*>(session.terminalOutlet.get()); outlet && outlet->barPending) {
+    outlet->barPending = false;
+    session.view->ShowScrollBar(session.state.display.scrollBar);
+  }
+  session.view->RefreshTerminal();
 }
 
 void FitTerminal(Session& session) {

@@ -13,6 +13,9 @@ class Session;
 // games, and the terminal they ask for.
 void LoadTerminal(Session& session);
 
+// The view brought up to date once for a batch of receives: the scroll bar
+// as the lines left it, and the terminal painted.
+void ShowTerminalUpToDate(Session& session);
 // The terminal fits itself to its window again (see Terminal::Fit).
 void FitTerminal(Session& session);
 // Draws the window that the scroll bar shows, afresh where it must.

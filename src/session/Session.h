@@ -4,6 +4,7 @@
 // by a test) and passed by reference to every procedure. Nothing reaches it
 // through a global. It holds no widget: what it shows goes through its view.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,7 @@ class LineAssembler;
 class OutputQueue;
 class TriggerMatcher;
 class WatchMatcher;
-class Pauses;
+class Runs;
 class WordCompleter;
 class TriggerFileWatch;
 class SurfaceRuns;
@@ -90,8 +91,26 @@ class Session {
   // Reads trigger.txt again when it changes ([Triggers] WatchFile).
   std::unique_ptr<TriggerFileWatch> triggerFileWatch;
 
-  // The PAUSE under way and the pauses held until it is over.
-  std::unique_ptr<Pauses> pauses;
+  // The runs of commands: the PAUSE under way and the runs held behind it.
+  std::unique_ptr<Runs> runs;
+
+  // What the flow above does when the connection changes, set where the
+  // session is wired (flow/Wiring): the net layer tells, and never calls up.
+  struct Events {
+    // A connection was made or ended: what began under the last one (a
+    // pause, a replay) stops.
+    std::function<void()> connectionChanged;
+    // A connection was made and is read from now: the startup sequence and
+    // the first receive follow.
+    std::function<void()> connectionMade;
+  };
+  Events events;
+
+  // Every change of connection goes through here.
+  void ConnectionChanged() {
+    ++state.connection.generation;
+    if (events.connectionChanged) events.connectionChanged();
+  }
 };
 
 }  // namespace kelda

@@ -162,7 +162,6 @@ struct TriggersState {
   std::int16_t triggerCount = 0;
   std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
   std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
-  bool highlightLine = false;  // the line being handled fired a trigger
 };
 
 // The once-a-minute timed action.

@@ -6,6 +6,7 @@
 
 #include "session/Session.h"
 #include "automation/Health.h"
+#include "flow/Incoming.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
@@ -130,9 +131,9 @@ TEST(ReadGmcpVitals, ADropToZeroIsTakenAsSent) {
   session.state.health.criticalLevel = 10;
   session.state.health.criticalAction = "#echo rescued";
   QLabel* hits = WindowsOf(session).mdiForm1->Hits;
-  ReadGmcpVitals(session, QJsonObject{{"hp", 31}});
+  VitalsStage(session, QJsonObject{{"hp", 31}});
   EXPECT_EQ(Shown(hits), "31");
-  ReadGmcpVitals(session, QJsonObject{{"hp", 0}});
+  VitalsStage(session, QJsonObject{{"hp", 0}});
   EXPECT_EQ(Shown(hits), "0");
   EXPECT_EQ(GaugeColour(hits), kGaugeRed);
   EXPECT_FALSE(session.state.health.rescueArmed) << "the rescue fired at 0";

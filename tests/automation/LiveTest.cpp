@@ -6,6 +6,7 @@
 #include <QAction>
 
 #include "session/Session.h"
+#include "flow/Automation.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"

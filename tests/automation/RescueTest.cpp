@@ -6,6 +6,7 @@
 #include "session/Session.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
+#include "flow/Incoming.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
@@ -52,12 +53,12 @@ TEST(Rescue, FiresOnceAtTheLevelAndDisarms) {
   TestProgram program;
   Session& session = program.Start();
   ArmRescue(session);
-  ParseHealth(session, "HP: 31 MP: 50");
+  HealthStage(session, "HP: 31 MP: 50");
   EXPECT_TRUE(Armed(session));
-  ParseHealth(session, "HP: 30 MP: 50");
+  HealthStage(session, "HP: 30 MP: 50");
   EXPECT_FALSE(Armed(session));
   EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
-  ParseHealth(session, "HP: 12 MP: 50");
+  HealthStage(session, "HP: 12 MP: 50");
   EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
 }
 
@@ -65,8 +66,8 @@ TEST(Rescue, AMisreadZeroDoesNotFire) {
   TestProgram program(IniWith("Critical", "CriticalLevel", "10", DefaultIni()));
   Session& session = program.Start();
   ArmRescue(session);
-  ParseHealth(session, "HP: 45");
-  ParseHealth(session, "HP: 0");
+  HealthStage(session, "HP: 45");
+  HealthStage(session, "HP: 0");
   EXPECT_TRUE(Armed(session));
 }
 
@@ -101,11 +102,11 @@ TEST(Rescue, APromptWhileTheMenuAsksDoesNotFireTheOldAction) {
   TestProgram program;  // the stored action is "rest" at 30
   Session& session = program.Start();
   program.desktop.inputAnswers = {"10", "flee"};
-  program.desktop.whileInputOpen = [&](const test::AskedInput&) { ParseHealth(session, "HP: 5 MP: 50"); };
+  program.desktop.whileInputOpen = [&](const test::AskedInput&) { HealthStage(session, "HP: 5 MP: 50"); };
   WindowsOf(session).mdiForm1->mnuactcritical->trigger();
   EXPECT_EQ(Notices(session, "Emergency!"), 0);
   EXPECT_TRUE(Armed(session));
-  ParseHealth(session, "HP: 5 MP: 50");
+  HealthStage(session, "HP: 5 MP: 50");
   EXPECT_EQ(Notices(session, "Emergency! - flee activated!"), 1);
 }
 

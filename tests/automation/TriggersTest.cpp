@@ -8,6 +8,7 @@
 #include <QAction>
 
 #include "session/Session.h"
+#include "flow/Incoming.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
 #include "net/Receive.h"
@@ -149,7 +150,7 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
             std::vector<std::string>{"trigger.txt not read (Larger than 64 MB): no triggers defined."});
 }
 
-TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
+TEST(MatchTriggers, ALineThatFiresIsHighlightedAndASoundIsTold) {
   TestProgram program;
   program.Write("trigger.txt", "ORC,kill orc\r\n");
   Session& session = program.Start();
@@ -159,16 +160,13 @@ TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
                {"An elf is here.", false}};
   for (const Case& c : cases) {
-    session.state.triggers.highlightLine = false;
-    CheckTriggers(session, c.line);
-    EXPECT_EQ(session.state.triggers.highlightLine, c.fires) << c.line;
+    EXPECT_EQ(MatchTriggers(session, c.line).any(), c.fires) << c.line;
   }
 
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
-  CheckTriggers(noTriggers, "A bell rings }s}ding");
+  EXPECT_FALSE(MatchTriggers(noTriggers, "A bell rings }s}ding").any());
   EXPECT_EQ(WindowsOf(noTriggers).statform->Caption(), "Sound Not supported in this release, sorry :(..");
-  EXPECT_FALSE(noTriggers.state.triggers.highlightLine);
 }
 
 TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {

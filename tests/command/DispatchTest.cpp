@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QTest>
 #include <algorithm>
 
 #include "automation/Targets.h"
+#include "command/WordRefs.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "net/Receive.h"
@@ -319,9 +322,12 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
   command = "look";
   ProcessCommand(session, command);
   EXPECT_EQ(captions.front(), "Sending data...");
+  EXPECT_EQ(captions.back(), "Send complete.") << "the send reads nothing itself";
+  // The answer is read once the command's events are done.
+  QCoreApplication::processEvents();
   auto complete = std::find(captions.begin(), captions.end(), "Send complete.");
   ASSERT_NE(complete, captions.end());
-  EXPECT_EQ(*std::next(complete), "Receiving....") << "the answer is read at once";
+  EXPECT_EQ(*std::next(complete), "Receiving....");
   EXPECT_EQ(captions.back(), "End Receive.");
   EXPECT_EQ(program().desktop.Pointer(), MousePointer::Default);
 }

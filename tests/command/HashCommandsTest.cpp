@@ -15,9 +15,11 @@
 #include <fstream>
 
 #include "flow/MainWindowCommands.h"
+#include "flow/Incoming.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "command/Runs.h"
 #include "net/ReceiveTimers.h"
 #include "platform/FileNames.h"
 #include "settings/Settings.h"
@@ -206,6 +208,8 @@ const std::vector<Row>& EveryKeyword() {
 // stored before it.
 void CheckRow(ConnectedProgram& connected, const Row& row, std::size_t before) {
   Session& session = *connected.session;
+  // A pause is over before what comes after it is typed.
+  EXPECT_TRUE(connected.WaitForPauses()) << row.command;
   EXPECT_EQ(connected.ReceivedBeforeMarker(), row.sent) << row.command;
   Lines said = Messages(session);
   EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()), row.said) << row.command;
@@ -407,21 +411,21 @@ TEST_F(HashCommands, PauseWaitsItsTimeHeldTo16BitMilliseconds) {
        {"Pausing for -2 seconds", "A pause lasts from 0 to 32.767 seconds: pausing for 0 seconds", "Pause Over"}},
   };
   for (const Case& c : cases) {
-    desktop().sleeps.clear();
     const std::size_t before = Messages(session).size();
     std::string command = std::string("#pause ") + c.argument;
     ProcessCommand(session, command);
-    int waited = 0;
-    for (int sleep : desktop().sleeps) waited += sleep;
-    EXPECT_EQ(waited, c.waited) << c.argument;
+    // The pause waits on a timer of its length, with nothing held up.
+    EXPECT_EQ(session.runs->Waiting(), c.waited) << c.argument;
+    session.runs->EndWait();  // as its timer does
+    EXPECT_EQ(session.runs->Waiting(), -1) << c.argument;
     EXPECT_EQ(SaidSince(before), c.said) << c.argument;
   }
 }
 
 TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
-  desktop().reallySleep = true;
   QTimer::singleShot(100, [this] { connected.server.Send("news during the pause\r\n"); });
   Type("#pause 0.9");
+  ASSERT_TRUE(connected.WaitForPauses());
   Lines shown = connected.Lines();
   auto news = std::find_if(shown.begin(), shown.end(),
                            [](const std::string& line) { return line.find("news during") != std::string::npos; });
@@ -435,7 +439,6 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
 // after it, each its own time, with the rest of its run; the first ends at
 // its own time, and what came before the held pause went out at once.
 TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
-  desktop().reallySleep = true;
   program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
   WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
@@ -462,9 +465,8 @@ TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
 }
 
 // What a file played during a pause holds back runs later as the file would
-// have run it: without line ends of its own.
+// have run it: without line ends of its own, the last one ending its line.
 TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
-  desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
   program().Write("trigger.txt", "storm,#read f.txt\r\n");
   WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
@@ -472,7 +474,8 @@ TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
   connected.server.ClearReceived();
   Type("#pause 0.6");
   ASSERT_TRUE(connected.WaitForServer("lookget all"));
-  EXPECT_EQ(ReceivedBeforeMarker(), "lookget all");
+  // Its last command ends its line, as a file played at once ends it.
+  EXPECT_EQ(ReceivedBeforeMarker(), "lookget all\r\n");
 }
 
 TEST_F(HashCommands, ShellStartsTheProgramItselfWithQuotedWords) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "automation/Rescue.h"
+#include "flow/Automation.h"
 #include "automation/TimedAction.h"
 #include "command/Dispatch.h"
 #include "command/Replay.h"
@@ -83,6 +84,7 @@ class Replay : public ::testing::Test {
   test::ScriptedDesktop& desktop() { return connected.program.desktop; }
   void Type(const std::string& line) { connected.Type(line); }
   std::string ReceivedBeforeMarker() { return connected.ReceivedBeforeMarker(); }
+  void WaitForPauses() { ASSERT_TRUE(connected.WaitForPauses()); }
 
   ConnectedProgram connected;
   Session& session;
@@ -190,14 +192,13 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
   ArmRescue(session);  // at 30 hit points, rest
   desktop().inputAnswers = {"pw"};
-  program().Write("f.txt", "look\r");
+  program().Write("f.txt", "look\r#pause 0.3\r");
 
-  // The game's lines wait on the socket until the file's command reads them.
-  session.receiveTimers->Reader.stop();
-  connected.server.Send("HP: 10\r\nA troll attacks\r\nPassword:\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The game's lines come while the file pauses after its first command.
   std::string command = "#read f.txt";
   ProcessCommand(session, command);
+  connected.server.Send("HP: 10\r\nA troll attacks\r\nPassword:\r\n");
+  WaitForPauses();
   EXPECT_EQ(ReceivedBeforeMarker(), "lookrest\r\nflee\r\npw\r\n");
 
   MinuteTimerTick(session);
@@ -205,15 +206,14 @@ TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
 }
 
 TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
-  desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.5\rafter\r");
   QTimer::singleShot(100, [this] { MinuteTimerTick(session); });
   Type("#read f.txt");
+  WaitForPauses();
   EXPECT_EQ(ReceivedBeforeMarker(), "look\r\nafter\r\n");
 }
 
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
-  desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.5\rafter\r");
   CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
   QTimer::singleShot(100, [box] {
@@ -222,6 +222,7 @@ TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
     QTest::keyClick(box, Qt::Key_Return);
   });
   Type("#read f.txt");
+  WaitForPauses();
   EXPECT_EQ(ReceivedBeforeMarker(), "typed\r\nafter\r\n");
 }
 

@@ -2,6 +2,7 @@
 // kelda.ini holds afterwards and by what the keys send to a loopback game.
 
 #include "ui/dialogs/FuncDefine.h"
+#include "flow/Automation.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "session/Session.h"
+#include "flow/Automation.h"
 #include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "session/Session.h"
+#include "command/Runs.h"
 #include "command/CommandLine.h"
 #include "net/Connect.h"
 #include "net/Dialer.h"
@@ -389,7 +390,6 @@ TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
   CoreProgram program(IniWith("Replay", "AnyLineEnd", "1", ConnectionIni("1")));
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(WaitConnected(session));
-  program.desktop.reallySleep = true;
   program.Write("login.txt", "say one\r\n#pause 5\r\nsay two\r\n");
   auto type = [&](const std::string& line) {
     program.view.commandLine = line;
@@ -400,6 +400,7 @@ TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
   QElapsedTimer waited;
   waited.start();
   type("#read login.txt;say after");
+  ASSERT_TRUE(PumpUntil([&] { return session.runs->Waiting() < 0; }, 3000));
   EXPECT_LT(waited.elapsed(), 2000) << "the pause stopped with its connection";
   EXPECT_TRUE(ShowsLine(session, "Pausing for 1 seconds after the pause under way")) << AllShown(session);
   EXPECT_TRUE(ShowsLine(session, "Pause stopped: the connection has ended, and nothing after the pause is run."));

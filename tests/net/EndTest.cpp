@@ -122,7 +122,7 @@ TEST(End, ClosingTheMainWindowDuringAConnectEndsTheProgram) {
 TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
   test::LoopbackServer server;
   server.SetGreeting("x");
-  Winsock sockets(nullptr);
+  Winsock sockets;
   ASSERT_EQ(sockets.WSAStartup(257), 0);
   EXPECT_EQ(sockets.WSAStartup(0), wsa::kVERNOTSUPPORTED);
   std::int32_t socket = sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "flow/MainWindowCommands.h"
+#include "command/WordRefs.h"
+#include "flow/Incoming.h"
 #include "session/Session.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
@@ -190,7 +192,9 @@ TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
   };
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
-  EXPECT_EQ(linesWhileOpen, 1) << "the password line is shown only after its box closes";
+  // The box asks once the batch's stages are done, so the prompt is shown
+  // above it; what arrives meanwhile waits.
+  EXPECT_EQ(linesWhileOpen, 2) << "nothing is received while the box is open";
   ASSERT_TRUE(connected.WaitForLines(3));
   EXPECT_EQ(connected.Lines()[1], "Password:");
   EXPECT_EQ(connected.Lines()[2], "arrived meanwhile");

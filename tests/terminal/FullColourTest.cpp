@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "session/Session.h"
+#include "flow/Incoming.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
 #include "net/Receive.h"

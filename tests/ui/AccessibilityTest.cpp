@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow/MainWindowCommands.h"
+#include "flow/Incoming.h"
 #include "session/Session.h"
 #include "automation/Health.h"
 #include "net/Receive.h"
