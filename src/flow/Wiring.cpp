@@ -23,7 +23,7 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
@@ -36,7 +36,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       commandLine(std::move(commandLine)),
       settings(desktop),
       surface(std::make_unique<SurfaceRuns>()),
-      winsock(std::make_unique<Winsock>()),
+      sockets(std::make_unique<Sockets>()),
       telnet(std::make_unique<TelnetEngine>()),
       lineAssembler(std::make_unique<LineAssembler>()),
       output(std::make_unique<OutputQueue>([this] { ConnectionStalled(*this); })),

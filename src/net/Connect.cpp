@@ -19,7 +19,7 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "screen/Caption.h"
 #include "screen/Scrollback.h"
@@ -30,7 +30,7 @@ namespace kelda {
 namespace {
 
 constexpr const char* kNoAddress = "255.255.255.255";
-constexpr std::uint16_t kWinsockVersion = 257;  // 1.1
+constexpr std::uint16_t kSocketsVersion = 257;  // 1.1
 constexpr int kConnectAttempts = 3;
 // Write readiness too: what the socket could not take at once waits in the
 // output queue until the socket says it can take more.
@@ -127,8 +127,8 @@ class ConnectAttempt {
   void Fail() {
     SharedState& state = session_.state;
     if (!state.connection.connectionMade && !StaysOpen(session_)) Disconnect(session_);
-    session_.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
-    session_.winsock->WSACleanup();
+    session_.sockets->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+    session_.sockets->WSACleanup();
     state.connection.connected = false;
     session_.desktop.SetMousePointer(MousePointer::Default);
     PrintToScreen(session_, "Not connected. File > Connect tries again.", kKeldaError);
@@ -143,7 +143,7 @@ class ConnectAttempt {
 // would refuse every later attempt at once.
 void ReplaceSocket(Session& session) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   sockets.closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
   sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
@@ -162,7 +162,7 @@ void RegisterForNotices(Session& session) {
     // the socket, and with it the notifier that is telling.
     QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
   };
-  session.winsock->WSAAsyncSelect(static_cast<std::int16_t>(session.state.connection.mudSocket), notified,
+  session.sockets->WSAAsyncSelect(static_cast<std::int16_t>(session.state.connection.mudSocket), notified,
                                   kSocketMessage, kSocketEvents);
 }
 
@@ -412,8 +412,8 @@ bool Trusted(Session& session, const ServerAddress& server, const CertificateChe
 
 void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteStream> stream) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
-  sockets.WSAStartup(kWinsockVersion);
+  Sockets& sockets = *session.sockets;
+  sockets.WSAStartup(kSocketsVersion);
   state.connection.mudSocket = sockets.Adopt(std::move(stream));
   state.connection.connected = true;
   state.connection.connectionMade = true;
@@ -519,7 +519,7 @@ void ConnectCommand(Session& session) {
   if (UsesServerBox(session)) return ConnectWithServerBox(session, false);
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
 
   // One connection at a time, and one Connect at a time.
   if (state.connection.connecting) return;
@@ -545,7 +545,7 @@ void ConnectCommand(Session& session) {
   ForgetLastConnection(session);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
-  if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
+  if (sockets.WSAStartup(kSocketsVersion) == wsa::kVERNOTSUPPORTED) {
     Message(session, "Winsock could not be found - Application not Supported");
     desktop.EndProgram(1);
   }
@@ -573,7 +573,7 @@ void ConnectCommand(Session& session) {
   std::uint32_t address = sockets.inet_addr(Trim(state.connection.mudAddress));
 
   state.connection.serverAddress = AnyLocalAddress();
-  state.connection.serverAddress.port = Winsock::htons(server->portNumber);
+  state.connection.serverAddress.port = Sockets::htons(server->portNumber);
   state.connection.serverAddress.address = address;
 
   char hostName[128] = {};
@@ -630,7 +630,7 @@ std::string AddrToIP(Session& session, const std::string& AddrOrIP) {
 }
 
 std::uint32_t GetHostByNameAlias(Session& session, const std::string& hostname) {
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   std::uint32_t address = sockets.inet_addr(hostname);
   if (address != wsa::kINADDR_NONE) return address;
   std::optional<HostEntry> entry = sockets.gethostbyname(hostname);
@@ -639,7 +639,7 @@ std::uint32_t GetHostByNameAlias(Session& session, const std::string& hostname) 
 }
 
 std::string getascip(Session&, std::uint32_t inn) {
-  std::optional<std::string> text = Winsock::inet_ntoa(inn);
+  std::optional<std::string> text = Sockets::inet_ntoa(inn);
   if (!text) return kNoAddress;
   return std::string(Left(*text, 32));
 }

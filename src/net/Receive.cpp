@@ -11,7 +11,7 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "screen/Caption.h"
 #include "session/Session.h"
 
@@ -24,7 +24,7 @@ constexpr int kIdleTicksBeforeReceive = 5;
 
 unsigned long SocketBytesWaiting(Session& session) {
   unsigned long waiting = 0;
-  session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
+  session.sockets->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD, &waiting);
   return waiting;
 }
 
@@ -80,7 +80,7 @@ void BeginReceive(Session& session) {
 
 Received ReadGame(Session& session) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(state.connection.mudSocket);
   unsigned long blocking = 0;
   sockets.ioctlsocket(socket16, wsa::kFIONBIO, &blocking);

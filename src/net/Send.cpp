@@ -15,7 +15,7 @@
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "platform/Wipe.h"
 #include "screen/Caption.h"
 #include "screen/Scrollback.h"
@@ -44,7 +44,7 @@ std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
 // Stops everything that belongs to a live connection.
 void StopConnection(Session& session) {
   SharedState& state = session.state;
-  session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
   session.ConnectionChanged();
   session.receiveTimers->Stop();
@@ -72,7 +72,7 @@ Outcome SendQueued(Session& session) {
   // A send further up (a blocking one lets events run) sends what was added;
   // a full socket says when it can take more.
   if (queue.sending || queue.waitingForRoom) return Outcome::Done;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   queue.sending = true;
   Outcome outcome = Outcome::Done;
@@ -121,7 +121,7 @@ void EndUnlessDone(Session& session, Outcome outcome) {
 
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   // A replayed file ends the line its last command leaves open.
   if (!text.empty()) state.replay.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   // The player leaving the game: its closing the connection then is no drop.
@@ -235,10 +235,10 @@ void EndConnection(Session& session, std::string_view notice, std::string_view k
 void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection", kKelda); }
 
 void ConnectionFailed(Session& session) {
-  if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {
+  if (StaysOpen(session) && !session.sockets->LastFailure().empty()) {
     const ConnectionState& connection = session.state.connection;
     return EndConnection(session, "The connection to " + connection.mudAddress + ":" + connection.mudPort +
-                                      " failed (" + session.winsock->LastFailure() + ") and is closed");
+                                      " failed (" + session.sockets->LastFailure() + ") and is closed");
   }
   EndConnection(session, "The connection failed and is closed");
 }
@@ -267,7 +267,7 @@ void CloseConnection(Session& session) {
 }
 
 void Disconnect(Session& session) {
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   // Twice, as the old sockets stacks needed; the second pass finds nothing left.
   for (int pass = 0; pass < 2; ++pass) {

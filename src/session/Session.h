@@ -17,7 +17,7 @@ namespace kelda {
 
 class Desktop;
 class View;
-class Winsock;
+class Sockets;
 class TelnetEngine;
 class LineAssembler;
 class OutputQueue;
@@ -61,7 +61,7 @@ class Session {
 
   // The sockets layer, the telnet engine, the line assembler and the output
   // queue of the one connection.
-  std::unique_ptr<Winsock> winsock;
+  std::unique_ptr<Sockets> sockets;
   std::unique_ptr<TelnetEngine> telnet;
   std::unique_ptr<LineAssembler> lineAssembler;
   std::unique_ptr<OutputQueue> output;

@@ -218,7 +218,7 @@ struct EditorState {
   std::string editorPath;
 };
 
-// The terminal window's scroll bar `VScroll1` as the terminal sets it; the
+// The terminal window's scroll bar `scrollBar` as the terminal sets it; the
 // window shows it. A position is kept within the range, as a scroll bar
 // keeps it.
 struct ScrollBarState {

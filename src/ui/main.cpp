@@ -7,7 +7,7 @@
 #include "flow/Startup.h"
 #include "platform/EndSignals.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 #include "ui/Windows.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                          kelda::FromQt(arguments.join(' ')));
   kelda::Windows windows(session);
   session.view = &windows;
-  desktop.SetParentWindow(windows.mdiForm1.get());
+  desktop.SetParentWindow(windows.mainWindow.get());
   // A desktop that logs out (SIGTERM) or a terminal that closes (SIGHUP)
   // ends the program as File > Quit does, without asking.
   kelda::EndSignals endSignals([&session] { kelda::QuitWithoutAsking(session); });

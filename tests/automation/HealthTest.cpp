@@ -11,7 +11,7 @@
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -34,7 +34,7 @@ std::string HealthIni(std::initializer_list<std::pair<const char*, const char*>>
 TEST(LoadHealthSettings, ShowsTheMarkersInTheFrameCaption) {
   TestProgram program(HealthIni({{"CenterTrigger", nullptr}}));
   Session& session = program.Start();
-  EXPECT_EQ(FromQt(WindowsOf(session).mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
+  EXPECT_EQ(FromQt(WindowsOf(session).mainWindow->CharacterStatus->title()), "HP:       No default       CR:");
   EXPECT_EQ(session.state.health.healthLeftMax, 100);
   EXPECT_EQ(session.state.health.healthRightMax, 50);
   EXPECT_EQ(session.state.health.healthRightReverse, 1);
@@ -68,16 +68,16 @@ TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
     TestProgram program(HealthIni({{"Spacing", c.spacing}, {"LeftTrigger", c.leftMarker}}));
     Session& session = program.Start();
     ParseHealth(session, c.line);
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Hits), c.hits) << c.line << " spacing " << c.spacing;
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), c.mana) << c.line;
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Carry), c.carry) << c.line;
+    EXPECT_EQ(Shown(WindowsOf(session).mainWindow->Hits), c.hits) << c.line << " spacing " << c.spacing;
+    EXPECT_EQ(Shown(WindowsOf(session).mainWindow->Mana), c.mana) << c.line;
+    EXPECT_EQ(Shown(WindowsOf(session).mainWindow->Carry), c.carry) << c.line;
   }
 }
 
 TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
   TestProgram program(HealthIni({{"LeftMax", "60"}, {"CenterMax", "0"}}));
   Session& session = program.Start();
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
+  QLabel* hits = WindowsOf(session).mainWindow->Hits;
   EXPECT_EQ(GaugeColour(hits), kGaugeDarkGreen);
   struct Case {
     std::int16_t value;
@@ -90,14 +90,14 @@ TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
     EXPECT_EQ(GaugeColour(hits), c.colour) << c.value;  // above 100 or below 0 per cent: unchanged
   }
   CheckCritical(session, "MP", 20);  // a maximum of 0 gives no percentage
-  EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), "20");
-  EXPECT_EQ(GaugeColour(WindowsOf(session).mdiForm1->Mana), kGaugeDarkGreen);
+  EXPECT_EQ(Shown(WindowsOf(session).mainWindow->Mana), "20");
+  EXPECT_EQ(GaugeColour(WindowsOf(session).mainWindow->Mana), kGaugeDarkGreen);
 }
 
 TEST(CheckCritical, TheRightGaugeRunsReversed) {
   TestProgram program;  // RightMax 50, RightReverse 1
   Session& session = program.Start();
-  QLabel* carry = WindowsOf(session).mdiForm1->Carry;
+  QLabel* carry = WindowsOf(session).mainWindow->Carry;
   CheckCritical(session, "CR", 50);
   EXPECT_EQ(GaugeColour(carry), kGaugeRed);
   CheckCritical(session, "CR", 35);
@@ -109,7 +109,7 @@ TEST(CheckCritical, TheRightGaugeRunsReversed) {
 TEST(CheckCritical, ADropToZeroFromAbove30IsAMisread) {
   TestProgram program;  // LeftMax 100
   Session& session = program.Start();
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
+  QLabel* hits = WindowsOf(session).mainWindow->Hits;
   CheckCritical(session, "HP", 31);
   ParseHealth(session, "HP: 0");
   EXPECT_EQ(Shown(hits), "31");
@@ -130,7 +130,7 @@ TEST(ReadGmcpVitals, ADropToZeroIsTakenAsSent) {
   session.state.health.rescueArmed = true;
   session.state.health.criticalLevel = 10;
   session.state.health.criticalAction = "#echo rescued";
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
+  QLabel* hits = WindowsOf(session).mainWindow->Hits;
   VitalsStage(session, QJsonObject{{"hp", 31}});
   EXPECT_EQ(Shown(hits), "31");
   VitalsStage(session, QJsonObject{{"hp", 0}});

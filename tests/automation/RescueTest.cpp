@@ -10,7 +10,7 @@
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -23,8 +23,8 @@ using test::TestProgram;
 
 bool Armed(Session& session) {
   bool armed = session.state.health.rescueArmed;
-  EXPECT_EQ(WindowsOf(session).mdiForm1->mnuactcritical->isChecked(), armed);
-  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchCritical), armed);
+  EXPECT_EQ(WindowsOf(session).mainWindow->rescueAction->isChecked(), armed);
+  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->rescueSwitch), armed);
   return armed;
 }
 
@@ -40,12 +40,12 @@ TEST(Rescue, TheSwitchArmsWithTheStoredValuesAndDisarms) {
   TestProgram program;  // [Critical] CriticalLevel 30, CriticalAction rest
   Session& session = program.Start();
   EXPECT_FALSE(Armed(session));
-  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mainWindow->rescueSwitch->clicked();
   EXPECT_TRUE(Armed(session));
   EXPECT_EQ(session.state.health.criticalLevel, 30);
   EXPECT_EQ(session.state.health.criticalAction, "rest");
   EXPECT_TRUE(program.desktop.inputs.empty());
-  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mainWindow->rescueSwitch->clicked();
   EXPECT_FALSE(Armed(session));
 }
 
@@ -75,7 +75,7 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   TestProgram program(IniWith("Critical", "CriticalLevel", "20", DefaultIni()));
   Session& session = program.Start();
   program.desktop.inputAnswers = {"25.5", "quaff heal;flee"};
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_TRUE(Armed(session));
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   const test::AskedInput& level = program.desktop.inputs[0];
@@ -93,7 +93,7 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "26");
   EXPECT_EQ(ReadSetting(session.settings, key::kCriticalAction), "quaff heal;flee");
 
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
+  WindowsOf(session).mainWindow->rescueAction->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(Armed(session));
   EXPECT_EQ(program.desktop.inputs.size(), 2u);
 }
@@ -103,7 +103,7 @@ TEST(Rescue, APromptWhileTheMenuAsksDoesNotFireTheOldAction) {
   Session& session = program.Start();
   program.desktop.inputAnswers = {"10", "flee"};
   program.desktop.whileInputOpen = [&](const test::AskedInput&) { HealthStage(session, "HP: 5 MP: 50"); };
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_EQ(Notices(session, "Emergency!"), 0);
   EXPECT_TRUE(Armed(session));
   HealthStage(session, "HP: 5 MP: 50");
@@ -114,7 +114,7 @@ TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.inputAnswers = {"", ""};
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_TRUE(Armed(session));
   EXPECT_EQ(session.state.health.criticalLevel, 0);
   EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "0");

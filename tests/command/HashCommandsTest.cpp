@@ -26,9 +26,9 @@
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -53,13 +53,13 @@ std::string FileText(const std::string& name) {
 Colour Background(const QWidget* widget) { return widget->palette().color(widget->backgroundRole()).rgb() & 0xFFFFFF; }
 
 // Whether the switch picture shows on.
-bool ShowsOn(Session& session, ImageButton* MDIForm1::*image) {
-  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+bool ShowsOn(Session& session, ImageButton* MainWindow::*image) {
+  const MainWindow& window = *WindowsOf(session).mainWindow;
   return SwitchShowsOn(window, window.*image);
 }
 
 bool TargetPanelIs(Session& session, Colour colour) {
-  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+  const MainWindow& window = *WindowsOf(session).mainWindow;
   return Background(window.AutoTarget) == colour && Background(window.ManualTarget) == colour &&
          Background(window.TargetFrame) == colour;
 }
@@ -103,11 +103,11 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MDIForm1::SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MainWindow::awaySwitch); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MDIForm1::SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MainWindow::awaySwitch); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
       {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s.settings, "Variables", "hp") == "100 200"; }},
@@ -122,13 +122,13 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.log.loggingEnabled && ShowsOn(s, &MDIForm1::SwitchLog) &&
+         return s.state.log.loggingEnabled && ShowsOn(s, &MainWindow::loggingSwitch) &&
                 ReadSetting(s.settings, key::kLoggingSwitch) == "0";
        }},
       {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
       {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MDIForm1::SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MainWindow::loggingSwitch); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
@@ -143,22 +143,22 @@ const std::vector<Row>& EveryKeyword() {
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MDIForm1::Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MainWindow::triggersSwitch); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
-         return s.state.health.rescueArmed && WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                ShowsOn(s, &MDIForm1::SwitchCritical);
+         return s.state.health.rescueArmed && WindowsOf(s).mainWindow->rescueAction->isChecked() &&
+                ShowsOn(s, &MainWindow::rescueSwitch);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
-         return !s.state.health.rescueArmed && !WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                !ShowsOn(s, &MDIForm1::SwitchCritical);
+         return !s.state.health.rescueArmed && !WindowsOf(s).mainWindow->rescueAction->isChecked() &&
+                !ShowsOn(s, &MainWindow::rescueSwitch);
        }},
       {"timeron", {}, "",
        [](Session& s) {
          return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
-                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && ShowsOn(s, &MDIForm1::SwitchTimer);
+                WindowsOf(s).mainWindow->timedActionAction->isChecked() && ShowsOn(s, &MainWindow::timerSwitch);
        }},
       {"timeroff", {}, "",
        [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
@@ -173,15 +173,15 @@ const std::vector<Row>& EveryKeyword() {
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
        [](Session& s) { return s.state.replay.replayDepth == 0; }},
-      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
+      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mainWindow->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
        [](Session& s) {
-         const MDIForm1& window = *WindowsOf(s).mdiForm1;
+         const MainWindow& window = *WindowsOf(s).mainWindow;
          return !window.AutoTarget->isChecked() && !window.ManualTarget->isChecked();
        }},
       {"target troll", {"Targetting Locked to : troll"}, "",
        [](Session& s) {
-         return WindowsOf(s).mdiForm1->AutoTarget->isChecked() && WindowsOf(s).mdiForm1->AutoTarget->text() == "troll";
+         return WindowsOf(s).mainWindow->AutoTarget->isChecked() && WindowsOf(s).mainWindow->AutoTarget->text() == "troll";
        }},
       {"magenta", {}, "", [](Session& s) { return TargetPanelIs(s, 0xFF00FF); }},
       {"cyan", {}, "", [](Session& s) { return TargetPanelIs(s, 0x00FFFF); }},
@@ -199,7 +199,7 @@ const std::vector<Row>& EveryKeyword() {
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MDIForm1::Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MainWindow::triggersSwitch); }},
   };
   return rows;
 }
@@ -234,7 +234,7 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
     triggers += std::string(cue) + ",\"#" + EveryKeyword()[i].command + "\"\r\n";
   }
   program().Write("trigger.txt", triggers);
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   session.receiveTimers->Reader.setInterval(20);  // fifty cues in good time
 
   for (std::size_t i = 0; i < EveryKeyword().size(); ++i) {
@@ -440,8 +440,8 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
 // its own time, and what came before the held pause went out at once.
 TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
   program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   QTimer::singleShot(100, [box] {
     QTest::keyClicks(box, "say typed;#pause 0.2;say after typed");
     QTest::keyClick(box, Qt::Key_Return);
@@ -469,7 +469,7 @@ TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
 TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
   program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
   program().Write("trigger.txt", "storm,#read f.txt\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   QTimer::singleShot(100, [this] { connected.server.Send("A storm breaks\r\n"); });
   connected.server.ClearReceived();
   Type("#pause 0.6");
@@ -518,19 +518,19 @@ TEST_F(HashCommands, LinkDeadSaysSoAndEndsTheProgram) {
 
   ConnectedProgram fired;
   fired.program.Write("trigger.txt", "cue,#linkdead\r\n");
-  WindowsOf(*fired.session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*fired.session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_THROW(CheckTriggers(*fired.session, "cue"), test::ProgramEnded);
   EXPECT_EQ(Messages(*fired.session), Lines{"Going Linkdead as requested"});
 }
 
 TEST_F(HashCommands, GameTextNeverBecomesAClientCommand) {
   program().Write("trigger.txt", "shouts,@0 @1\r\nwhispers,%tg out.txt pwned\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   connected.server.Send("#shell xterm shouts\r\n#linkdead shouts\r\n");
   ASSERT_TRUE(connected.WaitForServer("#linkdead shouts\r\n"));
   // The target, picked from a game line, begins with the command character.
   connected.server.Send("#write is here.\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mdiForm1->AutoTarget) == "#write"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mainWindow->AutoTarget) == "#write"; }));
   SelectAutoTarget(session, true);
   connected.server.Send("someone whispers\r\n");
   ASSERT_TRUE(connected.WaitForServer("pwned\r\n"));

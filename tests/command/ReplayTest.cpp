@@ -26,8 +26,8 @@
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -106,7 +106,7 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
       [this] { Type("#read f.txt"); },
       [this] {
         desktop().inputAnswers = {"f.txt"};
-        WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+        WindowsOf(session).mainWindow->replayFileAction->trigger();
       },
   };
   for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(Replay, OneReplayPlaysABoundedAmountInAllAndSaysWhenTheBoundStopsIt) {
 
 TEST_F(Replay, WhatFiresWhileAFilePlaysEndsItsOwnCommands) {
   program().Write("trigger.txt", "troll,flee\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   ArmRescue(session);  // at 30 hit points, rest
   desktop().inputAnswers = {"pw"};
   program().Write("f.txt", "look\r#pause 0.3\r");
@@ -215,7 +215,7 @@ TEST_F(Replay, TheMinuteThatComesWhileAFilePausesEndsItsOwnCommands) {
 
 TEST_F(Replay, WhatThePlayerTypesWhileAFilePausesGoesOutWholeAndAlone) {
   program().Write("f.txt", "#pause 0.5\rafter\r");
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   QTimer::singleShot(100, [box] {
     // The line that started the pause has left the command line already.
     QTest::keyClicks(box, "typed");
@@ -234,8 +234,8 @@ TEST_F(Replay, ReplayingRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(Messages(session), Lines{"File folder cannot be found."});
 
   desktop().inputAnswers = {"pipe", ""};
-  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
-  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mainWindow->replayFileAction->trigger();
+  WindowsOf(session).mainWindow->replayFileAction->trigger();
   ASSERT_EQ(desktop().inputs.size(), 2u);
   EXPECT_EQ(desktop().inputs[0].prompt, "Enter the name and path of the text file you wish to send");
   EXPECT_EQ(desktop().inputs[0].title, "Replay a Text file to Mud");
@@ -255,10 +255,10 @@ TEST_F(Replay, ACommandFileLargerThan64MBIsRefusedWithAMessage) {
   Type("#play big.txt;#read big.txt;#type big.txt");
   EXPECT_EQ(test::LinesOfKind(session, kSend), (Lines{refused, ""}));
   desktop().inputAnswers = {"big.txt"};
-  WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+  WindowsOf(session).mainWindow->replayFileAction->trigger();
   EXPECT_EQ(desktop().MessageTexts(), Lines{refused});
   WriteSetting(session.settings, key::kStartupSequenceFile, "big.txt");
-  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mainWindow->sendStartupAction->trigger();
   EXPECT_EQ(Messages(session), (Lines{refused, "File big.txt not shown: it is larger than 64 MB.",
                                       "Unable to send startup sequence - file big.txt is larger than 64 MB"}));
   EXPECT_EQ(ReceivedBeforeMarker(), "");
@@ -275,7 +275,7 @@ TEST_F(Replay, OneCharacterGoesOutByItsCode) {
   std::size_t refused = 0;
   for (const Case& c : cases) {
     desktop().inputAnswers = {c.answer};
-    WindowsOf(session).mdiForm1->mnuautosend->trigger();
+    WindowsOf(session).mainWindow->sendCharacterAction->trigger();
     EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.answer;
     if (c.sent.empty()) {
       ++refused;
@@ -310,7 +310,7 @@ TEST_F(ReplayAnyLineEnd, EveryWayOfReplayingSendsEachLineAsACommandOfItsOwn) {
       [this] { Type("#read f.txt"); },
       [this] {
         desktop().inputAnswers = {"f.txt"};
-        WindowsOf(session).mdiForm1->mnuoptreplay->trigger();
+        WindowsOf(session).mainWindow->replayFileAction->trigger();
       },
   };
   for (const Case& c : cases) {
@@ -367,15 +367,15 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
   Session& session = Start("0");
   test::PumpFor(100);
   EXPECT_EQ(server.Received(), "");
-  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mainWindow->sendStartupAction->trigger();
   EXPECT_TRUE(ServerHas("north\r\neast\r\nsay a, b\r\n"));
   EXPECT_EQ(program->desktop.Pointer(), MousePointer::Default);
 
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   WriteSetting(session.settings, key::kStartupSequenceFile, "pipe");
-  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mainWindow->sendStartupAction->trigger();
   WriteSetting(session.settings, key::kStartupSequenceFile, "gone.txt");
-  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mainWindow->sendStartupAction->trigger();
   EXPECT_EQ(Messages(session), (Lines{"ready", "Unable to send startup sequence - couldn't find file pipe",
                                       "Unable to send startup sequence - couldn't find file gone.txt"}));
 }
@@ -385,14 +385,14 @@ TEST_F(StartupSequence, RunsFromTheMenuAndSaysWhenItsFileIsMissing) {
 TEST_F(StartupSequence, AFileOfThisSystemRunsEveryLine) {
   Session& session = Start("0");
   program->Write("startup.txt", "north\n#echo ready\neast");
-  WindowsOf(session).mdiForm1->mnuSendStartup->trigger();
+  WindowsOf(session).mainWindow->sendStartupAction->trigger();
   EXPECT_TRUE(ServerHas("north\r\neast\r\n"));
   EXPECT_EQ(Messages(session), Lines{"ready"});
 }
 
 TEST_F(StartupSequence, TheMenuOpensItsFileInTheEditor) {
   Session& session = Start("0");
-  WindowsOf(session).mdiForm1->MnuEditStartup->trigger();
+  WindowsOf(session).mainWindow->editStartupAction->trigger();
   ASSERT_EQ(program->desktop.started.size(), 1u);
   EXPECT_EQ(program->desktop.started[0].arguments, (Lines{session.state.editor.editorPath, "startup.txt"}));
 }

@@ -21,8 +21,8 @@
 #include "support/Lines.h"
 #include "support/Network.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -41,7 +41,7 @@ std::string MannersIni(std::string ini = test::DefaultIni()) {
 
 std::string TerminalTitle(const Session& session) {
   QCoreApplication::processEvents();  // the caption is brought up to date once an event is done
-  return WindowsOf(session).statform->SubWindow()->windowTitle().toStdString();
+  return WindowsOf(session).terminalWindow->SubWindow()->windowTitle().toStdString();
 }
 
 TEST(DesktopManners, CaptionsSayTheGameAndItsConnectionInWords) {
@@ -49,7 +49,7 @@ TEST(DesktopManners, CaptionsSayTheGameAndItsConnectionInWords) {
   Session& session = *connected.session;
   const std::string game = connected.server.Address();
   EXPECT_EQ(TerminalTitle(session), game + " - connected");
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), game + " - connected - KELDA Master");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), game + " - connected - KELDA Master");
   EXPECT_EQ(session.state.display.caption, "End Receive.") << "the status line itself is as ever";
 
   session.state.connection.typingSecret = true;
@@ -65,8 +65,8 @@ TEST(DesktopManners, BoxesCarryTheProgramsName) {
   test::TestProgram program(MannersIni());
   Session& session = program.Start();
   AboutCommand(session);
-  WindowsOf(session).statform->sendtextbox->setText("#notify hello");
-  QTest::keyClick(WindowsOf(session).statform->sendtextbox, Qt::Key_Return);
+  WindowsOf(session).terminalWindow->commandBox->setText("#notify hello");
+  QTest::keyClick(WindowsOf(session).terminalWindow->commandBox, Qt::Key_Return);
   ASSERT_EQ(program.desktop.messages.size(), 2u);
   EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master") << "About keeps the title";
   EXPECT_EQ(program.desktop.messages[1].title, "KELDA Master");
@@ -79,7 +79,7 @@ TEST(DesktopManners, EditTriggersLeavesTheWindowAndAChangedFileIsReadAgain) {
   ASSERT_EQ(session.state.triggers.triggerCount, 1);
   ASSERT_NE(session.triggerFileWatch, nullptr);
   EditTriggersCommand(session);
-  EXPECT_FALSE(WindowsOf(session).mdiForm1->isMinimized());
+  EXPECT_FALSE(WindowsOf(session).mainWindow->isMinimized());
   ASSERT_EQ(program.desktop.started.size(), 1u);
 
   const int linesBefore = session.state.display.screenLast;
@@ -125,7 +125,7 @@ TEST(DesktopManners, EditTriggersLeavesTheWindowAndAChangedFileIsReadAgain) {
   test::TestProgram old;
   Session& oldSession = old.Start();
   EditTriggersCommand(oldSession);
-  EXPECT_TRUE(WindowsOf(oldSession).mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(oldSession).mainWindow->isMinimized());
   EXPECT_EQ(oldSession.triggerFileWatch, nullptr);
 }
 
@@ -134,7 +134,7 @@ TEST(DesktopManners, HelpContentsOpensInAWindowOfTheProgram) {
   std::filesystem::create_directories(program.Path("docs"));
   program.Write("docs/kelda.html", "<html><head><title>Help</title></head><body><h1>Playing</h1></body></html>");
   Session& session = program.Start();
-  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mainWindow->helpContentsAction->trigger();
   QTextBrowser* help = WindowsOf(session).help;
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->isVisible());

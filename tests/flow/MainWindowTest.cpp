@@ -18,7 +18,7 @@
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "screen/Scrollback.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -32,30 +32,30 @@ using test::TestProgram;
 
 TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
   TestProgram program;
-  MDIForm1& window = *WindowsOf(program.Start()).mdiForm1;
+  MainWindow& window = *WindowsOf(program.Start()).mainWindow;
   struct Item {
     const char* menu;
     const char* name;
     const char* caption;
   } items[] = {
-      {"&File", "MnuItemConnect", "&Connect"},
-      {"&File", "mnuLogchgfile", "Chan&ge Log File Name"},
-      {"&File", "MnuItemExit", "&Quit"},
-      {"A&utomation", "mnuItemEdtrigs", "Edit T&riggers"},
-      {"A&utomation", "mnuItemRefTrigs", "R&efresh Triggers"},
-      {"A&utomation", "mnuEditUDKs", "Edit &Function keys"},
-      {"A&utomation", "mnuSendStartup", "Send &Startup Sequence"},
-      {"A&utomation", "MnuEditStartup", "E&dit Startup Sequence"},
-      {"A&utomation", "mnuLoggingseted", "Se&t Default Editor"},
-      {"A&utomation", "mnuoptreplay", "Re&play a file to the Mud"},
-      {"A&utomation", "mnuautosend", "Send one AS&CII character to Mud"},
-      {"S&creen display", "mnuItemchgFont", "Change &Screen Settings"},
-      {"S&creen display", "mnushowhealth", "Show Status bar"},
-      {"S&witches", "mnutimeaction", "Timed Action"},
-      {"S&witches", "mnuactcritical", "Action when Critical (Rescue)"},
-      {"S&witches", "mnualtcrhandle", "Alternate CR Handling"},
-      {"&Help", "mnuHelpContents", "&Contents"},
-      {"&Help", "MnuItemAbout", "&About"},
+      {"&File", "connectAction", "&Connect"},
+      {"&File", "changeLogFileAction", "Chan&ge Log File Name"},
+      {"&File", "quitAction", "&Quit"},
+      {"A&utomation", "editTriggersAction", "Edit T&riggers"},
+      {"A&utomation", "refreshTriggersAction", "R&efresh Triggers"},
+      {"A&utomation", "editFunctionKeysAction", "Edit &Function keys"},
+      {"A&utomation", "sendStartupAction", "Send &Startup Sequence"},
+      {"A&utomation", "editStartupAction", "E&dit Startup Sequence"},
+      {"A&utomation", "setDefaultEditorAction", "Se&t Default Editor"},
+      {"A&utomation", "replayFileAction", "Re&play a file to the Mud"},
+      {"A&utomation", "sendCharacterAction", "Send one AS&CII character to Mud"},
+      {"S&creen display", "screenSettingsAction", "Change &Screen Settings"},
+      {"S&creen display", "showStatusBarAction", "Show Status bar"},
+      {"S&witches", "timedActionAction", "Timed Action"},
+      {"S&witches", "rescueAction", "Action when Critical (Rescue)"},
+      {"S&witches", "alternateCrAction", "Alternate CR Handling"},
+      {"&Help", "helpContentsAction", "&Contents"},
+      {"&Help", "aboutAction", "&About"},
   };
   for (const Item& item : items) {
     auto* action = window.findChild<QAction*>(item.name);
@@ -70,15 +70,15 @@ TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
   QStringList menus;
   for (QAction* top : window.menuBar()->actions()) menus << top->text();
   EXPECT_EQ(menus, (QStringList{"&File", "A&utomation", "S&creen display", "S&witches", "&Window", "&Help"}));
-  EXPECT_TRUE(window.mnushowhealth->isChecked());
+  EXPECT_TRUE(window.showStatusBarAction->isChecked());
 }
 
 TEST(MainWindow, WindowMenuListsTheOpenChildWindows) {
   TestProgram program;
-  MDIForm1& window = *WindowsOf(program.Start()).mdiForm1;
-  emit window.mnuItemWindow->aboutToShow();
+  MainWindow& window = *WindowsOf(program.Start()).mainWindow;
+  emit window.windowMenu->aboutToShow();
   QStringList entries;
-  for (QAction* action : window.mnuItemWindow->actions()) entries << action->text();
+  for (QAction* action : window.windowMenu->actions()) entries << action->text();
   EXPECT_TRUE(entries.contains("&1 Status")) << entries.join(",").toStdString();
 }
 
@@ -92,9 +92,9 @@ TEST(MainWindow, TriggersSwitchFollowsTheStoredSetting) {
   for (const Case& c : cases) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.stored, DefaultIni()));
     Session& session = program.Start();
-    emit WindowsOf(session).mdiForm1->Switchtrig->clicked();
+    emit WindowsOf(session).mainWindow->triggersSwitch->clicked();
     EXPECT_EQ(session.state.triggers.triggersEnabled, c.onAfter) << (c.stored ? c.stored : "(missing)");
-    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.onAfter);
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->triggersSwitch), c.onAfter);
     EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), c.written);
   }
 }
@@ -105,7 +105,7 @@ TEST(MainWindow, TriggersSwitchEndsWithImageSettingAndFlagAgreeing) {
   SetTriggersSwitch(session, false);  // as a hash command does, without saving
   TriggersSwitchClick(session);
   EXPECT_FALSE(session.state.triggers.triggersEnabled);
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->triggersSwitch));
   EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), "0");
 }
 
@@ -115,15 +115,15 @@ TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
   ASSERT_TRUE(session.state.connection.echoSends);
   EchoSwitchClick(session);
   EXPECT_FALSE(session.state.connection.echoSends);
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchEcho));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->echoSwitch));
   EXPECT_EQ(ReadSetting(session.settings, key::kEchoSends), "0");
   EchoSwitchClick(session);
   EXPECT_EQ(ReadSetting(session.settings, key::kEchoSends), "1");
 
   ASSERT_FALSE(session.state.log.loggingEnabled);
-  emit WindowsOf(session).mdiForm1->SwitchLog->clicked();
+  emit WindowsOf(session).mainWindow->loggingSwitch->clicked();
   EXPECT_TRUE(session.state.log.loggingEnabled);
-  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->loggingSwitch));
   EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "1");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
@@ -131,16 +131,16 @@ TEST(MainWindow, EchoAndLoggingSwitchesToggleAndSave) {
 TEST(MainWindow, AwayTurnsTriggersOnWithoutSavingThem) {
   TestProgram program(IniWith("Switches", "EnableTriggers", "0", DefaultIni()));
   Session& session = program.Start();
-  emit WindowsOf(session).mdiForm1->SwitchAway->clicked();
+  emit WindowsOf(session).mainWindow->awaySwitch->clicked();
   EXPECT_TRUE(session.state.commandLine.awayMode);
-  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchAway));
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->awaySwitch));
   EXPECT_TRUE(session.state.triggers.triggersEnabled);
-  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig));
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->triggersSwitch));
   EXPECT_EQ(ReadSetting(session.settings, key::kEnableTriggers), "0");
 
-  emit WindowsOf(session).mdiForm1->SwitchAway->clicked();
+  emit WindowsOf(session).mainWindow->awaySwitch->clicked();
   EXPECT_FALSE(session.state.commandLine.awayMode);
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchAway));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->awaySwitch));
   EXPECT_TRUE(session.state.triggers.triggersEnabled);
 }
 
@@ -148,9 +148,9 @@ TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
   TestProgram program;
   Session& session = program.Start();
   const std::string before = program.Ini();
-  WindowsOf(session).mdiForm1->mnualtcrhandle->trigger();
+  WindowsOf(session).mainWindow->alternateCrAction->trigger();
   EXPECT_TRUE(AlternateCrHandling(session));
-  WindowsOf(session).mdiForm1->mnualtcrhandle->trigger();
+  WindowsOf(session).mainWindow->alternateCrAction->trigger();
   EXPECT_FALSE(AlternateCrHandling(session));
   EXPECT_EQ(program.Ini(), before);
 }
@@ -158,23 +158,23 @@ TEST(MainWindow, AlternateCrIsTheCheckMarkAndIsNeverSaved) {
 TEST(MainWindow, ShowStatusBarHidesTheWholePanel) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
-  window.mnushowhealth->trigger();
-  EXPECT_TRUE(window.Picture1->isHidden());
-  EXPECT_FALSE(window.mnushowhealth->isChecked());
-  EXPECT_FALSE(window.Switchtrig->isVisible());
+  MainWindow& window = *WindowsOf(session).mainWindow;
+  window.showStatusBarAction->trigger();
+  EXPECT_TRUE(window.statusPanel->isHidden());
+  EXPECT_FALSE(window.showStatusBarAction->isChecked());
+  EXPECT_FALSE(window.triggersSwitch->isVisible());
   EXPECT_FALSE(window.Hits->isVisible());
-  EXPECT_FALSE(window.GoLinkDead->isVisible());
-  window.mnushowhealth->trigger();
-  EXPECT_FALSE(window.Picture1->isHidden());
-  EXPECT_TRUE(window.mnushowhealth->isChecked());
-  EXPECT_TRUE(window.GoLinkDead->isVisible());
+  EXPECT_FALSE(window.linkDeadButton->isVisible());
+  window.showStatusBarAction->trigger();
+  EXPECT_FALSE(window.statusPanel->isHidden());
+  EXPECT_TRUE(window.showStatusBarAction->isChecked());
+  EXPECT_TRUE(window.linkDeadButton->isVisible());
 }
 
 TEST(MainWindow, LinkDeadButtonSaysSoAndEnds) {
   TestProgram program;
   Session& session = program.Start();
-  EXPECT_THROW(emit WindowsOf(session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_THROW(emit WindowsOf(session).mainWindow->linkDeadButton->clicked(), test::ProgramEnded);
   EXPECT_TRUE(session.state.connection.linkDeadRequested);
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
 }
@@ -182,7 +182,7 @@ TEST(MainWindow, LinkDeadButtonSaysSoAndEnds) {
 TEST(MainWindow, AboutChangesTheApplicationTitle) {
   TestProgram program;
   Session& session = program.Start();
-  WindowsOf(session).mdiForm1->MnuItemAbout->trigger();
+  WindowsOf(session).mainWindow->aboutAction->trigger();
   ASSERT_EQ(program.desktop.messages.size(), 1u);
   EXPECT_NE(program.desktop.messages[0].text.find("KELDA Master for Windows 95"), std::string::npos);
   EXPECT_NE(program.desktop.messages[0].text.find(KELDA_VERSION), std::string::npos);
@@ -195,19 +195,19 @@ TEST(MainWindow, AboutChangesTheApplicationTitle) {
 TEST(MainWindow, HelpOpensTheShippedPageInTheDesktopViewer) {
   TestProgram program;
   Session& session = program.Start();
-  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mainWindow->helpContentsAction->trigger();
   EXPECT_TRUE(program.desktop.opened.empty());
   ASSERT_EQ(program.desktop.messages.size(), 1u) << "a missing help page is reported";
   EXPECT_NE(program.desktop.messages[0].text.find(program.folder + "/docs/kelda.html"), std::string::npos);
 
   std::filesystem::create_directory(program.Path("docs"));
   program.Write("docs/kelda.html", "<html></html>");
-  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mainWindow->helpContentsAction->trigger();
   EXPECT_EQ(program.desktop.opened, std::vector<std::string>{program.folder + "/docs/kelda.html"});
   EXPECT_EQ(program.desktop.messages.size(), 1u);
 
   program.desktop.openResult = false;
-  WindowsOf(session).mdiForm1->mnuHelpContents->trigger();
+  WindowsOf(session).mainWindow->helpContentsAction->trigger();
   EXPECT_EQ(program.desktop.messages.size(), 2u) << "a viewer that cannot start is reported";
 }
 
@@ -239,7 +239,7 @@ TEST(MainWindow, EveryWindowIsPaintedAfreshAfterEveryResizeMaximiseAndRestore) {
   for (const std::string& ini : {ShippedIni(), DefaultIni()}) {
     TestProgram program(ini);
     Session& session = program.Start();
-    MDIForm1& window = *WindowsOf(session).mdiForm1;
+    MainWindow& window = *WindowsOf(session).mainWindow;
     for (int i = 0; i < 60; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
     LetThePaintsRun();
     const struct {

@@ -21,8 +21,8 @@
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -40,7 +40,7 @@ TEST(Startup, RefusesToRunWithoutSettings) {
   EXPECT_EQ(program.desktop.messages[0].text,
             "Unable to continue - File " + program.folder + "/kelda.ini not found");
   EXPECT_EQ(program.desktop.messages[0].title, "KELDA Master for Win95");
-  EXPECT_FALSE(WindowsOf(*program.session).mdiForm1->isVisible());
+  EXPECT_FALSE(WindowsOf(*program.session).mainWindow->isVisible());
 }
 
 TEST(Startup, RefusesASettingsFileThatIsNoRegularFileOrTooLarge) {
@@ -168,7 +168,7 @@ TEST(Startup, StoredSwitchesAreOnWhenTheirNumberIsNotZero) {
     TestProgram program(IniWith("Switches", "EnableTriggers", c.value, DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.triggers.triggersEnabled, c.on) << (c.value ? c.value : "(missing)");
-    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->Switchtrig), c.on);
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->triggersSwitch), c.on);
   }
 }
 
@@ -215,33 +215,33 @@ TEST(Startup, GarbageSettingsStillStart) {
 TEST(Startup, OpensTheMainWindowWithTheTerminal) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   // The trigger load leaves its outcome in the caption.
   EXPECT_EQ(window.Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isMaximized());
-  ASSERT_NE(WindowsOf(session).statform, nullptr);
-  EXPECT_TRUE(WindowsOf(session).statform->SubWindow()->isVisible());
-  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "Status");
-  EXPECT_TRUE(window.Picture1->isVisible());
+  ASSERT_NE(WindowsOf(session).terminalWindow, nullptr);
+  EXPECT_TRUE(WindowsOf(session).terminalWindow->SubWindow()->isVisible());
+  EXPECT_EQ(WindowsOf(session).terminalWindow->SubWindow()->windowTitle(), "Status");
+  EXPECT_TRUE(window.statusPanel->isVisible());
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
   EXPECT_EQ(window.CharacterStatus->objectName(), "CharacterStatus");
   EXPECT_FALSE(session.receiveTimers->Reader.isActive());
   EXPECT_FALSE(session.MinuteTimer->isActive());
   EXPECT_EQ(session.MinuteTimer->interval(), 60000);
-  EXPECT_TRUE(window.Swon->isHidden());
-  EXPECT_TRUE(window.Swoff->isHidden());
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchAway));
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchTimer));
-  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchCritical));
+  EXPECT_TRUE(window.switchOnPicture->isHidden());
+  EXPECT_TRUE(window.switchOffPicture->isHidden());
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, window.awaySwitch));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, window.timerSwitch));
+  EXPECT_FALSE(SwitchShowsOn(*WindowsOf(session).mainWindow, window.rescueSwitch));
 }
 
 TEST(Startup, QuitAsksBeforeEndingTheProgram) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.messageAnswers = {MessageAnswer::No};
-  WindowsOf(session).mdiForm1->MnuItemExit->trigger();
+  WindowsOf(session).mainWindow->quitAction->trigger();
   ASSERT_EQ(program.desktop.messages.size(), 1u);
   EXPECT_EQ(program.desktop.messages[0].text, "Are you sure you want to leave?");
   EXPECT_EQ(program.desktop.messages[0].title, "Disconnect from Mud and Quit");

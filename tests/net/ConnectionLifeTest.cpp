@@ -19,7 +19,7 @@
 #include "net/LineAssembler.h"
 #include "net/Reconnect.h"
 #include "net/Send.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
 #include "screen/Caption.h"
@@ -234,7 +234,7 @@ TEST(StayOpen, ASendThatFailsIsToldInWordsWithoutABox) {
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(WaitConnected(session));
   // The socket is gone from under the connection, so every send is refused.
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
   ASSERT_NO_THROW(SendToMud(session, "look"));
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_FALSE(session.state.connection.connected);

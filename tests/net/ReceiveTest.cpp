@@ -10,14 +10,14 @@
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
 #include "support/Surface.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -146,7 +146,7 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
     EXPECT_EQ(session.state.display.screenText[slot].find("s3cret"), std::string::npos);
   }
   EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "End Receive.");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "End Receive.");
 }
 
 TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
@@ -205,7 +205,7 @@ void Drain(Session& session) {
   unsigned long waiting = 0;
   for (int i = 0; i < 1000; ++i) {
     test::PumpFor(5);
-    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
+    session.sockets->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
                                  &waiting);
     if (waiting == 0) return;
     ReceiveData(session);

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "session/Session.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda::test {
 
@@ -38,7 +38,7 @@ bool ConnectedProgram::WaitForServer(const std::string& text) {
 }
 
 void ConnectedProgram::Type(const std::string& line) {
-  CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(*session).terminalWindow->commandBox;
   // Key clicks know only ASCII: the line is put in as a paste would put it,
   // and Enter is a real key press.
   box->setText(QString::fromLatin1(line.c_str()));

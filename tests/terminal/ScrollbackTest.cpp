@@ -17,7 +17,7 @@
 #include "terminal/FullColourTerminal.h"
 #include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -48,7 +48,7 @@ TEST_F(Scrollback, TheFirstLineGoesIntoSlotOne) {
   EXPECT_EQ(state.display.screenLast, 1);
   EXPECT_EQ(state.display.screenText[1], "hello");
   EXPECT_EQ(state.display.screenKind[1], "RECV");
-  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
+  EXPECT_EQ(WindowsOf(session).terminalWindow->scrollBar->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
 }
 
@@ -161,7 +161,7 @@ TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {
 
 TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
   PrintNumbered(60);
-  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
+  QScrollBar& bar = *WindowsOf(session).terminalWindow->scrollBar;
   bar.setValue(0);
   std::string first;
   for (int i = 1; i <= 23; ++i) first += "line" + std::to_string(i) + "\n";
@@ -179,7 +179,7 @@ TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
 // The bar ends at the newest line: its thumb is at the bottom there, and no
 // position of it, dragged or paged to, shows the empty slots beyond.
 TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
-  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
+  QScrollBar& bar = *WindowsOf(session).terminalWindow->scrollBar;
   auto lastShown = [this] {
     const std::string text = surface.DrawnText();
     const std::size_t start = text.rfind('\n', text.size() - 2);
@@ -193,7 +193,7 @@ TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
     EXPECT_EQ(lastShown(), "line150\n") << position;
   }
   bar.setValue(100);
-  for (int press = 0; press < 4; ++press) QTest::keyClick(WindowsOf(session).statform->sendtextbox, Qt::Key_PageDown);
+  for (int press = 0; press < 4; ++press) QTest::keyClick(WindowsOf(session).terminalWindow->commandBox, Qt::Key_PageDown);
   EXPECT_EQ(bar.value(), 150);
   EXPECT_EQ(lastShown(), "line150\n") << "PageDown at the bottom stays on the newest line";
 
@@ -217,8 +217,8 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
     return text;
   };
   auto scrollTo = [&](int position) {
-    WindowsOf(session).statform->VScroll1->setValue(11);
-    WindowsOf(session).statform->VScroll1->setValue(position);
+    WindowsOf(session).terminalWindow->scrollBar->setValue(11);
+    WindowsOf(session).terminalWindow->scrollBar->setValue(position);
     return session.surface->DrawnText();
   };
   for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
@@ -238,7 +238,7 @@ TEST_F(Scrollback, TheBufferEmptiesAfterSlot4900) {
   EXPECT_EQ(state.display.linesSinceRedraw, 1);
   EXPECT_EQ(state.display.screenText[4900], "");
   EXPECT_EQ(state.display.screenText[1], "");
-  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
+  EXPECT_EQ(WindowsOf(session).terminalWindow->scrollBar->value(), 1);
   EXPECT_EQ(surface.DrawnText(), "") << "the window goes blank";
 
   PrintToScreen(session, "after", kRecv);
@@ -251,9 +251,9 @@ TEST_F(Scrollback, CaptionTellsTheServerOnceALineIsDone) {
   state.connection.mudAddress = "10.0.0.1";
   state.connection.mudPort = "23";
   PrintToScreen(session, "x", kRecv);
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "10.0.0.1:23");
   QCoreApplication::processEvents();
-  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->SubWindow()->windowTitle(), "10.0.0.1:23");
 }
 
 TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
@@ -307,20 +307,20 @@ TEST(TerminalLoad, AppliesTheStoredFont) {
 TEST(TerminalLayout, WidthFollowsTheWindowAndHeightNever) {
   TestProgram program;
   Session& session = program.Start();
-  Statform& terminal = *WindowsOf(session).statform;
+  TerminalWindow& terminal = *WindowsOf(session).terminalWindow;
   QMdiSubWindow& window = *terminal.SubWindow();
-  EXPECT_EQ(window.width(), terminal.sendtextbox->width() + Twips(500));
-  EXPECT_EQ(window.height(), terminal.statdata->height() + Twips(1000));
-  const int height = terminal.statdata->height();
+  EXPECT_EQ(window.width(), terminal.commandBox->width() + DesignedSize(500));
+  EXPECT_EQ(window.height(), terminal.terminalSurface->height() + DesignedSize(1000));
+  const int height = terminal.terminalSurface->height();
 
   window.resize(900, 300);
-  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500));
-  EXPECT_EQ(terminal.VScroll1->x(), terminal.statdata->width());
-  EXPECT_EQ(terminal.statdata->height(), height);
+  EXPECT_EQ(terminal.terminalSurface->width(), 900 - DesignedSize(500));
+  EXPECT_EQ(terminal.scrollBar->x(), terminal.terminalSurface->width());
+  EXPECT_EQ(terminal.terminalSurface->height(), height);
 
   window.setMinimumSize(0, 0);
-  window.resize(Twips(1000), 300);
-  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500)) << "a narrow window leaves the layout alone";
+  window.resize(DesignedSize(1000), 300);
+  EXPECT_EQ(terminal.terminalSurface->width(), 900 - DesignedSize(500)) << "a narrow window leaves the layout alone";
 }
 
 }  // namespace
@@ -348,7 +348,7 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   Session& fresh = afresh.Start();
   if (auto* classic = dynamic_cast<ClassicTerminal*>(fresh.terminal.get())) classic->drawnLines.reuse = false;
   if (auto* full = dynamic_cast<FullColourTerminal*>(fresh.terminal.get())) full->reuse = false;
-  for (Session* session : {&kept, &fresh}) WindowsOf(*session).statform->SubWindow()->resize(420, 500);
+  for (Session* session : {&kept, &fresh}) WindowsOf(*session).terminalWindow->SubWindow()->resize(420, 500);
 
   const std::string esc = "\x1b";
   std::vector<std::pair<std::string, std::string_view>> lines;
@@ -373,9 +373,9 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     ASSERT_EQ(a.BackColour(), b.BackColour());
     ASSERT_EQ(a.Font(), b.Font());
     QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
-    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->value(), WindowsOf(fresh).statform->VScroll1->value()) << after;
-    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->maximum(), WindowsOf(fresh).statform->VScroll1->maximum()) << after;
-    ASSERT_EQ(WindowsOf(kept).statform->Caption(), WindowsOf(fresh).statform->Caption());
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->scrollBar->value(), WindowsOf(fresh).terminalWindow->scrollBar->value()) << after;
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->scrollBar->maximum(), WindowsOf(fresh).terminalWindow->scrollBar->maximum()) << after;
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->Caption(), WindowsOf(fresh).terminalWindow->Caption());
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& [text, kind] = lines[i];
@@ -402,8 +402,8 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   // Scrolling back and forth by hand redraws the same way too, and so do
   // new lines while the window stands.
   for (int position : {30, 31, 5, 140, 139, 141, 0, 60}) {
-    WindowsOf(kept).statform->VScroll1->setValue(position);
-    WindowsOf(fresh).statform->VScroll1->setValue(position);
+    WindowsOf(kept).terminalWindow->scrollBar->setValue(position);
+    WindowsOf(fresh).terminalWindow->scrollBar->setValue(position);
     expectSame("position " + std::to_string(position));
     PrintToScreen(kept, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
     PrintToScreen(fresh, lines[static_cast<std::size_t>(position % 140)].first, kRecv);

@@ -1,7 +1,7 @@
 // The screen settings window driven through its real widgets: what the
 // terminal surface shows while it is open, and what kelda.ini holds after.
 
-#include "ui/dialogs/GetaFont.h"
+#include "ui/dialogs/ScreenSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@
 #include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -45,10 +45,10 @@ class ScreenSettings : public ::testing::Test {
 
   void SetUp() override { session = &program.Start(); }
 
-  GetaFont& Open() {
-    WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
-    EXPECT_NE(WindowsOf(*session).getaFont, nullptr);
-    return *WindowsOf(*session).getaFont;
+  ScreenSettingsDialog& Open() {
+    WindowsOf(*session).mainWindow->screenSettingsAction->trigger();
+    EXPECT_NE(WindowsOf(*session).screenSettings, nullptr);
+    return *WindowsOf(*session).screenSettings;
   }
 
   // Lets Qt delete the windows closed so far.
@@ -120,11 +120,11 @@ class ScreenSettings : public ::testing::Test {
 };
 
 TEST_F(ScreenSettings, OpensOnceShowingTheTerminalsSettings) {
-  GetaFont& window = Open();
-  WindowsOf(*session).mdiForm1->mnuItemchgFont->trigger();
-  EXPECT_EQ(WindowsOf(*session).getaFont, &window);
+  ScreenSettingsDialog& window = Open();
+  WindowsOf(*session).mainWindow->screenSettingsAction->trigger();
+  EXPECT_EQ(WindowsOf(*session).screenSettings, &window);
   int open = 0;
-  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mainWindow->mdiArea->subWindowList()) {
     if (child->windowTitle() == "Select a Screen Font") ++open;
   }
   EXPECT_EQ(open, 1);
@@ -134,35 +134,35 @@ TEST_F(ScreenSettings, OpensOnceShowingTheTerminalsSettings) {
   EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
   EXPECT_EQ(window.AttributesFrame->title(), "Select Attributes");
-  EXPECT_EQ(window.MakeBold->text(), "Bold");
-  EXPECT_EQ(window.MakeItalic->text(), "Italic");
-  EXPECT_EQ(window.MakeUnder->text(), "Underline");
-  EXPECT_EQ(window.makeStrike->text(), "Strikethru");
-  EXPECT_EQ(window.ANSIOK->text(), "ANSI Support");
+  EXPECT_EQ(window.boldBox->text(), "Bold");
+  EXPECT_EQ(window.italicBox->text(), "Italic");
+  EXPECT_EQ(window.underlineBox->text(), "Underline");
+  EXPECT_EQ(window.strikethroughBox->text(), "Strikethru");
+  EXPECT_EQ(window.ansiBox->text(), "ANSI Support");
   EXPECT_EQ(window.LinesLabel->text(), "# of lines per screen");
-  EXPECT_EQ(window.Command1->text(), "&Okay");
-  EXPECT_EQ(window.SampleFont->text(), "This is a Sample of the font. - 1234567890!@#$%^&*()/\\`~|:>");
+  EXPECT_EQ(window.okButton->text(), "&Okay");
+  EXPECT_EQ(window.sampleLabel->text(), "This is a Sample of the font. - 1234567890!@#$%^&*()/\\`~|:>");
 
-  ASSERT_EQ(window.sizefont->count(), 73);
-  EXPECT_EQ(window.sizefont->item(0)->text(), "6");
-  EXPECT_EQ(window.sizefont->item(1)->text(), "6.25");
-  EXPECT_EQ(window.sizefont->item(15)->text(), "9.75");
-  EXPECT_EQ(window.sizefont->item(72)->text(), "24");
+  ASSERT_EQ(window.sizeList->count(), 73);
+  EXPECT_EQ(window.sizeList->item(0)->text(), "6");
+  EXPECT_EQ(window.sizeList->item(1)->text(), "6.25");
+  EXPECT_EQ(window.sizeList->item(15)->text(), "9.75");
+  EXPECT_EQ(window.sizeList->item(72)->text(), "24");
 
   // The shipped settings: DejaVu Sans Mono 9.75 bold, 23 lines, ANSI on.
-  EXPECT_EQ(window.Fontbox->currentItem()->text(), "DejaVu Sans Mono");
-  EXPECT_EQ(window.sizefont->currentItem()->text(), "9.75");
-  EXPECT_EQ(window.NameofFont->text(), "DejaVu Sans Mono,9.75");
-  EXPECT_EQ(window.SampleFont->font().family(), "DejaVu Sans Mono");
-  EXPECT_TRUE(window.MakeBold->isChecked());
-  EXPECT_FALSE(window.MakeItalic->isChecked());
-  EXPECT_TRUE(window.ANSIOK->isChecked());
-  EXPECT_EQ(window.Screenlines->text(), "23");
+  EXPECT_EQ(window.fontList->currentItem()->text(), "DejaVu Sans Mono");
+  EXPECT_EQ(window.sizeList->currentItem()->text(), "9.75");
+  EXPECT_EQ(window.fontNameLabel->text(), "DejaVu Sans Mono,9.75");
+  EXPECT_EQ(window.sampleLabel->font().family(), "DejaVu Sans Mono");
+  EXPECT_TRUE(window.boldBox->isChecked());
+  EXPECT_FALSE(window.italicBox->isChecked());
+  EXPECT_TRUE(window.ansiBox->isChecked());
+  EXPECT_EQ(window.linesField->text(), "23");
 
   // Tab runs through the controls in reading order.
-  std::vector<QWidget*> order = {window.Fontbox,   window.sizefont,   window.MakeBold,
-                                 window.MakeItalic, window.MakeUnder, window.makeStrike,
-                                 window.ANSIOK,    window.Screenlines, window.Command1};
+  std::vector<QWidget*> order = {window.fontList,   window.sizeList,   window.boldBox,
+                                 window.italicBox, window.underlineBox, window.strikethroughBox,
+                                 window.ansiBox,    window.linesField, window.okButton};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -172,25 +172,25 @@ TEST_F(ScreenSettings, OpensOnceShowingTheTerminalsSettings) {
 
 TEST_F(ScreenSettings, EveryChoiceShowsOnTheTerminalAtOnce) {
   PrintLines(3);
-  GetaFont& window = Open();
-  Click(window.Fontbox, "DejaVu Serif");
+  ScreenSettingsDialog& window = Open();
+  Click(window.fontList, "DejaVu Serif");
   EXPECT_EQ(DrawnFont().name, "DejaVu Serif");
-  EXPECT_EQ(window.NameofFont->text(), "DejaVu Serif,9.75");
+  EXPECT_EQ(window.fontNameLabel->text(), "DejaVu Serif,9.75");
 
-  window.sizefont->setFocus();
-  QTest::keyClick(window.sizefont, Qt::Key_Down);  // 10
-  QTest::keyClick(window.sizefont, Qt::Key_Down);  // 10.25
+  window.sizeList->setFocus();
+  QTest::keyClick(window.sizeList, Qt::Key_Down);  // 10
+  QTest::keyClick(window.sizeList, Qt::Key_Down);  // 10.25
   EXPECT_EQ(DrawnFont().size, 10.25);
-  EXPECT_EQ(window.NameofFont->text(), "DejaVu Serif,10.25");
-  EXPECT_EQ(window.SampleFont->font().pointSizeF(), 10.25);
+  EXPECT_EQ(window.fontNameLabel->text(), "DejaVu Serif,10.25");
+  EXPECT_EQ(window.sampleLabel->font().pointSizeF(), 10.25);
 
-  Tick(window.MakeItalic);
-  Tick(window.makeStrike);
+  Tick(window.italicBox);
+  Tick(window.strikethroughBox);
   SurfaceFont drawn = DrawnFont();
   EXPECT_TRUE(drawn.italic);
   EXPECT_TRUE(drawn.strikethru);
   EXPECT_FALSE(drawn.underline);
-  EXPECT_TRUE(window.SampleFont->font().italic());
+  EXPECT_TRUE(window.sampleLabel->font().italic());
   EXPECT_EQ(Rows(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
 }
 
@@ -201,15 +201,15 @@ class ScreenSettingsNotBold : public ScreenSettings {
 
 TEST_F(ScreenSettingsNotBold, BoldTickedThenClearedLeavesTheTerminalNotBold) {
   PrintLines(2);
-  GetaFont& window = Open();
-  EXPECT_FALSE(window.MakeBold->isChecked());
-  EXPECT_FALSE(window.SampleFont->font().bold()) << "the sample shows the terminal's font, not the window's";
-  Tick(window.MakeBold);
+  ScreenSettingsDialog& window = Open();
+  EXPECT_FALSE(window.boldBox->isChecked());
+  EXPECT_FALSE(window.sampleLabel->font().bold()) << "the sample shows the terminal's font, not the window's";
+  Tick(window.boldBox);
   EXPECT_TRUE(DrawnFont().bold);
-  Tick(window.MakeBold);
+  Tick(window.boldBox);
   EXPECT_FALSE(DrawnFont().bold);
   EXPECT_FALSE(Surface().Font().bold);
-  QTest::mouseClick(window.Command1, Qt::LeftButton);
+  QTest::mouseClick(window.okButton, Qt::LeftButton);
   EXPECT_EQ(Display(key::kFontBold), "False");
 }
 
@@ -222,13 +222,13 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
   }
   program.Write("kelda.ini", ini);
   // The player had last clicked the scroll bar; the keys go back to the command line all the same.
-  WindowsOf(*session).statform->VScroll1->setFocus();
-  GetaFont& window = Open();
-  Click(window.Fontbox, "DejaVu Sans");
-  Click(window.sizefont, "12.5");
-  Tick(window.MakeUnder);
-  window.Screenlines->setText("30");
-  QTest::mouseClick(window.Command1, Qt::LeftButton);
+  WindowsOf(*session).terminalWindow->scrollBar->setFocus();
+  ScreenSettingsDialog& window = Open();
+  Click(window.fontList, "DejaVu Sans");
+  Click(window.sizeList, "12.5");
+  Tick(window.underlineBox);
+  window.linesField->setText("30");
+  QTest::mouseClick(window.okButton, Qt::LeftButton);
 
   const std::string written = program.Ini();
   std::size_t section = written.find("[Display]");
@@ -239,21 +239,21 @@ TEST_F(ScreenSettings, OkayWritesTheDisplayKeysInOrderAndClosesBackToTheCommandL
             std::string::npos)
       << written.substr(section, 400);
   EXPECT_EQ(session->state.display.linesPerScreen, 30);
-  EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), 30);
+  EXPECT_EQ(WindowsOf(*session).terminalWindow->scrollBar->pageStep(), 30);
 
-  EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
+  EXPECT_EQ(WindowsOf(*session).screenSettings, nullptr);
   FinishClosing();
-  for (QMdiSubWindow* child : WindowsOf(*session).mdiForm1->mdiArea->subWindowList()) {
+  for (QMdiSubWindow* child : WindowsOf(*session).mainWindow->mdiArea->subWindowList()) {
     EXPECT_NE(child->windowTitle(), "Select a Screen Font");
   }
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->mdiArea->activeSubWindow(), WindowsOf(*session).statform->SubWindow());
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mainWindow->mdiArea->activeSubWindow(), WindowsOf(*session).terminalWindow->SubWindow());
+  EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), WindowsOf(*session).terminalWindow->commandBox);
 
   // The next opening is a fresh window with what was saved.
-  GetaFont& again = Open();
-  EXPECT_EQ(again.NameofFont->text(), "DejaVu Sans,12.5");
-  EXPECT_TRUE(again.MakeUnder->isChecked());
-  EXPECT_EQ(again.Screenlines->text(), "30");
+  ScreenSettingsDialog& again = Open();
+  EXPECT_EQ(again.fontNameLabel->text(), "DejaVu Sans,12.5");
+  EXPECT_TRUE(again.underlineBox->isChecked());
+  EXPECT_EQ(again.linesField->text(), "30");
 }
 
 TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
@@ -271,19 +271,19 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
     WriteSetting(session->settings, key::kLinesPerScreen, "23");
     session->state.display.linesPerScreen = 23;
     program.desktop.messages.clear();
-    GetaFont& window = Open();
-    Tick(window.ANSIOK);  // off, so the refused click is seen to write it
-    window.Screenlines->setText(c.typed);
-    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    ScreenSettingsDialog& window = Open();
+    Tick(window.ansiBox);  // off, so the refused click is seen to write it
+    window.linesField->setText(c.typed);
+    QTest::mouseClick(window.okButton, Qt::LeftButton);
     EXPECT_EQ(Display(key::kLinesPerScreen), c.written) << c.typed;
     EXPECT_EQ(Display(key::kANSIHandling), "0") << c.typed;
     WriteSetting(session->settings, key::kANSIHandling, "1");
     session->state.display.ansiHandling = 1;
     if (c.lines != 0) {
       EXPECT_TRUE(program.desktop.messages.empty()) << c.typed;
-      EXPECT_EQ(WindowsOf(*session).getaFont, nullptr) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).screenSettings, nullptr) << c.typed;
       EXPECT_EQ(session->state.display.linesPerScreen, c.lines) << c.typed;
-      EXPECT_EQ(WindowsOf(*session).statform->VScroll1->pageStep(), c.lines) << c.typed;
+      EXPECT_EQ(WindowsOf(*session).terminalWindow->scrollBar->pageStep(), c.lines) << c.typed;
       // The redraw shows the new number of lines, ending with the newest.
       std::vector<std::string> expected;
       for (int line = 60 - c.lines; line <= 60; ++line) expected.push_back("line " + std::to_string(line));
@@ -293,9 +293,9 @@ TEST_F(ScreenSettings, TheLineCountMustBeTenToFortyAndIsWrittenAsTyped) {
       EXPECT_EQ(program.desktop.messages[0].text, "Lines per screen must be between 10 and 40");
       EXPECT_EQ(program.desktop.messages[0].title, session->state.appTitle);
       EXPECT_EQ(program.desktop.messages[0].buttons, MessageButtons::Ok);
-      EXPECT_EQ(WindowsOf(*session).getaFont, &window) << "a refused count leaves the window open";
-      EXPECT_EQ(window.Screenlines->text(), "23");
-      EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), window.Screenlines);
+      EXPECT_EQ(WindowsOf(*session).screenSettings, &window) << "a refused count leaves the window open";
+      EXPECT_EQ(window.linesField->text(), "23");
+      EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), window.linesField);
       EXPECT_EQ(session->state.display.linesPerScreen, 23);
       window.SubWindow()->close();
     }
@@ -314,18 +314,18 @@ class ScreenSettingsFollowingTheWindow : public ScreenSettings, public ::testing
 
 TEST_P(ScreenSettingsFollowingTheWindow, TheLineCountFieldSaysTheRowsFollowTheWindow) {
   QCoreApplication::processEvents();
-  const int rows = WindowsOf(*session).statform->statdata->RowsThatFit();
+  const int rows = WindowsOf(*session).terminalWindow->terminalSurface->RowsThatFit();
   ASSERT_GT(rows, 24) << "a window taller than the designed count";
-  GetaFont& window = Open();
+  ScreenSettingsDialog& window = Open();
   EXPECT_EQ(window.LinesLabel->text().toStdString(), "# of lines per screen:\nfollows the window");
-  EXPECT_EQ(window.Screenlines->text().toStdString(), std::to_string(rows));
-  EXPECT_FALSE(window.Screenlines->isEnabled());
+  EXPECT_EQ(window.linesField->text().toStdString(), std::to_string(rows));
+  EXPECT_FALSE(window.linesField->isEnabled());
 
-  QTest::mouseClick(window.Command1, Qt::LeftButton);
+  QTest::mouseClick(window.okButton, Qt::LeftButton);
   EXPECT_TRUE(program.desktop.messages.empty());
-  EXPECT_EQ(WindowsOf(*session).getaFont, nullptr) << "Okay closes the window";
+  EXPECT_EQ(WindowsOf(*session).screenSettings, nullptr) << "Okay closes the window";
   EXPECT_EQ(Display(key::kLinesPerScreen), "23") << "kept for a window that does not follow";
-  EXPECT_EQ(WindowsOf(*session).statform->statdata->RowsThatFit(), rows);
+  EXPECT_EQ(WindowsOf(*session).terminalWindow->terminalSurface->RowsThatFit(), rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassicAndFullColour, ScreenSettingsFollowingTheWindow, ::testing::Bool());
@@ -337,14 +337,14 @@ TEST_F(ScreenSettings, OkayWithAnsiClearTurnsColoursOffForRedrawsToo) {
   EXPECT_EQ(Rows(), std::vector<std::string>{"abcdef"});
   EXPECT_EQ(TextColours(), (std::vector<Colour>{black, red}));
 
-  GetaFont& window = Open();
-  Tick(window.ANSIOK);
-  QTest::mouseClick(window.Command1, Qt::LeftButton);
+  ScreenSettingsDialog& window = Open();
+  Tick(window.ansiBox);
+  QTest::mouseClick(window.okButton, Qt::LeftButton);
   EXPECT_EQ(Display(key::kANSIHandling), "0");
   EXPECT_EQ(session->state.display.ansiHandling, 0);
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   EXPECT_EQ(TextColours(), std::vector<Colour>{black});
-  ScrollRedraw(*session, WindowsOf(*session).statform->VScroll1->value());
+  ScrollRedraw(*session, WindowsOf(*session).terminalWindow->scrollBar->value());
   EXPECT_EQ(Rows(), std::vector<std::string>{"abc\x1b[1;31mdef"});
   PrintToScreen(*session, "\nmore\x1b[1;32m", kRecv);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"abc\x1b[1;31mdef", "more\x1b[1;32m"}));
@@ -355,29 +355,29 @@ TEST_F(ScreenSettings, TheCloseBoxAndEscapeKeepTheFontForTheRunAndWriteNothing) 
   PrintLines(2);
   const std::string before = program.Ini();
   for (bool escape : {false, true}) {
-    GetaFont& window = Open();
-    Click(window.sizefont, escape ? "14" : "11");
+    ScreenSettingsDialog& window = Open();
+    Click(window.sizeList, escape ? "14" : "11");
     if (escape) {
-      QTest::keyClick(window.sizefont, Qt::Key_Escape);
+      QTest::keyClick(window.sizeList, Qt::Key_Escape);
     } else {
       window.SubWindow()->close();
     }
-    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).screenSettings, nullptr);
     FinishClosing();
     EXPECT_EQ(program.Ini(), before);
     EXPECT_EQ(Surface().Font().size, escape ? 14 : 11);
     EXPECT_EQ(DrawnFont().size, escape ? 14 : 11);
-    EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
+    EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), WindowsOf(*session).terminalWindow->commandBox);
   }
 }
 
 TEST_F(ScreenSettings, EnterInAnyControlPressesOkay) {
   for (int control = 0; control < 3; ++control) {
-    GetaFont& window = Open();
-    window.Screenlines->setText("25");
-    QWidget* focused[] = {window.Screenlines, window.Fontbox, window.MakeItalic};
+    ScreenSettingsDialog& window = Open();
+    window.linesField->setText("25");
+    QWidget* focused[] = {window.linesField, window.fontList, window.italicBox};
     QTest::keyClick(focused[control], Qt::Key_Return);
-    EXPECT_EQ(WindowsOf(*session).getaFont, nullptr);
+    EXPECT_EQ(WindowsOf(*session).screenSettings, nullptr);
     EXPECT_EQ(Display(key::kLinesPerScreen), "25");
     WriteSetting(session->settings, key::kLinesPerScreen, "23");
     FinishClosing();
@@ -392,8 +392,8 @@ TEST_F(ScreenSettings, ASizeThatIsNotListedSelectsTheNearestAndTheTerminalTakesI
   PrintLines(1);
   for (const Case& c : cases) {
     Surface().SetFontSize(c.size);
-    GetaFont& window = Open();
-    EXPECT_EQ(window.sizefont->currentItem()->text(), c.selected) << c.size;
+    ScreenSettingsDialog& window = Open();
+    EXPECT_EQ(window.sizeList->currentItem()->text(), c.selected) << c.size;
     EXPECT_EQ(ToQt(ShortestDecimal(DrawnFont().size)), c.selected) << c.size;
     window.SubWindow()->close();
     FinishClosing();
@@ -403,9 +403,9 @@ TEST_F(ScreenSettings, ASizeThatIsNotListedSelectsTheNearestAndTheTerminalTakesI
 TEST_F(ScreenSettings, AFontNameThatIsNotListedSelectsTheFirstFont) {
   PrintLines(1);
   Surface().SetFontName("No Such Font");
-  GetaFont& window = Open();
-  EXPECT_EQ(window.Fontbox->currentRow(), 0);
-  EXPECT_EQ(DrawnFont().name, FromQt(window.Fontbox->item(0)->text()));
+  ScreenSettingsDialog& window = Open();
+  EXPECT_EQ(window.fontList->currentRow(), 0);
+  EXPECT_EQ(DrawnFont().name, FromQt(window.fontList->item(0)->text()));
 }
 
 TEST(ScreenFontList, LeavesOutBlankNamesAndNamesTheSettingsCannotHold) {

@@ -16,12 +16,12 @@ class Windows;
 
 inline constexpr int kFunctionKeyCount = 16;
 
-class FuncDefine : public DialogWindow {
+class FunctionKeyDialog : public DialogWindow {
   Q_OBJECT
 
  public:
-  explicit FuncDefine(Windows& windows);
-  ~FuncDefine() override;
+  explicit FunctionKeyDialog(Windows& windows);
+  ~FunctionKeyDialog() override;
 
   // The window's own Load: every box shows its key's stored definition.
   void Load();
@@ -29,8 +29,8 @@ class FuncDefine : public DialogWindow {
   // The frame captioned "F<number>" and its box named "F<number>", 1 to 16.
   QGroupBox* Frame(int number) const { return frames_[number - 1]; }
   QLineEdit* F(int number) const { return keys_[number - 1]; }
-  QPushButton* DoneFuncs = nullptr;
-  QPushButton* CancelFunc = nullptr;
+  QPushButton* doneButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 
  private:
   void DoneFuncsClick();

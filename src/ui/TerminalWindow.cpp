@@ -1,4 +1,4 @@
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,7 +21,7 @@
 #include "ui/HistorySearchBar.h"
 #include "ui/LiveTail.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/Windows.h"
 
@@ -59,46 +59,46 @@ void CommandLineBox::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+TerminalWindow::TerminalWindow(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
   Session& session = session_;
-  QMdiArea* area = windows.mdiForm1->mdiArea;
-  setObjectName("Statform");
+  QMdiArea* area = windows.mainWindow->mdiArea;
+  setObjectName("TerminalWindow");
   setAutoFillBackground(true);
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(static_cast<QRgb>(session.state.panelGrey)));
   setPalette(grey);
 
-  statdata = new TerminalSurface(*session.surface, this);
-  statdata->setObjectName("statdata");
-  statdata->setGeometry(0, Twips(120), Twips(9495), Twips(5775));
+  terminalSurface = new TerminalSurface(*session.surface, this);
+  terminalSurface->setObjectName("terminalSurface");
+  terminalSurface->setGeometry(0, DesignedSize(120), DesignedSize(9495), DesignedSize(5775));
 
-  VScroll1 = new QScrollBar(Qt::Vertical, this);
-  VScroll1->setObjectName("VScroll1");
-  VScroll1->setGeometry(Twips(9480), Twips(120), Twips(255), Twips(5775));
+  scrollBar = new QScrollBar(Qt::Vertical, this);
+  scrollBar->setObjectName("scrollBar");
+  scrollBar->setGeometry(DesignedSize(9480), DesignedSize(120), DesignedSize(255), DesignedSize(5775));
   // The bar reaches as far as the newest line stored; none is yet.
-  VScroll1->setRange(0, 0);
-  VScroll1->setSingleStep(1);
+  scrollBar->setRange(0, 0);
+  scrollBar->setSingleStep(1);
 
-  sendtextbox = new CommandLineBox(this);
-  sendtextbox->setObjectName("sendtextbox");
-  sendtextbox->setGeometry(0, Twips(5880), Twips(9735), Twips(375));
+  commandBox = new CommandLineBox(this);
+  commandBox->setObjectName("commandBox");
+  commandBox->setGeometry(0, DesignedSize(5880), DesignedSize(9735), DesignedSize(375));
   QFont commandFont("DejaVu Sans Mono");
   commandFont.setStyleHint(QFont::TypeWriter);
   commandFont.setPointSizeF(8.25);
   commandFont.setBold(true);
-  sendtextbox->setFont(commandFont);
+  commandBox->setFont(commandFont);
   // A command line has no length limit of its own; a long paste stays whole.
-  sendtextbox->setMaxLength(1 << 24);
+  commandBox->setMaxLength(1 << 24);
 
   // The invisible default button: Enter anywhere in the window presses it.
-  HitEnter = new QPushButton(this);
-  HitEnter->setObjectName("HitEnter");
-  HitEnter->setGeometry(0, 0, Twips(495), Twips(195));
-  HitEnter->setVisible(false);
+  enterButton = new QPushButton(this);
+  enterButton->setObjectName("enterButton");
+  enterButton->setGeometry(0, 0, DesignedSize(495), DesignedSize(195));
+  enterButton->setVisible(false);
 
-  connect(VScroll1, &QScrollBar::valueChanged, this,
+  connect(scrollBar, &QScrollBar::valueChanged, this,
           [this](int position) { ScrollBarMoved(session_, position); });
-  connect(HitEnter, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
+  connect(enterButton, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
   auto keyHandler = [this](QKeyEvent* event) {
     if ((event->modifiers() & Qt::KeypadModifier) && KeypadKeyDown(session_, event->key())) return true;
     // What is typed while the game hides the echo is a secret: no search
@@ -111,21 +111,21 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
     if (event->key() == Qt::Key_Tab) return !secret && CompleteWord();
     if (TerminalKey(event)) return true;
     if (IsEnter(event->key())) {
-      HitEnter->click();
+      enterButton->click();
       return true;
     }
     return CommandLineKeyDown(session_, event->key());
   };
-  sendtextbox->onKey = keyHandler;
-  statdata->onKey = keyHandler;
+  commandBox->onKey = keyHandler;
+  terminalSurface->onKey = keyHandler;
   // The surface never keeps the focus; typing always goes to the command line.
-  connect(statdata, &TerminalSurface::gotFocus, this, [this] { sendtextbox->setFocus(); });
-  statdata->installEventFilter(this);
-  VScroll1->installEventFilter(this);
-  statdata->onSelect = [this](LinePlace place, bool extend) { Select(place, extend); };
-  statdata->onSelectEnd = [this] { ShareSelection(); };
-  statdata->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(statdata, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowContextMenu(at); });
+  connect(terminalSurface, &TerminalSurface::gotFocus, this, [this] { commandBox->setFocus(); });
+  terminalSurface->installEventFilter(this);
+  scrollBar->installEventFilter(this);
+  terminalSurface->onSelect = [this](LinePlace place, bool extend) { Select(place, extend); };
+  terminalSurface->onSelectEnd = [this] { ShareSelection(); };
+  terminalSurface->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(terminalSurface, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowContextMenu(at); });
 
   findBar = new FindBar(this);
   connect(findBar, &FindBar::find, this, [this](bool older) { Find(older, true); });
@@ -134,7 +134,7 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
     search_.reset();
     match_.reset();
     ShowMarks();
-    sendtextbox->setFocus();
+    commandBox->setFocus();
   });
 
   historySearch = new HistorySearchBar(this);
@@ -142,15 +142,15 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   connect(historySearch, &HistorySearchBar::older, this,
           [this] { SearchHistory(session_.state.commandLine.historyRecallIndex + 1); });
   connect(historySearch, &HistorySearchBar::accepted, this, [this] {
-    sendtextbox->setFocus();
-    HitEnter->click();
+    commandBox->setFocus();
+    enterButton->click();
   });
   connect(historySearch, &HistorySearchBar::cancelled, this, [this] {
     session_.state.commandLine.historyRecallIndex = 0;
-    sendtextbox->setText(typedBeforeSearch_);
-    sendtextbox->setFocus();
+    commandBox->setText(typedBeforeSearch_);
+    commandBox->setFocus();
   });
-  connect(historySearch, &HistorySearchBar::left, this, [this] { sendtextbox->setFocus(); });
+  connect(historySearch, &HistorySearchBar::left, this, [this] { commandBox->setFocus(); });
   // Closed, the bar gives its rows back to the terminal.
   for (auto closed : {&HistorySearchBar::accepted, &HistorySearchBar::cancelled, &HistorySearchBar::left}) {
     connect(historySearch, closed, this, [this] { LayOut(); });
@@ -158,38 +158,38 @@ Statform::Statform(Windows& windows) : QWidget(nullptr), windows_(windows), sess
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-  subWindow_->setObjectName("StatformWindow");
+  subWindow_->setObjectName("TerminalSubWindow");
   subWindow_->setWindowTitle("Status");
   subWindow_->installEventFilter(this);
   workspace_ = area->viewport();
   workspace_->installEventFilter(this);
 }
 
-Statform::~Statform() = default;
+TerminalWindow::~TerminalWindow() = default;
 
-bool Statform::FollowsWindow() const { return session_.terminal && session_.terminal->options.followWindow; }
+bool TerminalWindow::FollowsWindow() const { return session_.terminal && session_.terminal->options.followWindow; }
 
-void Statform::resizeEvent(QResizeEvent* event) {
+void TerminalWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (FollowsWindow()) LayOut();
 }
 
-const std::string& Statform::Caption() const { return kelda::Caption(session_); }
+const std::string& TerminalWindow::Caption() const { return kelda::Caption(session_); }
 
-void Statform::CaptionChanged() {
+void TerminalWindow::CaptionChanged() {
   if (captionFlushPending_) return;
   captionFlushPending_ = true;
   QMetaObject::invokeMethod(this, [this] { FlushCaption(); }, Qt::QueuedConnection);
 }
 
-void Statform::FlushCaption() {
+void TerminalWindow::FlushCaption() {
   captionFlushPending_ = false;
   subWindow_->setWindowTitle(ToQt(ShownTerminalCaption(session_)));
   // In words, the main window says what the terminal window says.
-  if (session_.state.desktop.captionsInWords) windows_.mdiForm1->SetCaption(ShownMainCaption(session_, {}));
+  if (session_.state.desktop.captionsInWords) windows_.mainWindow->SetCaption(ShownMainCaption(session_, {}));
 }
 
-void Statform::ShowLiveTail() {
+void TerminalWindow::ShowLiveTail() {
   if (liveTail == nullptr) return;
   const TerminalModel& model = static_cast<FullColourTerminal&>(*session_.terminal).Model();
   const bool scrolledBack = !model.Following();
@@ -205,40 +205,40 @@ void Statform::ShowLiveTail() {
   if (split_) liveTail->Update();
 }
 
-void Statform::Loaded() {
+void TerminalWindow::Loaded() {
   if (session_.terminal->FullColour()) {
     liveTail = new LiveTail(session_, static_cast<FullColourTerminal&>(*session_.terminal).Model(), this);
     connect(liveTail, &LiveTail::resized, this, [this] { LayOut(); });
   }
-  subWindow_->resize(sendtextbox->width() + Twips(500), statdata->height() + Twips(1000));
+  subWindow_->resize(commandBox->width() + DesignedSize(500), terminalSurface->height() + DesignedSize(1000));
   subWindow_->move(0, 0);
   subWindow_->show();
 }
 
-void Statform::ShowScrollBar(const ScrollBarState& bar) {
-  QSignalBlocker quiet(VScroll1);
-  if (VScroll1->minimum() != bar.minimum || VScroll1->maximum() != bar.maximum) {
-    VScroll1->setRange(bar.minimum, bar.maximum);
+void TerminalWindow::ShowScrollBar(const ScrollBarState& bar) {
+  QSignalBlocker quiet(scrollBar);
+  if (scrollBar->minimum() != bar.minimum || scrollBar->maximum() != bar.maximum) {
+    scrollBar->setRange(bar.minimum, bar.maximum);
   }
-  if (VScroll1->pageStep() != bar.pageStep) VScroll1->setPageStep(bar.pageStep);
-  if (VScroll1->singleStep() != bar.singleStep) VScroll1->setSingleStep(bar.singleStep);
-  if (VScroll1->value() != bar.value) VScroll1->setValue(bar.value);
+  if (scrollBar->pageStep() != bar.pageStep) scrollBar->setPageStep(bar.pageStep);
+  if (scrollBar->singleStep() != bar.singleStep) scrollBar->setSingleStep(bar.singleStep);
+  if (scrollBar->value() != bar.value) scrollBar->setValue(bar.value);
   ShowLiveTail();
 }
 
-void Statform::OpenHistorySearch() {
-  typedBeforeSearch_ = sendtextbox->text();
+void TerminalWindow::OpenHistorySearch() {
+  typedBeforeSearch_ = commandBox->text();
   historySearch->Open();
   PlaceHistorySearch();
   LayOut();
 }
 
-void Statform::PlaceHistorySearch() {
+void TerminalWindow::PlaceHistorySearch() {
   const int height = historySearch->sizeHint().height();
-  historySearch->setGeometry(0, std::max(sendtextbox->y() - height, 0), sendtextbox->width(), height);
+  historySearch->setGeometry(0, std::max(commandBox->y() - height, 0), commandBox->width(), height);
 }
 
-void Statform::SearchHistory(int from) {
+void TerminalWindow::SearchHistory(int from) {
   const std::string text = windows_.GameBytes(historySearch->searchText->text());
   std::optional<int> slot = FindInRecall(session_.state.commandLine, text, from);
   if (slot) {
@@ -246,83 +246,83 @@ void Statform::SearchHistory(int from) {
   } else if (from <= 1) {
     // Nothing holds the text: the line is as the player typed it.
     session_.state.commandLine.historyRecallIndex = 0;
-    sendtextbox->setText(typedBeforeSearch_);
+    commandBox->setText(typedBeforeSearch_);
   }
   historySearch->SetFound(slot.has_value() || text.empty());
 }
 
-bool Statform::CompleteWord() {
-  const QString text = sendtextbox->text();
-  LineEdit line{windows_.GameBytes(text), windows_.GameBytes(text.left(sendtextbox->cursorPosition())).size()};
+bool TerminalWindow::CompleteWord() {
+  const QString text = commandBox->text();
+  LineEdit line{windows_.GameBytes(text), windows_.GameBytes(text.left(commandBox->cursorPosition())).size()};
   std::optional<LineEdit> completed = session_.completer->Complete(line);
   if (!completed) return false;
-  sendtextbox->setText(windows_.FromGameBytes(completed->text));
-  sendtextbox->setCursorPosition(
+  commandBox->setText(windows_.FromGameBytes(completed->text));
+  commandBox->setCursorPosition(
       static_cast<int>(windows_.FromGameBytes(completed->text.substr(0, completed->cursor)).size()));
   return true;
 }
 
-void Statform::FocusCommandLine() {
+void TerminalWindow::FocusCommandLine() {
   subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
-  sendtextbox->setFocus();
+  commandBox->setFocus();
 }
 
-void Statform::LayOut() {
+void TerminalWindow::LayOut() {
   if (FollowsWindow()) {
     // Everything follows the window: the surface takes what the command
     // line leaves of the height, the command line the whole width.
-    const int top = Twips(120);
-    const int bar = VScroll1->width();
-    const int line = sendtextbox->height();
+    const int top = DesignedSize(120);
+    const int bar = scrollBar->width();
+    const int line = commandBox->height();
     const int surfaceHeight = std::max(height() - top - line - 2, 1);
-    statdata->resize(std::max(width() - bar, 1), statdata->height());
+    terminalSurface->resize(std::max(width() - bar, 1), terminalSurface->height());
     PlaceSurfaces(top, surfaceHeight);
-    sendtextbox->setGeometry(0, top + surfaceHeight + 1, width(), line);
+    commandBox->setGeometry(0, top + surfaceHeight + 1, width(), line);
   } else {
     int windowWidth = subWindow_->width();
-    if (windowWidth <= Twips(1000)) return;
-    statdata->resize(windowWidth - Twips(500), statdata->height());
-    PlaceSurfaces(Twips(120), Twips(5775));
+    if (windowWidth <= DesignedSize(1000)) return;
+    terminalSurface->resize(windowWidth - DesignedSize(500), terminalSurface->height());
+    PlaceSurfaces(DesignedSize(120), DesignedSize(5775));
   }
-  findBar->move(std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  findBar->move(std::max(terminalSurface->width() - findBar->width(), 0), terminalSurface->y());
   if (historySearch->isVisible()) PlaceHistorySearch();
   FitTerminal(session_);
   // Painted with the rest of the window, never at once: a paint in the
   // middle of a resize goes to the window's old image and is lost, leaving
   // stale or black parts of it on screen until something covers them.
-  statdata->update();
+  terminalSurface->update();
 }
 
-void Statform::PlaceSurfaces(int top, int areaHeight) {
-  const int surfaceWidth = statdata->width();
-  const int bar = VScroll1->width();
+void TerminalWindow::PlaceSurfaces(int top, int areaHeight) {
+  const int surfaceWidth = terminalSurface->width();
+  const int bar = scrollBar->width();
   // The history search stands over the command line, above the terminal's foot.
   const int search = historySearch->isVisible() ? historySearch->sizeHint().height() : 0;
   areaHeight = std::max(areaHeight - search, 1);
   int upper = areaHeight;
   if (split_) {
     // The tail takes what it asks, but leaves the part read back a few rows.
-    const int tail = std::min(liveTail->WantedHeight(), std::max(areaHeight - 3 * statdata->RowHeight(), 0));
+    const int tail = std::min(liveTail->WantedHeight(), std::max(areaHeight - 3 * terminalSurface->RowHeight(), 0));
     upper = std::max(areaHeight - tail, 1);
     liveTail->setGeometry(0, top + upper, surfaceWidth + bar, areaHeight - upper);
     liveTail->raise();
   }
-  statdata->setGeometry(0, top, surfaceWidth, upper);
-  VScroll1->setGeometry(surfaceWidth, top, bar, upper);
+  terminalSurface->setGeometry(0, top, surfaceWidth, upper);
+  scrollBar->setGeometry(surfaceWidth, top, bar, upper);
 }
 
-bool Statform::eventFilter(QObject* watched, QEvent* event) {
+bool TerminalWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == workspace_ && event->type() == QEvent::Resize) {
     FillWorkspace();
   } else if (watched == subWindow_ && event->type() == QEvent::Resize) {
     if (!FollowsWindow()) LayOut();
-  } else if (watched == VScroll1 && event->type() == QEvent::KeyPress &&
+  } else if (watched == scrollBar && event->type() == QEvent::KeyPress &&
              IsEnter(static_cast<QKeyEvent*>(event)->key())) {
-    HitEnter->click();
+    enterButton->click();
     return true;
-  } else if (watched == statdata && event->type() == QEvent::Wheel) {
+  } else if (watched == terminalSurface && event->type() == QEvent::Wheel) {
     // The wheel over the text pages the scroll bar, as players expect.
-    QCoreApplication::sendEvent(VScroll1, event);
+    QCoreApplication::sendEvent(scrollBar, event);
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -1,4 +1,4 @@
-#include "ui/dialogs/GetaFont.h"
+#include "ui/dialogs/ScreenSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -28,7 +28,7 @@
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/DialogWindow.h"
 #include "ui/dialogs/SettingsTextValidator.h"
@@ -57,19 +57,19 @@ int NearestSizeRow(double size) {
 
 // An attribute check box, the terminal's setting it follows and the sample
 // label's.
-struct GetaFont::Attribute {
-  QCheckBox* GetaFont::*box;
+struct ScreenSettingsDialog::Attribute {
+  QCheckBox* ScreenSettingsDialog::*box;
   bool SurfaceFont::*onTerminal;
   void (SurfaceRuns::*setOnTerminal)(bool);
   void (QFont::*setOnSample)(bool);
 };
 
-const std::vector<GetaFont::Attribute>& GetaFont::Attributes() {
+const std::vector<ScreenSettingsDialog::Attribute>& ScreenSettingsDialog::Attributes() {
   static const std::vector<Attribute> attributes = {
-      {&GetaFont::MakeBold, &SurfaceFont::bold, &SurfaceRuns::SetBold, &QFont::setBold},
-      {&GetaFont::MakeItalic, &SurfaceFont::italic, &SurfaceRuns::SetItalic, &QFont::setItalic},
-      {&GetaFont::MakeUnder, &SurfaceFont::underline, &SurfaceRuns::SetUnderline, &QFont::setUnderline},
-      {&GetaFont::makeStrike, &SurfaceFont::strikethru, &SurfaceRuns::SetStrikethru, &QFont::setStrikeOut},
+      {&ScreenSettingsDialog::boldBox, &SurfaceFont::bold, &SurfaceRuns::SetBold, &QFont::setBold},
+      {&ScreenSettingsDialog::italicBox, &SurfaceFont::italic, &SurfaceRuns::SetItalic, &QFont::setItalic},
+      {&ScreenSettingsDialog::underlineBox, &SurfaceFont::underline, &SurfaceRuns::SetUnderline, &QFont::setUnderline},
+      {&ScreenSettingsDialog::strikethroughBox, &SurfaceFont::strikethru, &SurfaceRuns::SetStrikethru, &QFont::setStrikeOut},
   };
   return attributes;
 }
@@ -92,85 +92,85 @@ std::vector<double> ListedFontSizes() {
   return sizes;
 }
 
-GetaFont::GetaFont(Windows& windows) : DialogWindow(windows, "GetaFont") {
-  QMdiArea* area = windows.mdiForm1->mdiArea;
-  Fontbox = new QListWidget(this);
-  Fontbox->setObjectName("Fontbox");
-  Fontbox->setMinimumWidth(230);
+ScreenSettingsDialog::ScreenSettingsDialog(Windows& windows) : DialogWindow(windows, "ScreenSettingsDialog") {
+  QMdiArea* area = windows.mainWindow->mdiArea;
+  fontList = new QListWidget(this);
+  fontList->setObjectName("fontList");
+  fontList->setMinimumWidth(230);
   // Alt+N: Alt+F belongs to the File menu.
   FontLabel = new QLabel("Fo&nt:", this);
   FontLabel->setObjectName("FontLabel");
-  FontLabel->setBuddy(Fontbox);
+  FontLabel->setBuddy(fontList);
   // A list takes no name from its label for screen readers: it is given one.
-  Fontbox->setAccessibleName("Font");
+  fontList->setAccessibleName("Font");
 
-  sizefont = new QListWidget(this);
-  sizefont->setObjectName("sizefont");
-  sizefont->setFixedWidth(72);
+  sizeList = new QListWidget(this);
+  sizeList->setObjectName("sizeList");
+  sizeList->setFixedWidth(72);
   SizeLabel = new QLabel("Si&ze:", this);
   SizeLabel->setObjectName("SizeLabel");
-  SizeLabel->setBuddy(sizefont);
-  sizefont->setAccessibleName("Size");
+  SizeLabel->setBuddy(sizeList);
+  sizeList->setAccessibleName("Size");
 
   AttributesFrame = new QGroupBox("Select Attributes", this);
   AttributesFrame->setObjectName("AttributesFrame");
   auto* attributes = new QVBoxLayout(AttributesFrame);
-  MakeBold = new QCheckBox("Bold", AttributesFrame);
-  MakeItalic = new QCheckBox("Italic", AttributesFrame);
-  MakeUnder = new QCheckBox("Underline", AttributesFrame);
-  makeStrike = new QCheckBox("Strikethru", AttributesFrame);
+  boldBox = new QCheckBox("Bold", AttributesFrame);
+  italicBox = new QCheckBox("Italic", AttributesFrame);
+  underlineBox = new QCheckBox("Underline", AttributesFrame);
+  strikethroughBox = new QCheckBox("Strikethru", AttributesFrame);
   for (const Attribute& attribute : Attributes()) {
     QCheckBox* box = this->*attribute.box;
     attributes->addWidget(box);
     connect(box, &QCheckBox::clicked, this, [this, &attribute] { AttributeClick(attribute); });
   }
-  MakeBold->setObjectName("MakeBold");
-  MakeItalic->setObjectName("MakeItalic");
-  MakeUnder->setObjectName("MakeUnder");
-  makeStrike->setObjectName("makeStrike");
+  boldBox->setObjectName("boldBox");
+  italicBox->setObjectName("italicBox");
+  underlineBox->setObjectName("underlineBox");
+  strikethroughBox->setObjectName("strikethroughBox");
 
-  ANSIOK = new QCheckBox("ANSI Support", this);
-  ANSIOK->setObjectName("ANSIOK");
+  ansiBox = new QCheckBox("ANSI Support", this);
+  ansiBox->setObjectName("ansiBox");
 
   LinesLabel = new QLabel("# of lines per screen", this);
   LinesLabel->setObjectName("LinesLabel");
-  Screenlines = new QLineEdit(this);
-  Screenlines->setObjectName("Screenlines");
-  Screenlines->setFixedWidth(48);
-  Screenlines->setMaxLength(kMaxStoredLength);
-  Screenlines->setValidator(new SettingsTextValidator(Screenlines));
-  LinesLabel->setBuddy(Screenlines);
+  linesField = new QLineEdit(this);
+  linesField->setObjectName("linesField");
+  linesField->setFixedWidth(48);
+  linesField->setMaxLength(kMaxStoredLength);
+  linesField->setValidator(new SettingsTextValidator(linesField));
+  LinesLabel->setBuddy(linesField);
 
-  NameofFont = new QLabel(this);
-  NameofFont->setObjectName("NameofFont");
-  NameofFont->setTextFormat(Qt::PlainText);
+  fontNameLabel = new QLabel(this);
+  fontNameLabel->setObjectName("fontNameLabel");
+  fontNameLabel->setTextFormat(Qt::PlainText);
 
-  SampleFont = new QLabel(kSampleText, this);
-  SampleFont->setObjectName("SampleFont");
-  SampleFont->setTextFormat(Qt::PlainText);
-  SampleFont->setAlignment(Qt::AlignCenter);
-  SampleFont->setWordWrap(true);
-  SampleFont->setFrameShape(QFrame::StyledPanel);
-  SampleFont->setFrameShadow(QFrame::Sunken);
+  sampleLabel = new QLabel(kSampleText, this);
+  sampleLabel->setObjectName("sampleLabel");
+  sampleLabel->setTextFormat(Qt::PlainText);
+  sampleLabel->setAlignment(Qt::AlignCenter);
+  sampleLabel->setWordWrap(true);
+  sampleLabel->setFrameShape(QFrame::StyledPanel);
+  sampleLabel->setFrameShadow(QFrame::Sunken);
   // Room for the sample in the largest size, so the window never changes
   // size while the player tries sizes.
-  SampleFont->setFixedHeight(130);
-  SampleFont->setFont(DialogFont());
+  sampleLabel->setFixedHeight(130);
+  sampleLabel->setFont(DialogFont());
 
-  Command1 = new QPushButton("&Okay", this);
-  Command1->setObjectName("Command1");
+  okButton = new QPushButton("&Okay", this);
+  okButton->setObjectName("okButton");
   // Escape is the close box: the font stays on the terminal, nothing is saved.
-  UseKeys(Command1, nullptr);
+  UseKeys(okButton, nullptr);
 
   auto* linesRow = new QHBoxLayout;
   linesRow->addWidget(LinesLabel);
-  linesRow->addWidget(Screenlines);
+  linesRow->addWidget(linesField);
   linesRow->addStretch(1);
 
   auto* right = new QVBoxLayout;
   right->addWidget(AttributesFrame);
   right->addSpacing(6);
-  right->addWidget(ANSIOK);
+  right->addWidget(ansiBox);
   right->addSpacing(6);
   right->addLayout(linesRow);
   right->addStretch(1);
@@ -178,154 +178,154 @@ GetaFont::GetaFont(Windows& windows) : DialogWindow(windows, "GetaFont") {
   auto* grid = new QGridLayout;
   grid->addWidget(FontLabel, 0, 0);
   grid->addWidget(SizeLabel, 0, 1);
-  grid->addWidget(Fontbox, 1, 0);
-  grid->addWidget(sizefont, 1, 1);
+  grid->addWidget(fontList, 1, 0);
+  grid->addWidget(sizeList, 1, 1);
   grid->addLayout(right, 1, 2);
   grid->setColumnStretch(0, 1);
   grid->setRowMinimumHeight(1, 190);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(Command1);
+  buttons->addWidget(okButton);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);
   layout->setSpacing(8);
   layout->addLayout(grid);
-  layout->addWidget(NameofFont);
-  layout->addWidget(SampleFont);
+  layout->addWidget(fontNameLabel);
+  layout->addWidget(sampleLabel);
   layout->addLayout(buttons);
 
-  setTabOrder(Fontbox, sizefont);
-  setTabOrder(sizefont, MakeBold);
-  setTabOrder(MakeBold, MakeItalic);
-  setTabOrder(MakeItalic, MakeUnder);
-  setTabOrder(MakeUnder, makeStrike);
-  setTabOrder(makeStrike, ANSIOK);
-  setTabOrder(ANSIOK, Screenlines);
-  setTabOrder(Screenlines, Command1);
+  setTabOrder(fontList, sizeList);
+  setTabOrder(sizeList, boldBox);
+  setTabOrder(boldBox, italicBox);
+  setTabOrder(italicBox, underlineBox);
+  setTabOrder(underlineBox, strikethroughBox);
+  setTabOrder(strikethroughBox, ansiBox);
+  setTabOrder(ansiBox, linesField);
+  setTabOrder(linesField, okButton);
 
   // A selection made with the mouse or the keyboard applies at once; Load
   // runs the same actions itself for the entries it selects.
-  connect(Fontbox, &QListWidget::currentRowChanged, this, [this] { FontboxClick(); });
-  connect(sizefont, &QListWidget::currentRowChanged, this, [this] { sizefontClick(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+  connect(fontList, &QListWidget::currentRowChanged, this, [this] { FontboxClick(); });
+  connect(sizeList, &QListWidget::currentRowChanged, this, [this] { sizefontClick(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { Command1Click(); });
 
   MakeSubWindow(area, "Select a Screen Font", true);
   // Narrow enough to stand beside the terminal on a 1280-pixel screen.
   subWindow_->setFixedSize(subWindow_->sizeHint().expandedTo(QSize(590, 0)));
 }
 
-GetaFont::~GetaFont() {
-  if (windows_.getaFont == this) windows_.getaFont = nullptr;
+ScreenSettingsDialog::~ScreenSettingsDialog() {
+  if (windows_.screenSettings == this) windows_.screenSettings = nullptr;
 }
 
-void GetaFont::Load(const QStringList& screenFonts) {
+void ScreenSettingsDialog::Load(const QStringList& screenFonts) {
   const SharedState& state = session_.state;
   const SurfaceFont terminal = session_.surface->Font();
 
   if (LinesFollowWindow()) {
     // The count is the window's, not a setting: the field shows what it is now.
     LinesLabel->setText("# of lines per screen:\nfollows the window");
-    Screenlines->setText(QString::number(windows_.TerminalFits().rows));
-    Screenlines->setEnabled(false);
-    Screenlines->setToolTip("The terminal shows as many lines as its window holds ([Display] FollowWindow=1)");
+    linesField->setText(QString::number(windows_.TerminalFits().rows));
+    linesField->setEnabled(false);
+    linesField->setToolTip("The terminal shows as many lines as its window holds ([Display] FollowWindow=1)");
   } else {
-    Screenlines->setText(ToQt(Decimal(state.display.linesPerScreen)));
+    linesField->setText(ToQt(Decimal(state.display.linesPerScreen)));
   }
 
   // A ticked box runs its action and so gives the terminal that attribute
   // again; a clear box leaves the terminal as it is. The sample shows every
   // attribute as the terminal has it, not the window's own bold face.
-  QFont sample = SampleFont->font();
+  QFont sample = sampleLabel->font();
   for (const Attribute& attribute : Attributes()) (sample.*attribute.setOnSample)(terminal.*attribute.onTerminal);
-  SampleFont->setFont(sample);
+  sampleLabel->setFont(sample);
   for (const Attribute& attribute : Attributes()) {
     if (!(terminal.*attribute.onTerminal)) continue;
     (this->*attribute.box)->setChecked(true);
     AttributeClick(attribute);
   }
 
-  ANSIOK->setChecked(state.display.ansiHandling != 0);
+  ansiBox->setChecked(state.display.ansiHandling != 0);
 
-  QSignalBlocker quietSizes(sizefont);
-  QSignalBlocker quietFonts(Fontbox);
-  sizefont->clear();
+  QSignalBlocker quietSizes(sizeList);
+  QSignalBlocker quietFonts(fontList);
+  sizeList->clear();
   for (double size : ListedFontSizes()) {
-    auto* item = new QListWidgetItem(ToQt(ShortestDecimal(size)), sizefont);
+    auto* item = new QListWidgetItem(ToQt(ShortestDecimal(size)), sizeList);
     item->setData(Qt::UserRole, size);
   }
-  Fontbox->clear();
+  fontList->clear();
   int fontRow = 0;
   for (const std::string& name : ListedFontNames(screenFonts)) {
-    if (name == terminal.name) fontRow = Fontbox->count();
-    Fontbox->addItem(ToQt(name));
+    if (name == terminal.name) fontRow = fontList->count();
+    fontList->addItem(ToQt(name));
   }
 
   // The font first, then the size, each applied as the player's own choice.
-  if (Fontbox->count() > 0) {
-    Fontbox->setCurrentRow(fontRow);
-    Fontbox->scrollToItem(Fontbox->currentItem(), QAbstractItemView::PositionAtCenter);
+  if (fontList->count() > 0) {
+    fontList->setCurrentRow(fontRow);
+    fontList->scrollToItem(fontList->currentItem(), QAbstractItemView::PositionAtCenter);
     FontboxClick();
   }
-  sizefont->setCurrentRow(NearestSizeRow(terminal.size));
-  sizefont->scrollToItem(sizefont->currentItem(), QAbstractItemView::PositionAtCenter);
+  sizeList->setCurrentRow(NearestSizeRow(terminal.size));
+  sizeList->scrollToItem(sizeList->currentItem(), QAbstractItemView::PositionAtCenter);
   sizefontClick();
 }
 
-void GetaFont::FontboxClick() {
-  QListWidgetItem* chosen = Fontbox->currentItem();
+void ScreenSettingsDialog::FontboxClick() {
+  QListWidgetItem* chosen = fontList->currentItem();
   if (chosen == nullptr) return;
-  QFont sample = SampleFont->font();
+  QFont sample = sampleLabel->font();
   sample.setFamily(chosen->text());
-  SampleFont->setFont(sample);
+  sampleLabel->setFont(sample);
   ShowNameofFont();
   session_.surface->SetFontName(FromQt(sample.family()));
   RedrawTerminal();
 }
 
-void GetaFont::sizefontClick() {
-  QListWidgetItem* chosen = sizefont->currentItem();
+void ScreenSettingsDialog::sizefontClick() {
+  QListWidgetItem* chosen = sizeList->currentItem();
   if (chosen == nullptr) return;
   double size = chosen->data(Qt::UserRole).toDouble();
-  QFont sample = SampleFont->font();
+  QFont sample = sampleLabel->font();
   sample.setPointSizeF(size);
-  SampleFont->setFont(sample);
+  sampleLabel->setFont(sample);
   session_.surface->SetFontSize(size);
   ShowNameofFont();
   RedrawTerminal();
 }
 
-void GetaFont::AttributeClick(const Attribute& attribute) {
+void ScreenSettingsDialog::AttributeClick(const Attribute& attribute) {
   bool on = (this->*attribute.box)->isChecked();
-  QFont sample = SampleFont->font();
+  QFont sample = sampleLabel->font();
   (sample.*attribute.setOnSample)(on);
-  SampleFont->setFont(sample);
+  sampleLabel->setFont(sample);
   SurfaceRuns& terminal = *session_.surface;
   (terminal.*attribute.setOnTerminal)(on);
   RedrawTerminal();
 }
 
-void GetaFont::ShowNameofFont() {
-  const QFont sample = SampleFont->font();
-  NameofFont->setText(sample.family() + "," + ToQt(ShortestDecimal(sample.pointSizeF())));
+void ScreenSettingsDialog::ShowNameofFont() {
+  const QFont sample = sampleLabel->font();
+  fontNameLabel->setText(sample.family() + "," + ToQt(ShortestDecimal(sample.pointSizeF())));
 }
 
-SurfaceFont GetaFont::ChosenFont() const {
+SurfaceFont ScreenSettingsDialog::ChosenFont() const {
   SurfaceFont font = session_.surface->Font();
-  if (QListWidgetItem* name = Fontbox->currentItem()) font.name = FromQt(name->text());
-  if (QListWidgetItem* size = sizefont->currentItem()) font.size = size->data(Qt::UserRole).toDouble();
+  if (QListWidgetItem* name = fontList->currentItem()) font.name = FromQt(name->text());
+  if (QListWidgetItem* size = sizeList->currentItem()) font.size = size->data(Qt::UserRole).toDouble();
   for (const Attribute& attribute : Attributes()) font.*attribute.onTerminal = (this->*attribute.box)->isChecked();
   return font;
 }
 
-bool GetaFont::LinesFollowWindow() const { return session_.terminal->options.followWindow; }
+bool ScreenSettingsDialog::LinesFollowWindow() const { return session_.terminal->options.followWindow; }
 
-void GetaFont::RedrawTerminal() {
+void ScreenSettingsDialog::RedrawTerminal() {
   kelda::RedrawTerminal(session_);
 }
 
-void GetaFont::Command1Click() {
+void ScreenSettingsDialog::Command1Click() {
   SharedState& state = session_.state;
   // What the window shows chosen is saved: colour sequences in the game's
   // text may have changed the terminal's attributes since.
@@ -337,7 +337,7 @@ void GetaFont::Command1Click() {
   WriteSetting(session_.settings, key::kFontUnderline, TrueFalse(font.underline));
   WriteSetting(session_.settings, key::kFontStrikethru, TrueFalse(font.strikethru));
 
-  state.display.ansiHandling = ANSIOK->isChecked() ? 1 : 0;
+  state.display.ansiHandling = ansiBox->isChecked() ? 1 : 0;
   WriteSetting(session_.settings, key::kANSIHandling, Decimal(state.display.ansiHandling));
   TerminalLookChanged(session_);
 
@@ -352,14 +352,14 @@ void GetaFont::Command1Click() {
     subWindow_->close();
     return;
   }
-  const std::string typed = FromQt(Screenlines->text());
+  const std::string typed = FromQt(linesField->text());
   const double lines = LeadingNumber(typed);
   if (!FitsLinesPerScreen(lines)) {
     RedrawTerminal();
     session_.desktop.MessageBox("Lines per screen must be between 10 and 40", state.appTitle,
                                 MessageButtons::Ok, MessageIcon::None);
-    Screenlines->setText(kDesignedLinesPerScreenText);
-    Screenlines->setFocus();
+    linesField->setText(kDesignedLinesPerScreenText);
+    linesField->setFocus();
     return;
   }
   SetLinesPerScreen(session_, static_cast<std::int16_t>(RoundHalfEven(lines)));
@@ -368,23 +368,23 @@ void GetaFont::Command1Click() {
   subWindow_->close();
 }
 
-void GetaFont::Forget() {
-  if (windows_.getaFont == this) windows_.getaFont = nullptr;
+void ScreenSettingsDialog::Forget() {
+  if (windows_.screenSettings == this) windows_.screenSettings = nullptr;
 }
 
 void ChangeScreenSettingsCommand(Windows& windows) {
-  if (windows.getaFont != nullptr) {
-    windows.mdiForm1->mdiArea->setActiveSubWindow(windows.getaFont->SubWindow());
+  if (windows.screenSettings != nullptr) {
+    windows.mainWindow->mdiArea->setActiveSubWindow(windows.screenSettings->SubWindow());
     return;
   }
-  windows.getaFont = new GetaFont(windows);
+  windows.screenSettings = new ScreenSettingsDialog(windows);
   QStringList screenFonts;
   for (const QString& family : QFontDatabase::families()) {
     if (!QFontDatabase::isPrivateFamily(family)) screenFonts << family;
   }
-  windows.getaFont->Load(screenFonts);
-  ShowInWorkspace(windows, windows.getaFont->SubWindow(), true);
-  windows.getaFont->Fontbox->setFocus();
+  windows.screenSettings->Load(screenFonts);
+  ShowInWorkspace(windows, windows.screenSettings->SubWindow(), true);
+  windows.screenSettings->fontList->setFocus();
 }
 
 }  // namespace kelda

@@ -1,7 +1,7 @@
 // The function-key editor driven through its real widgets, checked by what
 // kelda.ini holds afterwards and by what the keys send to a loopback game.
 
-#include "ui/dialogs/FuncDefine.h"
+#include "ui/dialogs/FunctionKeyDialog.h"
 #include "flow/Automation.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -35,10 +35,10 @@ using test::DefaultIni;
 using test::IniWith;
 using test::TestProgram;
 
-FuncDefine& OpenEditor(Session& session) {
-  WindowsOf(session).mdiForm1->mnuEditUDKs->trigger();
-  EXPECT_NE(WindowsOf(session).funcDefine, nullptr);
-  return *WindowsOf(session).funcDefine;
+FunctionKeyDialog& OpenEditor(Session& session) {
+  WindowsOf(session).mainWindow->editFunctionKeysAction->trigger();
+  EXPECT_NE(WindowsOf(session).functionKeys, nullptr);
+  return *WindowsOf(session).functionKeys;
 }
 
 void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -70,7 +70,7 @@ class FunctionKeyEditor : public ::testing::Test {
 
 TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) {
   program.desktop.pointerChanges.clear();
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   EXPECT_EQ(program.desktop.pointerChanges,
             (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
 
@@ -102,14 +102,14 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
       EXPECT_GT(place.top(), editor.Frame(number - 1)->geometry().bottom());
     }
   }
-  EXPECT_EQ(editor.DoneFuncs->text(), "&Done");
-  EXPECT_EQ(editor.CancelFunc->text(), "&Cancel");
-  EXPECT_GT(editor.DoneFuncs->y(), editor.Frame(8)->geometry().bottom());
-  EXPECT_LT(editor.DoneFuncs->x(), editor.Frame(1)->geometry().center().x());
-  EXPECT_GT(editor.CancelFunc->x(), editor.Frame(9)->geometry().center().x());
+  EXPECT_EQ(editor.doneButton->text(), "&Done");
+  EXPECT_EQ(editor.cancelButton->text(), "&Cancel");
+  EXPECT_GT(editor.doneButton->y(), editor.Frame(8)->geometry().bottom());
+  EXPECT_LT(editor.doneButton->x(), editor.Frame(1)->geometry().center().x());
+  EXPECT_GT(editor.cancelButton->x(), editor.Frame(9)->geometry().center().x());
 
   // The player can type F1's new definition at once.
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), editor.F(1));
+  EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), editor.F(1));
   EXPECT_EQ(editor.F(1)->selectedText(), "look");
   QTest::keyClicks(editor.F(1), "flee");
   EXPECT_EQ(editor.F(1)->text(), "flee");
@@ -117,8 +117,8 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
   // Tab runs down the left column, then the right, then the buttons.
   std::vector<QWidget*> order;
   for (int number = 1; number <= kFunctionKeyCount; ++number) order.push_back(editor.F(number));
-  order.push_back(editor.DoneFuncs);
-  order.push_back(editor.CancelFunc);
+  order.push_back(editor.doneButton);
+  order.push_back(editor.cancelButton);
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     QWidget* next = order[i]->nextInFocusChain();
     while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
@@ -127,10 +127,10 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
 }
 
 TEST_F(FunctionKeyEditor, DoneWithoutChangesStoresAllSixteenKeys) {
-  WindowsOf(*session).statform->VScroll1->setFocus();
-  FuncDefine& editor = OpenEditor(*session);
+  WindowsOf(*session).terminalWindow->scrollBar->setFocus();
+  FunctionKeyDialog& editor = OpenEditor(*session);
   program.desktop.pointerChanges.clear();
-  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  QTest::mouseClick(editor.doneButton, Qt::LeftButton);
   EXPECT_EQ(program.desktop.pointerChanges,
             (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
   const std::string ini = program.Ini();
@@ -140,10 +140,10 @@ TEST_F(FunctionKeyEditor, DoneWithoutChangesStoresAllSixteenKeys) {
   EXPECT_NE(ini.find("F1=look\n"), std::string::npos);
   EXPECT_NE(ini.find("F12=help\n"), std::string::npos);
 
-  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).functionKeys, nullptr);
   FinishClosing();
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->mdiArea->activeSubWindow(), WindowsOf(*session).statform->SubWindow());
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mainWindow->mdiArea->activeSubWindow(), WindowsOf(*session).terminalWindow->SubWindow());
+  EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), WindowsOf(*session).terminalWindow->commandBox);
 }
 
 TEST_F(FunctionKeyEditor, DoneStoresEveryDefinitionSoThatItReadsBackAsTyped) {
@@ -160,9 +160,9 @@ TEST_F(FunctionKeyEditor, DoneStoresEveryDefinitionSoThatItReadsBackAsTyped) {
       {6, "say \"hi\" there", "F6=say \"hi\" there"},
       {7, "caf\xe9", "F7=caf\xe9"},
   };
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   for (const Case& c : cases) TypeInto(editor.F(c.key), QString::fromLatin1(c.typed));
-  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  QTest::mouseClick(editor.doneButton, Qt::LeftButton);
   const std::string ini = program.Ini();
   for (const Case& c : cases) {
     EXPECT_EQ(StoredKey(*session, c.key), c.typed) << c.key;
@@ -171,7 +171,7 @@ TEST_F(FunctionKeyEditor, DoneStoresEveryDefinitionSoThatItReadsBackAsTyped) {
 }
 
 TEST_F(FunctionKeyEditor, ABoxHoldsOnlyWhatTheSettingsKeep) {
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   TypeInto(editor.F(1), QString(300, 'x'));
   EXPECT_EQ(editor.F(1)->text(), QString(254, 'x'));
   TypeInto(editor.F(2), QString::fromUtf8("say 5€"));
@@ -179,29 +179,29 @@ TEST_F(FunctionKeyEditor, ABoxHoldsOnlyWhatTheSettingsKeep) {
   editor.F(3)->selectAll();
   editor.F(3)->insert("n\ns");  // a pasted line break
   EXPECT_EQ(editor.F(3)->text(), "kill %tg");
-  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  QTest::mouseClick(editor.doneButton, Qt::LeftButton);
   EXPECT_EQ(StoredKey(*session, 1), std::string(254, 'x'));
   EXPECT_EQ(StoredKey(*session, 2), "say 5");
 }
 
 TEST_F(FunctionKeyEditor, CancelAfterEditsStoresNothingAndTheNextOpeningShowsTheStoredKeys) {
   const std::string before = program.Ini();
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   TypeInto(editor.F(1), "flee");
   editor.F(16)->clear();
-  QTest::mouseClick(editor.CancelFunc, Qt::LeftButton);
+  QTest::mouseClick(editor.cancelButton, Qt::LeftButton);
   EXPECT_EQ(program.Ini(), before);
-  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).functionKeys, nullptr);
   FinishClosing();
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), WindowsOf(*session).statform->sendtextbox);
+  EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), WindowsOf(*session).terminalWindow->commandBox);
 
-  FuncDefine& again = OpenEditor(*session);
+  FunctionKeyDialog& again = OpenEditor(*session);
   EXPECT_EQ(again.F(1)->text(), "look");
   EXPECT_EQ(again.F(16)->text(), "No default");
 }
 
 TEST_F(FunctionKeyEditor, OpeningAgainKeepsTheUnsavedEdits) {
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   TypeInto(editor.F(2), "score;inventory");
   program.desktop.pointerChanges.clear();
   EXPECT_EQ(&OpenEditor(*session), &editor);
@@ -210,17 +210,17 @@ TEST_F(FunctionKeyEditor, OpeningAgainKeepsTheUnsavedEdits) {
 }
 
 TEST_F(FunctionKeyEditor, EnterPressesDoneAndEscapeCancels) {
-  FuncDefine& editor = OpenEditor(*session);
+  FunctionKeyDialog& editor = OpenEditor(*session);
   TypeInto(editor.F(5), "north");
   QTest::keyClick(editor.F(5), Qt::Key_Escape);
-  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).functionKeys, nullptr);
   EXPECT_EQ(StoredKey(*session, 5), "n");
   FinishClosing();
 
-  FuncDefine& again = OpenEditor(*session);
+  FunctionKeyDialog& again = OpenEditor(*session);
   TypeInto(again.F(5), "north");
   QTest::keyClick(again.F(5), Qt::Key_Return);
-  EXPECT_EQ(WindowsOf(*session).funcDefine, nullptr);
+  EXPECT_EQ(WindowsOf(*session).functionKeys, nullptr);
   EXPECT_EQ(StoredKey(*session, 5), "north");
 }
 
@@ -228,14 +228,14 @@ TEST(FunctionKeyEditorLive, AStoredKeyIsInForceAtTheNextKeyPressAndTheNextTimedA
   test::ConnectedProgram connected;
   Session& session = *connected.session;
   ASSERT_TRUE(connected.WaitForLines(1));
-  FuncDefine& editor = OpenEditor(session);
+  FunctionKeyDialog& editor = OpenEditor(session);
   TypeInto(editor.F(5), "say one; say two");
   TypeInto(editor.F(6), "");
-  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  QTest::mouseClick(editor.doneButton, Qt::LeftButton);
   FinishClosing();
 
   connected.server.ClearReceived();
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   QTest::keyClick(box, Qt::Key_F5);
   QTest::keyClick(box, Qt::Key_F6);  // an empty definition runs nothing
   QTest::keyClick(box, Qt::Key_F7);
@@ -256,16 +256,16 @@ TEST(FunctionKeyEditorLive, AKeyWithoutADefinitionRunsNothingBeforeOrAfterDone) 
   test::ConnectedProgram connected;  // F1 to F12 defined, F13 to F16 not
   Session& session = *connected.session;
   ASSERT_TRUE(connected.WaitForLines(1));
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   connected.server.ClearReceived();
   QTest::keyClick(box, Qt::Key_F13);
   QTest::keyClick(box, Qt::Key_F1);
   ASSERT_TRUE(connected.WaitForServer("look\r\n"));
   EXPECT_EQ(connected.server.Received(), "look\r\n");
 
-  FuncDefine& editor = OpenEditor(session);
+  FunctionKeyDialog& editor = OpenEditor(session);
   ASSERT_EQ(editor.F(14)->text(), "No default");
-  QTest::mouseClick(editor.DoneFuncs, Qt::LeftButton);
+  QTest::mouseClick(editor.doneButton, Qt::LeftButton);
   FinishClosing();
   ASSERT_EQ(StoredKey(session, 14), "No default");
 

@@ -1,4 +1,4 @@
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -73,16 +73,16 @@ void SetNonBlocking(int fd, bool on) {
 
 }  // namespace
 
-struct Winsock::Registration {
+struct Sockets::Registration {
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<QSocketNotifier> writeNotifier;
   std::function<void(int, long)> sink;
   int message = 0;
 };
 
-Winsock::Winsock() = default;
+Sockets::Sockets() = default;
 
-Winsock::~Winsock() {
+Sockets::~Sockets() {
   registrations_.clear();
   for (int fd : owned_) {
     if (streams_.count(fd) == 0) ::close(fd);
@@ -91,27 +91,27 @@ Winsock::~Winsock() {
   streams_.clear();
 }
 
-bool Winsock::CheckStarted() {
+bool Sockets::CheckStarted() {
   if (startups_ > 0) return true;
   lastError_ = wsa::kNOTINITIALISED;
   return false;
 }
 
-bool Winsock::CheckOwned(std::int32_t socket) {
+bool Sockets::CheckOwned(std::int32_t socket) {
   if (owned_.count(socket) != 0) return true;
   lastError_ = wsa::kENOTSOCK;
   lastFailure_ = "the connection is closed";
   return false;
 }
 
-int Winsock::Fail(int error) {
+int Sockets::Fail(int error) {
   lastError_ = error;
   return wsa::kSOCKET_ERROR;
 }
 
-int Winsock::FailFromErrno() { return Fail(ErrnoToWsa(errno)); }
+int Sockets::FailFromErrno() { return Fail(ErrnoToWsa(errno)); }
 
-int Winsock::WSAStartup(std::uint16_t versionRequested) {
+int Sockets::WSAStartup(std::uint16_t versionRequested) {
   // Version 1.1 and later requests are served as 1.1.
   std::uint8_t major = versionRequested & 0xFF;
   std::uint8_t minor = versionRequested >> 8;
@@ -120,25 +120,25 @@ int Winsock::WSAStartup(std::uint16_t versionRequested) {
   return 0;
 }
 
-int Winsock::WSACleanup() {
+int Sockets::WSACleanup() {
   if (!CheckStarted()) return wsa::kSOCKET_ERROR;
   --startups_;
   return 0;
 }
 
-int Winsock::WSACancelBlockingCall() {
+int Sockets::WSACancelBlockingCall() {
   if (!inBlockingCall_) return Fail(wsa::kEINVAL);
   cancelRequested_ = true;
   return 0;
 }
 
-bool Winsock::IsBlocking(int fd) const {
+bool Sockets::IsBlocking(int fd) const {
   if (registrations_.count(fd) != 0) return false;
   auto it = nonBlocking_.find(fd);
   return it == nonBlocking_.end() || !it->second;
 }
 
-Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
+Sockets::WaitResult Sockets::WaitFor(int fd, short events, int limitMs) {
   // Wait in short slices, so that a cancel or the limit ends the wait soon.
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
@@ -167,7 +167,7 @@ Winsock::WaitResult Winsock::WaitFor(int fd, short events, int limitMs) {
   return result;
 }
 
-std::int32_t Winsock::socket(int family, int type, int protocol) {
+std::int32_t Sockets::socket(int family, int type, int protocol) {
   if (!CheckStarted()) return wsa::kINVALID_SOCKET;
   if (family != wsa::kAF_INET) return Fail(wsa::kEAFNOSUPPORT);
   if (type != wsa::kSOCK_STREAM) return Fail(wsa::kEINVAL);
@@ -178,7 +178,7 @@ std::int32_t Winsock::socket(int family, int type, int protocol) {
   return fd;
 }
 
-int Winsock::bind(std::int32_t socket, const SocketAddress& address, int length) {
+int Sockets::bind(std::int32_t socket, const SocketAddress& address, int length) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
   sockaddr_in posix = ToPosix(address);
@@ -186,7 +186,7 @@ int Winsock::bind(std::int32_t socket, const SocketAddress& address, int length)
   return 0;
 }
 
-int Winsock::connect(std::int32_t socket, const SocketAddress& address, int length) {
+int Sockets::connect(std::int32_t socket, const SocketAddress& address, int length) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < static_cast<int>(sizeof(SocketAddress))) return Fail(wsa::kEFAULT);
   sockaddr_in posix = ToPosix(address);
@@ -222,7 +222,7 @@ int Winsock::connect(std::int32_t socket, const SocketAddress& address, int leng
   return 0;
 }
 
-int Winsock::closesocket(std::int16_t socket) {
+int Sockets::closesocket(std::int16_t socket) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   // The notifiers go before the socket they watch.
   registrations_.erase(socket);
@@ -236,7 +236,7 @@ int Winsock::closesocket(std::int16_t socket) {
   return 0;
 }
 
-std::int32_t Winsock::Adopt(std::unique_ptr<ByteStream> stream) {
+std::int32_t Sockets::Adopt(std::unique_ptr<ByteStream> stream) {
   if (!CheckStarted() || !stream) return wsa::kINVALID_SOCKET;
   const int fd = stream->Descriptor();
   nonBlocking_.erase(fd);
@@ -245,17 +245,17 @@ std::int32_t Winsock::Adopt(std::unique_ptr<ByteStream> stream) {
   return fd;
 }
 
-bool Winsock::Encrypted(std::int32_t socket) const {
+bool Sockets::Encrypted(std::int32_t socket) const {
   ByteStream* stream = StreamOf(socket);
   return stream != nullptr && stream->Encrypted();
 }
 
-ByteStream* Winsock::StreamOf(int fd) const {
+ByteStream* Sockets::StreamOf(int fd) const {
   auto it = streams_.find(fd);
   return it == streams_.end() ? nullptr : it->second.get();
 }
 
-int Winsock::StreamRecv(int fd, ByteStream& stream, char* buffer, int length) {
+int Sockets::StreamRecv(int fd, ByteStream& stream, char* buffer, int length) {
   if (IsBlocking(fd) && stream.Waiting() == 0) {
     short events = POLLIN;
     if (stream.Interest().writable) {
@@ -281,7 +281,7 @@ int Winsock::StreamRecv(int fd, ByteStream& stream, char* buffer, int length) {
   return Fail(wsa::kECONNRESET);
 }
 
-int Winsock::StreamSend(int fd, ByteStream& stream, const char* buffer, int length) {
+int Sockets::StreamSend(int fd, ByteStream& stream, const char* buffer, int length) {
   StreamResult result = stream.Write(std::string_view(buffer, static_cast<std::size_t>(length)));
   if (stream.Interest().writable) ArmWrite(fd);
   switch (result.status) {
@@ -298,7 +298,7 @@ int Winsock::StreamSend(int fd, ByteStream& stream, const char* buffer, int leng
   return Fail(wsa::kECONNRESET);
 }
 
-void Winsock::NoticeHeldData(int fd, ByteStream& stream) {
+void Sockets::NoticeHeldData(int fd, ByteStream& stream) {
   if (!stream.Encrypted() || stream.Waiting() == 0) return;
   auto it = registrations_.find(fd);
   if (it == registrations_.end() || !it->second->notifier) return;
@@ -316,7 +316,7 @@ void Winsock::NoticeHeldData(int fd, ByteStream& stream) {
       Qt::QueuedConnection);
 }
 
-int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
+int Sockets::recv(std::int32_t socket, char* buffer, int length, int flags) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
   if (ByteStream* stream = StreamOf(socket)) return StreamRecv(socket, *stream, buffer, length);
@@ -335,7 +335,7 @@ int Winsock::recv(std::int32_t socket, char* buffer, int length, int flags) {
   return static_cast<int>(received);
 }
 
-int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*flags*/) {
+int Sockets::send(std::int16_t socket, const char* buffer, int length, int /*flags*/) {
   // The don't-route flag is accepted and not applied: honouring it here would
   // refuse every server that is not on the local network.
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
@@ -356,7 +356,7 @@ int Winsock::send(std::int16_t socket, const char* buffer, int length, int /*fla
   return static_cast<int>(sent);
 }
 
-int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argument) {
+int Sockets::ioctlsocket(std::int16_t socket, long command, unsigned long* argument) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (argument == nullptr) return Fail(wsa::kEFAULT);
   if (command == wsa::kFIONREAD) {
@@ -378,7 +378,7 @@ int Winsock::ioctlsocket(std::int16_t socket, long command, unsigned long* argum
   return Fail(wsa::kEINVAL);
 }
 
-int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int, long)> sink, int message,
+int Sockets::WSAAsyncSelect(std::int16_t socket, std::function<void(int, long)> sink, int message,
                             long events) {
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   registrations_.erase(socket);
@@ -417,25 +417,25 @@ int Winsock::WSAAsyncSelect(std::int16_t socket, std::function<void(int, long)> 
   return 0;
 }
 
-void Winsock::Arm(int fd) {
+void Sockets::Arm(int fd) {
   auto it = registrations_.find(fd);
   if (it != registrations_.end() && it->second->notifier) it->second->notifier->setEnabled(true);
 }
 
-void Winsock::ArmWrite(int fd) {
+void Sockets::ArmWrite(int fd) {
   auto it = registrations_.find(fd);
   if (it != registrations_.end() && it->second->writeNotifier) it->second->writeNotifier->setEnabled(true);
 }
 
-bool Winsock::IsRegistered(std::int32_t socket) const { return registrations_.count(socket) != 0; }
+bool Sockets::IsRegistered(std::int32_t socket) const { return registrations_.count(socket) != 0; }
 
-void Winsock::SetLimitsForTest(int connectMs, int receiveMs, int sendMs) {
+void Sockets::SetLimitsForTest(int connectMs, int receiveMs, int sendMs) {
   connectLimitMs_ = connectMs;
   receiveLimitMs_ = receiveMs;
   sendLimitMs_ = sendMs;
 }
 
-int Winsock::gethostname(char* name, int length) {
+int Sockets::gethostname(char* name, int length) {
   if (!CheckStarted()) return wsa::kSOCKET_ERROR;
   if (name == nullptr || length <= 0) return Fail(wsa::kEFAULT);
   if (::gethostname(name, static_cast<std::size_t>(length)) != 0) return Fail(wsa::kEFAULT);
@@ -443,7 +443,7 @@ int Winsock::gethostname(char* name, int length) {
   return 0;
 }
 
-std::optional<HostEntry> Winsock::gethostbyname(const std::string& name) {
+std::optional<HostEntry> Sockets::gethostbyname(const std::string& name) {
   if (!CheckStarted()) return std::nullopt;
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -471,14 +471,14 @@ std::optional<HostEntry> Winsock::gethostbyname(const std::string& name) {
   return entry;
 }
 
-std::uint32_t Winsock::inet_addr(const std::string& text) {
+std::uint32_t Sockets::inet_addr(const std::string& text) {
   // Only the full dotted form a.b.c.d; anything else has no address.
   in_addr address{};
   if (::inet_pton(AF_INET, text.c_str(), &address) != 1) return wsa::kINADDR_NONE;
   return address.s_addr;
 }
 
-std::optional<std::string> Winsock::inet_ntoa(std::uint32_t address) {
+std::optional<std::string> Sockets::inet_ntoa(std::uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
   in_addr value{};
   value.s_addr = address;
@@ -486,6 +486,6 @@ std::optional<std::string> Winsock::inet_ntoa(std::uint32_t address) {
   return std::string(text);
 }
 
-std::uint16_t Winsock::htons(std::uint16_t value) { return ::htons(value); }
+std::uint16_t Sockets::htons(std::uint16_t value) { return ::htons(value); }
 
 }  // namespace kelda

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: a multiple-document frame with the menu bar and the status
-// bar `Picture1` (health gauges, target selector, six switches and the
+// bar `statusPanel` (health gauges, target selector, six switches and the
 // link-dead button).
 
 #include <QLabel>
@@ -18,7 +18,7 @@ class QRadioButton;
 
 namespace kelda {
 
-class MDIForm1;
+class MainWindow;
 class Session;
 class Windows;
 
@@ -56,9 +56,9 @@ class GaugeLabel : public QLabel {
 };
 
 // Shows the switch-on or switch-off picture in a switch image.
-void ShowSwitchPicture(const MDIForm1& window, ImageButton* image, bool on);
+void ShowSwitchPicture(const MainWindow& window, ImageButton* image, bool on);
 // Whether a switch image shows the switch-on picture.
-bool SwitchShowsOn(const MDIForm1& window, const ImageButton* image);
+bool SwitchShowsOn(const MainWindow& window, const ImageButton* image);
 // The background colour a gauge shows.
 Colour GaugeColour(const QLabel* gauge);
 // A target option's caption is the target itself, shown exactly as written
@@ -66,12 +66,12 @@ Colour GaugeColour(const QLabel* gauge);
 std::string TargetCaption(const QRadioButton* option);
 void SetTargetCaption(QRadioButton* option, const std::string& caption);
 
-class MDIForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MDIForm1(Windows& windows);
-  ~MDIForm1() override;
+  explicit MainWindow(Windows& windows);
+  ~MainWindow() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,7 +84,7 @@ class MDIForm1 : public QMainWindow {
   QMdiArea* mdiArea = nullptr;
 
   // Status bar and its controls.
-  QWidget* Picture1 = nullptr;
+  QWidget* statusPanel = nullptr;
   QGroupBox* CharacterStatus = nullptr;
   GaugeLabel* Hits = nullptr;
   GaugeLabel* Mana = nullptr;
@@ -92,46 +92,46 @@ class MDIForm1 : public QMainWindow {
   QGroupBox* TargetFrame = nullptr;
   QRadioButton* AutoTarget = nullptr;
   QRadioButton* ManualTarget = nullptr;
-  QGroupBox* Frame2 = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  ImageButton* Switchtrig = nullptr;
-  ImageButton* SwitchLog = nullptr;
-  ImageButton* SwitchEcho = nullptr;
-  ImageButton* SwitchTimer = nullptr;
-  ImageButton* SwitchAway = nullptr;
-  ImageButton* SwitchCritical = nullptr;
-  ImageButton* GoLinkDead = nullptr;
-  QLabel* Swon = nullptr;   // hidden: holds the switch-on picture
-  QLabel* Swoff = nullptr;  // hidden: holds the switch-off picture
+  QGroupBox* triggersLoggingFrame = nullptr;
+  QGroupBox* echoTimerFrame = nullptr;
+  QGroupBox* awayRescueFrame = nullptr;
+  ImageButton* triggersSwitch = nullptr;
+  ImageButton* loggingSwitch = nullptr;
+  ImageButton* echoSwitch = nullptr;
+  ImageButton* timerSwitch = nullptr;
+  ImageButton* awaySwitch = nullptr;
+  ImageButton* rescueSwitch = nullptr;
+  ImageButton* linkDeadButton = nullptr;
+  QLabel* switchOnPicture = nullptr;   // hidden: holds the switch-on picture
+  QLabel* switchOffPicture = nullptr;  // hidden: holds the switch-off picture
 
   // Menus and their items.
-  QMenu* mnuFile = nullptr;
-  QMenu* mnuTriggers = nullptr;
-  QMenu* mnuScreendisplay = nullptr;
-  QMenu* mnuSwitches = nullptr;
-  QMenu* mnuItemWindow = nullptr;
-  QMenu* mnuHelp = nullptr;
-  QAction* MnuItemConnect = nullptr;
-  QAction* MnuItemReconnect = nullptr;
-  QAction* mnuLogchgfile = nullptr;
-  QAction* MnuItemExit = nullptr;
-  QAction* mnuItemEdtrigs = nullptr;
-  QAction* mnuItemRefTrigs = nullptr;
-  QAction* mnuEditUDKs = nullptr;
-  QAction* mnuSendStartup = nullptr;
-  QAction* MnuEditStartup = nullptr;
-  QAction* mnuLoggingseted = nullptr;
-  QAction* mnuoptreplay = nullptr;
-  QAction* mnuautosend = nullptr;
-  QAction* mnuItemchgFont = nullptr;
-  QAction* mnushowhealth = nullptr;
-  QAction* mnutimeaction = nullptr;
-  QAction* mnuactcritical = nullptr;
-  QAction* mnualtcrhandle = nullptr;
-  QAction* mnuHistory = nullptr;  // Window > Command History
-  QAction* mnuHelpContents = nullptr;
-  QAction* MnuItemAbout = nullptr;
+  QMenu* fileMenu = nullptr;
+  QMenu* automationMenu = nullptr;
+  QMenu* screenMenu = nullptr;
+  QMenu* switchesMenu = nullptr;
+  QMenu* windowMenu = nullptr;
+  QMenu* helpMenu = nullptr;
+  QAction* connectAction = nullptr;
+  QAction* reconnectAction = nullptr;
+  QAction* changeLogFileAction = nullptr;
+  QAction* quitAction = nullptr;
+  QAction* editTriggersAction = nullptr;
+  QAction* refreshTriggersAction = nullptr;
+  QAction* editFunctionKeysAction = nullptr;
+  QAction* sendStartupAction = nullptr;
+  QAction* editStartupAction = nullptr;
+  QAction* setDefaultEditorAction = nullptr;
+  QAction* replayFileAction = nullptr;
+  QAction* sendCharacterAction = nullptr;
+  QAction* screenSettingsAction = nullptr;
+  QAction* showStatusBarAction = nullptr;
+  QAction* timedActionAction = nullptr;
+  QAction* rescueAction = nullptr;
+  QAction* alternateCrAction = nullptr;
+  QAction* historyAction = nullptr;  // Window > Command History
+  QAction* helpContentsAction = nullptr;
+  QAction* aboutAction = nullptr;
 
  private:
   void BuildMenus();

@@ -1,4 +1,4 @@
-#include "ui/dialogs/EdSelect.h"
+#include "ui/dialogs/EditorPicker.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,8 +13,8 @@
 #include "session/Session.h"
 #include "platform/Desktop.h"
 #include "settings/Settings.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/Windows.h"
 
 namespace kelda {
@@ -42,41 +42,41 @@ std::string RootOf(const std::string& path) {
 
 }  // namespace
 
-EdSelect::EdSelect(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
-  QMdiArea* area = windows.mdiForm1->mdiArea;
-  setObjectName("EdSelect");
+EditorPicker::EditorPicker(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
+  QMdiArea* area = windows.mainWindow->mdiArea;
+  setObjectName("EditorPicker");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
 
-  Drive1 = new QComboBox(this);
-  Drive1->setObjectName("Drive1");
-  Drive1->setAccessibleName("Drive");
-  for (const QFileInfo& root : QDir::drives()) Drive1->addItem(root.absoluteFilePath());
-  Dir1 = new QListWidget(this);
-  Dir1->setObjectName("Dir1");
-  Dir1->setAccessibleName("Folders");
-  Dir1->setToolTip("Double-click a folder to open it");
-  File1 = new QListWidget(this);
-  File1->setObjectName("File1");
-  File1->setAccessibleName("Programs in the folder");
-  File1->setToolTip("The programs in the folder: click the editor to use");
-  EdName = new QPushButton("Set Editor to:", this);
-  EdName->setObjectName("EdName");
-  layout->addWidget(Drive1);
-  layout->addWidget(Dir1, 1);
-  layout->addWidget(File1, 1);
-  layout->addWidget(EdName);
+  rootBox = new QComboBox(this);
+  rootBox->setObjectName("rootBox");
+  rootBox->setAccessibleName("Drive");
+  for (const QFileInfo& root : QDir::drives()) rootBox->addItem(root.absoluteFilePath());
+  folderList = new QListWidget(this);
+  folderList->setObjectName("folderList");
+  folderList->setAccessibleName("Folders");
+  folderList->setToolTip("Double-click a folder to open it");
+  fileList = new QListWidget(this);
+  fileList->setObjectName("fileList");
+  fileList->setAccessibleName("Programs in the folder");
+  fileList->setToolTip("The programs in the folder: click the editor to use");
+  setEditorButton = new QPushButton("Set Editor to:", this);
+  setEditorButton->setObjectName("setEditorButton");
+  layout->addWidget(rootBox);
+  layout->addWidget(folderList, 1);
+  layout->addWidget(fileList, 1);
+  layout->addWidget(setEditorButton);
 
-  connect(Drive1, &QComboBox::activated, this, [this] { Drive1Change(); });
-  connect(Dir1, &QListWidget::itemActivated, this,
+  connect(rootBox, &QComboBox::activated, this, [this] { Drive1Change(); });
+  connect(folderList, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { SetDirPath(PathFromQt(item->data(kPathRole).toString())); });
-  connect(File1, &QListWidget::itemClicked, this, [this] { File1Click(); });
-  connect(EdName, &QPushButton::clicked, this, [this] { EdNameClick(); });
+  connect(fileList, &QListWidget::itemClicked, this, [this] { File1Click(); });
+  connect(setEditorButton, &QPushButton::clicked, this, [this] { EdNameClick(); });
 
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                             Qt::WindowCloseButtonHint);
-  subWindow_->setObjectName("EdSelectWindow");
+  subWindow_->setObjectName("EditorPickerSubWindow");
   subWindow_->setWindowTitle("Select an Editor");
   subWindow_->setAttribute(Qt::WA_DeleteOnClose);
   subWindow_->setFixedSize(340, 420);
@@ -86,11 +86,11 @@ EdSelect::EdSelect(Windows& windows) : QWidget(nullptr), windows_(windows), sess
   SetDrive(RootOf(dirPath_));
 }
 
-EdSelect::~EdSelect() {
-  if (windows_.edSelect == this) windows_.edSelect = nullptr;
+EditorPicker::~EditorPicker() {
+  if (windows_.editorPicker == this) windows_.editorPicker = nullptr;
 }
 
-void EdSelect::Load() {
+void EditorPicker::Load() {
   const std::string& editor = session_.state.editor.editorPath;
   SetDrive(RootOf(editor));
   QFileInfo info(PathToQt(editor));
@@ -98,16 +98,16 @@ void EdSelect::Load() {
   SetFileName(PathFromQt(info.fileName()));
 }
 
-std::string EdSelect::Drive() const { return PathFromQt(Drive1->currentText()); }
+std::string EditorPicker::Drive() const { return PathFromQt(rootBox->currentText()); }
 
-bool EdSelect::SetDrive(const std::string& drive) {
-  int index = Drive1->findText(PathToQt(drive));
+bool EditorPicker::SetDrive(const std::string& drive) {
+  int index = rootBox->findText(PathToQt(drive));
   if (drive.empty() || index < 0) return false;
-  Drive1->setCurrentIndex(index);
+  rootBox->setCurrentIndex(index);
   return true;
 }
 
-bool EdSelect::SetDirPath(const std::string& path) {
+bool EditorPicker::SetDirPath(const std::string& path) {
   QFileInfo info(PathToQt(path));
   if (path.empty() || !info.isDir()) return false;
   QString folder = QDir::cleanPath(info.absoluteFilePath());
@@ -115,7 +115,7 @@ bool EdSelect::SetDirPath(const std::string& path) {
 
   // The folder's ancestors from its root down, then its own folders, each
   // indented under its parent.
-  Dir1->clear();
+  folderList->clear();
   QStringList chain;
   for (QDir up(folder);; ) {
     chain.prepend(up.absolutePath());
@@ -124,10 +124,10 @@ bool EdSelect::SetDirPath(const std::string& path) {
   int depth = 0;
   for (const QString& ancestor : chain) {
     QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
-    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + name, Dir1);
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + name, folderList);
     item->setData(kPathRole, ancestor);
     if (ancestor == folder) {
-      Dir1->setCurrentItem(item);
+      folderList->setCurrentItem(item);
       QFont bold = item->font();
       bold.setBold(true);
       item->setFont(bold);
@@ -137,34 +137,34 @@ bool EdSelect::SetDirPath(const std::string& path) {
   const QFileInfoList children =
       QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& child : children) {
-    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + child.fileName(), Dir1);
+    auto* item = new QListWidgetItem(QString(depth * 2, ' ') + child.fileName(), folderList);
     item->setData(kPathRole, child.absoluteFilePath());
   }
   Dir1Change();
   return true;
 }
 
-std::string EdSelect::FileName() const {
-  QListWidgetItem* item = File1->currentItem();
+std::string EditorPicker::FileName() const {
+  QListWidgetItem* item = fileList->currentItem();
   return item != nullptr && item->isSelected() ? PathFromQt(item->text()) : std::string();
 }
 
-bool EdSelect::SetFileName(const std::string& name) {
+bool EditorPicker::SetFileName(const std::string& name) {
   if (name.empty()) return false;
-  const QList<QListWidgetItem*> found = File1->findItems(PathToQt(name), Qt::MatchExactly);
+  const QList<QListWidgetItem*> found = fileList->findItems(PathToQt(name), Qt::MatchExactly);
   if (found.isEmpty()) return false;
-  File1->setCurrentItem(found.front());
+  fileList->setCurrentItem(found.front());
   return true;
 }
 
-std::string EdSelect::FullName() const {
+std::string EditorPicker::FullName() const {
   // A root already ends in "/".
   std::string folder = dirPath_;
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder + FileName();
 }
 
-void EdSelect::Drive1Change() {
+void EditorPicker::Drive1Change() {
   if (SetDirPath(Drive())) return;
   session_.desktop.MessageBox("Device not available", session_.state.appTitle, MessageButtons::Ok,
                               MessageIcon::None);
@@ -172,35 +172,35 @@ void EdSelect::Drive1Change() {
   SetDrive(RootOf(dirPath_));
 }
 
-void EdSelect::Dir1Change() {
+void EditorPicker::Dir1Change() {
   // Programs only: the files this desktop can run.
-  File1->clear();
+  fileList->clear();
   const QFileInfoList files = QDir(PathToQt(dirPath_))
                                   .entryInfoList(QDir::Files | QDir::Executable, QDir::Name | QDir::IgnoreCase);
-  for (const QFileInfo& file : files) File1->addItem(file.fileName());
+  for (const QFileInfo& file : files) fileList->addItem(file.fileName());
 }
 
-void EdSelect::File1Click() { EdName->setText("Set Editor to: " + PathToQt(FullName())); }
+void EditorPicker::File1Click() { setEditorButton->setText("Set Editor to: " + PathToQt(FullName())); }
 
-void EdSelect::EdNameClick() {
+void EditorPicker::EdNameClick() {
   session_.state.editor.editorPath = FullName();
   WriteSetting(session_.settings, key::kEditorPath, session_.state.editor.editorPath);
   subWindow_->close();
-  windows_.statform->FocusCommandLine();
+  windows_.terminalWindow->FocusCommandLine();
 }
 
 void SetDefaultEditorCommand(Windows& windows) {
-  if (windows.edSelect == nullptr) {
-    QMdiArea* area = windows.mdiForm1->mdiArea;
-    windows.edSelect = new EdSelect(windows);
-    windows.edSelect->Load();
+  if (windows.editorPicker == nullptr) {
+    QMdiArea* area = windows.mainWindow->mdiArea;
+    windows.editorPicker = new EditorPicker(windows);
+    windows.editorPicker->Load();
     // Centred in the workspace, so the picker is never cut off at its edge.
-    QMdiSubWindow* window = windows.edSelect->SubWindow();
+    QMdiSubWindow* window = windows.editorPicker->SubWindow();
     QSize free = area->viewport()->size() - window->size();
     window->move(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
   }
-  windows.edSelect->SubWindow()->show();
-  windows.mdiForm1->mdiArea->setActiveSubWindow(windows.edSelect->SubWindow());
+  windows.editorPicker->SubWindow()->show();
+  windows.mainWindow->mdiArea->setActiveSubWindow(windows.editorPicker->SubWindow());
 }
 
 }  // namespace kelda

@@ -106,17 +106,17 @@ struct HostEntry {
   std::vector<std::uint32_t> addresses;  // network byte order
 };
 
-class Winsock {
+class Sockets {
  public:
   // How long one blocking connect attempt, receive or send may wait.
   static constexpr int kConnectLimitMs = 10000;
   static constexpr int kReceiveLimitMs = 10000;
   static constexpr int kSendLimitMs = 10000;
 
-  Winsock();
-  ~Winsock();
-  Winsock(const Winsock&) = delete;
-  Winsock& operator=(const Winsock&) = delete;
+  Sockets();
+  ~Sockets();
+  Sockets(const Sockets&) = delete;
+  Sockets& operator=(const Sockets&) = delete;
 
   int WSAStartup(std::uint16_t versionRequested);
   int WSACleanup();

@@ -22,12 +22,12 @@ namespace kelda {
 class Windows;
 struct SurfaceFont;
 
-class GetaFont : public DialogWindow {
+class ScreenSettingsDialog : public DialogWindow {
   Q_OBJECT
 
  public:
-  explicit GetaFont(Windows& windows);
-  ~GetaFont() override;
+  explicit ScreenSettingsDialog(Windows& windows);
+  ~ScreenSettingsDialog() override;
 
   // The window's own Load: the boxes and lists show the terminal's settings,
   // and the terminal takes the font and size selected in the lists.
@@ -35,20 +35,20 @@ class GetaFont : public DialogWindow {
   void Load(const QStringList& screenFonts);
 
   QLabel* FontLabel = nullptr;
-  QListWidget* Fontbox = nullptr;
+  QListWidget* fontList = nullptr;
   QLabel* SizeLabel = nullptr;
-  QListWidget* sizefont = nullptr;
+  QListWidget* sizeList = nullptr;
   QGroupBox* AttributesFrame = nullptr;
-  QCheckBox* MakeBold = nullptr;
-  QCheckBox* MakeItalic = nullptr;
-  QCheckBox* MakeUnder = nullptr;
-  QCheckBox* makeStrike = nullptr;
-  QCheckBox* ANSIOK = nullptr;
+  QCheckBox* boldBox = nullptr;
+  QCheckBox* italicBox = nullptr;
+  QCheckBox* underlineBox = nullptr;
+  QCheckBox* strikethroughBox = nullptr;
+  QCheckBox* ansiBox = nullptr;
   QLabel* LinesLabel = nullptr;
-  QLineEdit* Screenlines = nullptr;
-  QLabel* NameofFont = nullptr;
-  QLabel* SampleFont = nullptr;
-  QPushButton* Command1 = nullptr;
+  QLineEdit* linesField = nullptr;
+  QLabel* fontNameLabel = nullptr;
+  QLabel* sampleLabel = nullptr;
+  QPushButton* okButton = nullptr;
 
  private:
   struct Attribute;

@@ -18,12 +18,12 @@ namespace kelda {
 class Session;
 class Windows;
 
-class EdSelect : public QWidget {
+class EditorPicker : public QWidget {
   Q_OBJECT
 
  public:
-  explicit EdSelect(Windows& windows);
-  ~EdSelect() override;
+  explicit EditorPicker(Windows& windows);
+  ~EditorPicker() override;
 
   // The window's own Load: the lists open at the current editor's root,
   // folder and file as far as they exist.
@@ -43,10 +43,10 @@ class EdSelect : public QWidget {
   // The folder followed by the chosen file's name.
   std::string FullName() const;
 
-  QComboBox* Drive1 = nullptr;
-  QListWidget* Dir1 = nullptr;
-  QListWidget* File1 = nullptr;
-  QPushButton* EdName = nullptr;
+  QComboBox* rootBox = nullptr;
+  QListWidget* folderList = nullptr;
+  QListWidget* fileList = nullptr;
+  QPushButton* setEditorButton = nullptr;
 
  private:
   void Drive1Change();

@@ -1,4 +1,4 @@
-#include "ui/dialogs/FuncDefine.h"
+#include "ui/dialogs/FunctionKeyDialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +15,7 @@
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/DialogWindow.h"
 #include "ui/dialogs/SettingsTextValidator.h"
@@ -30,8 +30,8 @@ std::string KeyName(int number) { return "F" + Decimal(number); }
 
 }  // namespace
 
-FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
-  QMdiArea* area = windows.mdiForm1->mdiArea;
+FunctionKeyDialog::FunctionKeyDialog(Windows& windows) : DialogWindow(windows, "FunctionKeyDialog") {
+  QMdiArea* area = windows.mainWindow->mdiArea;
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(4);
@@ -55,15 +55,15 @@ FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
     keys_[number - 1] = box;
   }
 
-  DoneFuncs = new QPushButton("&Done", this);
-  DoneFuncs->setObjectName("DoneFuncs");
-  CancelFunc = new QPushButton("&Cancel", this);
-  CancelFunc->setObjectName("CancelFunc");
-  UseKeys(DoneFuncs, CancelFunc);
+  doneButton = new QPushButton("&Done", this);
+  doneButton->setObjectName("doneButton");
+  cancelButton = new QPushButton("&Cancel", this);
+  cancelButton->setObjectName("cancelButton");
+  UseKeys(doneButton, cancelButton);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(DoneFuncs);
+  buttons->addWidget(doneButton);
   buttons->addStretch(1);
-  buttons->addWidget(CancelFunc);
+  buttons->addWidget(cancelButton);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 8, 10, 10);
@@ -71,8 +71,8 @@ FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  connect(DoneFuncs, &QPushButton::clicked, this, [this] { DoneFuncsClick(); });
-  connect(CancelFunc, &QPushButton::clicked, this, [this] { subWindow_->close(); });
+  connect(doneButton, &QPushButton::clicked, this, [this] { DoneFuncsClick(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { subWindow_->close(); });
 
   // A fixed border with a title and no buttons of its own: Done or Cancel
   // closes it.
@@ -80,11 +80,11 @@ FuncDefine::FuncDefine(Windows& windows) : DialogWindow(windows, "FuncDefine") {
   subWindow_->setFixedSize(subWindow_->sizeHint());
 }
 
-FuncDefine::~FuncDefine() {
-  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
+FunctionKeyDialog::~FunctionKeyDialog() {
+  if (windows_.functionKeys == this) windows_.functionKeys = nullptr;
 }
 
-void FuncDefine::Load() {
+void FunctionKeyDialog::Load() {
   Desktop& desktop = session_.desktop;
   desktop.SetMousePointer(MousePointer::Hourglass);
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
@@ -93,7 +93,7 @@ void FuncDefine::Load() {
   desktop.SetMousePointer(MousePointer::Default);
 }
 
-void FuncDefine::DoneFuncsClick() {
+void FunctionKeyDialog::DoneFuncsClick() {
   Desktop& desktop = session_.desktop;
   desktop.SetMousePointer(MousePointer::Hourglass);
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
@@ -103,21 +103,21 @@ void FuncDefine::DoneFuncsClick() {
   subWindow_->close();
 }
 
-void FuncDefine::Forget() {
-  if (windows_.funcDefine == this) windows_.funcDefine = nullptr;
+void FunctionKeyDialog::Forget() {
+  if (windows_.functionKeys == this) windows_.functionKeys = nullptr;
 }
 
 void EditFunctionKeysCommand(Windows& windows) {
-  if (windows.funcDefine != nullptr) {
-    windows.mdiForm1->mdiArea->setActiveSubWindow(windows.funcDefine->SubWindow());
+  if (windows.functionKeys != nullptr) {
+    windows.mainWindow->mdiArea->setActiveSubWindow(windows.functionKeys->SubWindow());
     return;
   }
-  windows.funcDefine = new FuncDefine(windows);
-  windows.funcDefine->Load();
-  ShowInWorkspace(windows, windows.funcDefine->SubWindow());
+  windows.functionKeys = new FunctionKeyDialog(windows);
+  windows.functionKeys->Load();
+  ShowInWorkspace(windows, windows.functionKeys->SubWindow());
   // The player can type F1's new definition at once.
-  windows.funcDefine->F(1)->setFocus();
-  windows.funcDefine->F(1)->selectAll();
+  windows.functionKeys->F(1)->setFocus();
+  windows.functionKeys->F(1)->selectAll();
 }
 
 }  // namespace kelda

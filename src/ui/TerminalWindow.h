@@ -1,7 +1,7 @@
 #pragma once
-// The terminal window "Status": the surface `statdata` with its scroll bar
-// `VScroll1`, the command line `sendtextbox` and the invisible default button
-// `HitEnter`.
+// The terminal window "Status": the surface `terminalSurface` with its scroll bar
+// `scrollBar`, the command line `commandBox` and the invisible default button
+// `enterButton`.
 
 #include <QLineEdit>
 #include <QWidget>
@@ -44,14 +44,14 @@ class CommandLineBox : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-class Statform : public QWidget {
+class TerminalWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Made hidden in the main window's workspace; it shows once the terminal
   // has loaded.
-  explicit Statform(Windows& windows);
-  ~Statform() override;
+  explicit TerminalWindow(Windows& windows);
+  ~TerminalWindow() override;
 
   // The window caption, the session's status line, changes many times within
   // one event; the title bar is brought up to date once the event is done.
@@ -72,10 +72,10 @@ class Statform : public QWidget {
   bool FollowsWindow() const;
   void FillWorkspace();
 
-  TerminalSurface* statdata = nullptr;
-  QScrollBar* VScroll1 = nullptr;
-  CommandLineBox* sendtextbox = nullptr;
-  QPushButton* HitEnter = nullptr;
+  TerminalSurface* terminalSurface = nullptr;
+  QScrollBar* scrollBar = nullptr;
+  CommandLineBox* commandBox = nullptr;
+  QPushButton* enterButton = nullptr;
   FindBar* findBar = nullptr;
   HistorySearchBar* historySearch = nullptr;
   // The newest lines under the lines read back (the full-colour terminal).
@@ -138,7 +138,8 @@ class Statform : public QWidget {
   std::uint64_t searchNumber_ = 0;
 };
 
-// Sizes are designed in twips; fifteen twips make a pixel here.
-constexpr int Twips(int twips) { return (twips * 2 + 15) / 30; }
+// The windows were designed in fifteenths of a pixel: a designed size in
+// pixels, rounded to the nearest.
+constexpr int DesignedSize(int designed) { return (designed * 2 + 15) / 30; }
 
 }  // namespace kelda
