@@ -183,8 +183,6 @@ void ConnectWithServerBox(Session& session, bool atStartUp);
 
 bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kServerBox), false); }
 
-bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kStayOpen), false); }
-
 std::vector<std::string> RecentServers(Session& session) {
   std::vector<std::string> recent;
   for (int slot = 1; slot <= kRecentServers; ++slot) {

@@ -6,7 +6,6 @@
 #include "session/Session.h"
 #include "session/View.h"
 #include "files/GameLog.h"
-#include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -285,5 +284,7 @@ void Disconnect(Session& session) {
   session.desktop.EndProgram(0);
   std::abort();
 }
+
+bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kStayOpen), false); }
 
 }  // namespace kelda
