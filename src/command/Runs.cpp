@@ -10,6 +10,8 @@ namespace kelda {
 
 Runs::Runs(Session& session) : session_(session) {
   waitTimer_.setSingleShot(true);
+  // A pause ends on time, not within the few per cent a coarse timer allows.
+  waitTimer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&waitTimer_, &QTimer::timeout, [this] { EndWait(); });
   connectionCheck_.setSingleShot(true);
   connectionCheck_.setInterval(0);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "flow/MainWindowCommands.h"
 #include "flow/Incoming.h"
 #include "automation/Targets.h"
+#include "automation/TimedAction.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
 #include "command/Runs.h"
@@ -429,6 +431,39 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
   Lines shown = connected.Lines();
   auto news = std::find_if(shown.begin(), shown.end(),
                            [](const std::string& line) { return line.find("news during") != std::string::npos; });
+  auto over = std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& line) { return line.find("Pause Over") != std::string::npos; });
+  ASSERT_NE(news, shown.end());
+  EXPECT_LT(news, over);
+}
+
+// During #pause 2, in the real program, the game's lines are shown, the
+// timed action runs and a function key typed goes out, each as it comes;
+// only the rest of the line that paused waits, and it goes out when the two
+// seconds are over.
+TEST_F(HashCommands, DuringAPauseTheGameTheTimerAndTheKeysGoOn) {
+  WriteSetting(session.settings, section::kFunctionKeys, "F2", "say key");
+  WriteSetting(session.settings, section::kFunctionKeys, "F3", "say minute");
+  session.state.timedAction.timedActionKey = 3;
+  session.MinuteTimer->setInterval(300);  // a minute, made short
+  SetTimedAction(session, true);
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
+  QTimer::singleShot(200, [this] { connected.server.Send("news during the pause\r\n"); });
+  QTimer::singleShot(700, [box] { QTest::keyClick(box, Qt::Key_F2); });
+  connected.server.ClearReceived();
+  QElapsedTimer waited;
+  waited.start();
+  Type("#pause 2;say after");
+  ASSERT_TRUE(connected.WaitForServer("say after\r\n"));
+  EXPECT_GE(waited.elapsed(), 1990) << "the pause waited its time";
+  SetTimedAction(session, false);
+
+  const std::string received = connected.server.Received();
+  const std::size_t after = received.find("say after\r\n");
+  EXPECT_LT(received.find("say minute\r\n"), after) << received;
+  EXPECT_LT(received.find("say key\r\n"), after) << received;
+  Lines shown = connected.Lines();
+  auto news = std::find(shown.begin(), shown.end(), "news during the pause");
   auto over = std::find_if(shown.begin(), shown.end(),
                            [](const std::string& line) { return line.find("Pause Over") != std::string::npos; });
   ASSERT_NE(news, shown.end());
