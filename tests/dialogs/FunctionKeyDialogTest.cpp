@@ -86,27 +86,27 @@ TEST_F(FunctionKeyEditor, ShowsSixteenKeysInTwoColumnsWithTheStoredDefinitions) 
                            "No default", "No default"};
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
     QString name = "F" + QString::number(number);
-    EXPECT_EQ(editor.Frame(number)->title(), name);
-    EXPECT_EQ(editor.Frame(number)->objectName(), "Frame" + QString::number(number));
+    EXPECT_EQ(editor.KeyFrame(number)->title(), name);
+    EXPECT_EQ(editor.KeyFrame(number)->objectName(), "keyFrame" + QString::number(number));
     EXPECT_EQ(editor.F(number)->objectName(), name);
-    EXPECT_EQ(editor.F(number)->parentWidget(), editor.Frame(number));
+    EXPECT_EQ(editor.F(number)->parentWidget(), editor.KeyFrame(number));
     EXPECT_EQ(editor.F(number)->text().toStdString(), shipped[number - 1]);
     // F1 to F8 down the left column, F9 to F16 down the right.
-    QRect place = editor.Frame(number)->geometry();
-    QRect left = editor.Frame(number <= 8 ? number : number - 8)->geometry();
+    QRect place = editor.KeyFrame(number)->geometry();
+    QRect left = editor.KeyFrame(number <= 8 ? number : number - 8)->geometry();
     if (number > 8) {
       EXPECT_GT(place.left(), left.right());
       EXPECT_EQ(place.top(), left.top());
     }
     if (number != 1 && number != 9) {
-      EXPECT_GT(place.top(), editor.Frame(number - 1)->geometry().bottom());
+      EXPECT_GT(place.top(), editor.KeyFrame(number - 1)->geometry().bottom());
     }
   }
   EXPECT_EQ(editor.doneButton->text(), "&Done");
   EXPECT_EQ(editor.cancelButton->text(), "&Cancel");
-  EXPECT_GT(editor.doneButton->y(), editor.Frame(8)->geometry().bottom());
-  EXPECT_LT(editor.doneButton->x(), editor.Frame(1)->geometry().center().x());
-  EXPECT_GT(editor.cancelButton->x(), editor.Frame(9)->geometry().center().x());
+  EXPECT_GT(editor.doneButton->y(), editor.KeyFrame(8)->geometry().bottom());
+  EXPECT_LT(editor.doneButton->x(), editor.KeyFrame(1)->geometry().center().x());
+  EXPECT_GT(editor.cancelButton->x(), editor.KeyFrame(9)->geometry().center().x());
 
   // The player can type F1's new definition at once.
   EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), editor.F(1));

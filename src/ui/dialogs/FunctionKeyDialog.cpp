@@ -39,7 +39,7 @@ FunctionKeyDialog::FunctionKeyDialog(Windows& windows) : DialogWindow(windows, "
   for (int number = 1; number <= kFunctionKeyCount; ++number) {
     QString name = ToQt(KeyName(number));
     auto* frame = new QGroupBox(name, this);
-    frame->setObjectName("Frame" + QString::number(number));
+    frame->setObjectName("keyFrame" + QString::number(number));
     auto* box = new QLineEdit(frame);
     box->setObjectName(name);
     box->setAccessibleName(name);  // its frame's caption, which readers do not join to it

@@ -27,7 +27,7 @@ class FunctionKeyDialog : public DialogWindow {
   void Load();
 
   // The frame captioned "F<number>" and its box named "F<number>", 1 to 16.
-  QGroupBox* Frame(int number) const { return frames_[number - 1]; }
+  QGroupBox* KeyFrame(int number) const { return frames_[number - 1]; }
   QLineEdit* F(int number) const { return keys_[number - 1]; }
   QPushButton* doneButton = nullptr;
   QPushButton* cancelButton = nullptr;
