@@ -275,9 +275,14 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   session.state.connection.echoSends = false;
 
   // The game drops the player: connected again after a second, each step
-  // told in one line.
+  // told in one line. The second is the reconnect timer's: it is seen set,
+  // and runs out at once.
   server.Send("half a li");
   server.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return session.ReconnectTimer->isActive(); })) << AllShown(session);
+  EXPECT_EQ(session.ReconnectTimer->interval(), 1000);
+  session.ReconnectTimer->stop();
+  ReconnectNow(session);  // as the timer does
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && ShowsLine(session, "Welcome"); }, 15000))
       << AllShown(session);
   std::vector<std::string> shown = Shown(session);
@@ -294,7 +299,8 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   ASSERT_TRUE(PumpUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }));
   server.CloseClient();
   ASSERT_TRUE(PumpUntil([&] { return !session.state.connection.connected; }));
-  PumpFor(1500);
+  PumpFor(50);
+  EXPECT_FALSE(session.ReconnectTimer->isActive()) << "no try is due";
   EXPECT_EQ(server.Connections(), 2);
   EXPECT_FALSE(session.state.connection.reconnecting);
 }
