@@ -74,9 +74,12 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
 
 void ProcessLines(Session& session, const std::vector<std::string>& lines, Questions& questions) {
   HeldSettings settings(session.settings);  // what the lines' triggers write, once
-  ForgetLineWords(session);
-  std::string scratch;
-  for (const std::string& received : lines) RunStages(session, received, scratch, questions);
+  {
+    HeldScrollBar bar(session);
+    ForgetLineWords(session);
+    std::string scratch;
+    for (const std::string& received : lines) RunStages(session, received, scratch, questions);
+  }
   session.view->RefreshTerminal();
 }
 

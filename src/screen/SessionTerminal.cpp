@@ -30,9 +30,9 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 class SessionOutlet : public TerminalOutlet {
  public:
   explicit SessionOutlet(Session& session) : session_(session) {}
-  // Within a batch of receives the bar is shown once, at the batch's end.
+  // Within a receive, or a batch of them, the bar is shown once, at the end.
   void ShowScrollBar(const ScrollBarState& bar) override {
-    if (session_.surface->Batched()) {
+    if (holding > 0 || session_.surface->Batched()) {
       barPending = true;
       return;
     }
@@ -42,11 +42,15 @@ class SessionOutlet : public TerminalOutlet {
   void ForgetMarks() override { session_.view->ForgetMarks(); }
   TerminalSize Fits() override { return session_.view->TerminalFits(); }
 
+  int holding = 0;
   bool barPending = false;
 
  private:
   Session& session_;
 };
+
+// The session's terminal reports to a session outlet, made with it.
+SessionOutlet* OutletOf(Session& session) { return static_cast<SessionOutlet*>(session.terminalOutlet.get()); }
 
 }  // namespace
 
@@ -73,7 +77,8 @@ void LoadTerminal(Session& session) {
 
   const TerminalOptions options = ReadTerminalOptions(session.settings);
   session.terminalOutlet = std::make_unique<SessionOutlet>(session);
-  session.terminal = MakeTerminal({session.state.display, surface, session.state.palette, *session.terminalOutlet}, options);
+  session.terminal =
+      MakeTerminal({session.state.display, surface, session.state.palette, *session.terminalOutlet}, options);
 
   double lines = RoundHalfEven(LeadingNumber(ReadSetting(session.settings, key::kLinesPerScreenRead)));
   if (!FitsLinesPerScreen(lines)) {
@@ -88,8 +93,19 @@ void LoadTerminal(Session& session) {
   FitTerminal(session);
 }
 
+HeldScrollBar::HeldScrollBar(Session& session) : session_(session) {
+  if (SessionOutlet* outlet = OutletOf(session_)) ++outlet->holding;
+}
+
+HeldScrollBar::~HeldScrollBar() {
+  SessionOutlet* outlet = OutletOf(session_);
+  if (outlet == nullptr || --outlet->holding > 0 || session_.surface->Batched() || !outlet->barPending) return;
+  outlet->barPending = false;
+  session_.view->ShowScrollBar(session_.state.display.scrollBar);
+}
+
 void ShowTerminalUpToDate(Session& session) {
-  if (auto* outlet = static_cast<SessionOutlet*>(session.terminalOutlet.get()); outlet && outlet->barPending) {
+  if (SessionOutlet* outlet = OutletOf(session); outlet && outlet->barPending) {
     outlet->barPending = false;
     session.view->ShowScrollBar(session.state.display.scrollBar);
   }

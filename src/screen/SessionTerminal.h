@@ -13,6 +13,19 @@ class Session;
 // games, and the terminal they ask for.
 void LoadTerminal(Session& session);
 
+// While one lives, the scroll bar the terminal sets is shown once, when the
+// last one goes: a receive's lines move it twice a line.
+class HeldScrollBar {
+ public:
+  explicit HeldScrollBar(Session& session);
+  ~HeldScrollBar();
+  HeldScrollBar(const HeldScrollBar&) = delete;
+  HeldScrollBar& operator=(const HeldScrollBar&) = delete;
+
+ private:
+  Session& session_;
+};
+
 // The view brought up to date once for a batch of receives: the scroll bar
 // as the lines left it, and the terminal painted.
 void ShowTerminalUpToDate(Session& session);
