@@ -39,8 +39,9 @@ struct Questions {
 };
 
 // Asked while the receive is still under way, so that the Reader ticks
-// receive nothing while the box is open.
+// receive nothing while the box is open; the prompt is on screen above it.
 void AnswerPasswordPrompt(Session& session) {
+  ShowTerminalUpToDate(session);
   std::string password = session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
   SendToMud(session, std::move(password), LineEnd::Add, true);
