@@ -3,8 +3,6 @@
 // (TRIGGERS, ECHO SENDS, LOGGING, AWAY), the link-dead button, About and
 // help. The switches themselves are set in session/Switches.
 
-#include "session/Switches.h"
-
 namespace kelda {
 
 class Session;

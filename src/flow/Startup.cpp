@@ -3,7 +3,7 @@
 #include <QThread>
 
 #include "flow/DesktopManners.h"
-#include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
 #include "session/View.h"
 #include "automation/Health.h"

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
 #include "flow/Startup.h"
 #include "automation/Rescue.h"

@@ -2,7 +2,6 @@
 
 #include <QAction>
 
-#include "flow/MainWindowCommands.h"
 #include "session/Session.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QTimer>
 
-#include "flow/MainWindowCommands.h"
 #include "session/Session.h"
 #include "automation/TimedAction.h"
 #include "settings/Settings.h"

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "flow/MainWindowCommands.h"
 #include "flow/Incoming.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"

@@ -10,7 +10,7 @@
 #include <QAction>
 #include <filesystem>
 
-#include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "command/Dispatch.h"
 #include "files/HtmlLog.h"
 #include "settings/Settings.h"

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <functional>
 
-#include "flow/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "session/Session.h"
 #include "flow/Startup.h"
 #include "net/ReceiveTimers.h"

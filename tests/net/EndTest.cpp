@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "flow/MainWindowCommands.h"
 #include "session/Session.h"
 #include "flow/Startup.h"
 #include "command/Dispatch.h"

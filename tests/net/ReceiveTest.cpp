@@ -3,7 +3,6 @@
 #include <QAction>
 #include <algorithm>
 
-#include "flow/MainWindowCommands.h"
 #include "command/WordRefs.h"
 #include "flow/Incoming.h"
 #include "session/Session.h"
