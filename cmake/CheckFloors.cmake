@@ -10,8 +10,11 @@
 # from the project's folder, `cmake -P cmake/CheckFloors.cmake`, it prints
 # the include arrows between the folders, each with its count, and every
 # one that runs back up.
+#
+# A new folder takes its place in this list, or the build says it stands
+# on no floor. The script host (scripting/) needs nothing of the session.
 cmake_minimum_required(VERSION 3.25)
-set(floors platform settings session terminal screen files net automation command flow ui)
+set(floors platform settings scripting session terminal screen files net automation command flow ui)
 
 if(NOT SOURCE_DIR)
   set(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
