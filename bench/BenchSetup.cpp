@@ -9,16 +9,16 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda::bench {
 
 std::unique_ptr<Windows> OpenWindows(QtDesktop& desktop, Session& session) {
   auto windows = std::make_unique<Windows>(session);
   session.view = windows.get();
-  desktop.SetParentWindow(windows->mdiForm1.get());
+  desktop.SetParentWindow(windows->mainWindow.get());
   return windows;
 }
 

@@ -42,16 +42,16 @@
 #include <zlib.h>
 
 #include "BenchSetup.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Dialer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
-#include "app/Startup.h"
+#include "flow/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/TextRules.h"
 #include "terminal/FullColourTerminal.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda::bench {
@@ -373,13 +373,13 @@ int RunBurst(int argc, char** argv, bool fullColour) {
   std::printf("%d lines a round (%zu bytes%s), 255 triggers, logging on, %s terminal, %s, window %dx%d\n", lines,
               corpus.size(), compressed ? ", compressed" : "", fullColour ? "full-colour" : "classic",
               encrypted ? "encrypted" : connection.empty() ? "plain" : "plain through the dialer",
-              windows->statform->statdata->width(), windows->statform->statdata->height());
+              windows->terminalWindow->terminalSurface->width(), windows->terminalWindow->terminalSurface->height());
   std::printf("%-6s %10s %14s %14s %8s %14s\n", "round", "seconds", "lines/second", "cpu us/line", "paints",
               "answer ms");
   std::vector<double> rates;
   for (int round = 1; round <= rounds; ++round) {
     const std::string marker = "End of burst " + Decimal(round);
-    const std::uint64_t paintsBefore = windows->statform->statdata->PaintCount();
+    const std::uint64_t paintsBefore = windows->terminalWindow->terminalSurface->PaintCount();
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (encrypted) {
@@ -394,7 +394,7 @@ int RunBurst(int argc, char** argv, bool fullColour) {
       ProcessCommand(*session, command);
     });
     std::chrono::steady_clock::time_point pongShown;
-    if (!RunUntilShown(*session, *windows->statform->statdata, marker, 60000, pongShown)) {
+    if (!RunUntilShown(*session, *windows->terminalWindow->terminalSurface, marker, 60000, pongShown)) {
       std::fprintf(stderr, "pipeline-bench: round %d did not reach the screen within a minute\n", round);
       return 1;
     }
@@ -408,7 +408,7 @@ int RunBurst(int argc, char** argv, bool fullColour) {
                     std::chrono::duration<double, std::milli>(pongShown - game.AnsweredAt()).count());
     }
     std::printf("%-6d %10.3f %14.0f %14.2f %8llu %14s\n", round, seconds, lines / seconds, cpu * 1e6 / lines,
-                static_cast<unsigned long long>(windows->statform->statdata->PaintCount() - paintsBefore), answer);
+                static_cast<unsigned long long>(windows->terminalWindow->terminalSurface->PaintCount() - paintsBefore), answer);
   }
   windows.reset();
   session.reset();

@@ -36,9 +36,10 @@
 #include <vector>
 
 #include "BenchSetup.h"
+#include "flow/Incoming.h"
 #include "BurstMeasure.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
       for (auto _ : state) {
         // The receives of one pass make one batch, as the receive path takes
         // them while data waits: what its triggers set is written once.
-        HeldSettings batch(*session);
+        HeldSettings batch(session->settings);
         for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
           HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
         }
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   };
   stage("stage CheckTriggers", CheckTriggers);
-  stage("stage ParseHealth", ParseHealth);
+  stage("stage ParseHealth", [](Session& s, const std::string& line) { ParseHealth(s, line); });
   stage("stage WatchForTargets", WatchForTargets);
 
   int benchArgc = static_cast<int>(rest.size());

@@ -45,14 +45,15 @@
 #include <string>
 
 #include "BenchSetup.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "flow/Incoming.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "terminal/FullColourTerminal.h"
 #include "terminal/LineRing.h"
 #include "ui/FindBar.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace {
@@ -82,11 +83,11 @@ double ResidentMb() {
 // The full-colour terminal, when the session has it.
 FullColourTerminal* FullColour(Session& session) { return dynamic_cast<FullColourTerminal*>(session.terminal.get()); }
 
-Statform& TerminalWindow(Session& session) { return *static_cast<Windows*>(session.view)->statform; }
+TerminalWindow& TerminalWindowOf(Session& session) { return *static_cast<Windows*>(session.view)->terminalWindow; }
 
 // Whether the window still has find or layout work queued for later.
 bool WorkQueued(Session& session) {
-  return TerminalWindow(session).Finding() || (FullColour(session) && !FullColour(session)->Model().RowsSettled());
+  return TerminalWindowOf(session).Finding() || (FullColour(session) && !FullColour(session)->Model().RowsSettled());
 }
 
 // Lets the window handle what is queued; the longest single turn of the
@@ -109,7 +110,7 @@ struct KeyFigures {
 
 // Types `word` into the find bar key by key: the worst key of the word.
 KeyFigures TypeWord(Session& session, const std::string& word) {
-  QLineEdit* field = TerminalWindow(session).findBar->findText;
+  QLineEdit* field = TerminalWindowOf(session).findBar->findText;
   field->clear();
   RunQueued(session);
   KeyFigures worst;
@@ -129,8 +130,8 @@ KeyFigures TypeWord(Session& session, const std::string& word) {
 
 // From a resize of the terminal window to the end of its next paint.
 double ResizeToPaint(Session& session, int width) {
-  QMdiSubWindow* window = TerminalWindow(session).SubWindow();
-  const TerminalSurface& surface = *TerminalWindow(session).statdata;
+  QMdiSubWindow* window = TerminalWindowOf(session).SubWindow();
+  const TerminalSurface& surface = *TerminalWindowOf(session).terminalSurface;
   const std::uint64_t paints = surface.PaintCount();
   auto start = Clock::now();
   window->resize(width, window->height());
@@ -253,14 +254,14 @@ int main(int argc, char** argv) {
   const double rss = ResidentMb();
 
   // Narrower by a quarter, back, and narrower again.
-  const int width = TerminalWindow(*session).SubWindow()->width();
+  const int width = TerminalWindowOf(*session).SubWindow()->width();
   double rewrap = 0;
   for (int w : {width - width / 4, width, width - width / 4}) rewrap = std::max(rewrap, ResizeToPaint(*session, w));
   auto settled = Clock::now();
   RunQueued(*session);
   const double settleMs = MsSince(settled);
 
-  TerminalWindow(*session).OpenFindBar();
+  TerminalWindowOf(*session).OpenFindBar();
   RunQueued(*session);
   const KeyFigures hit = TypeWord(*session, "wyrmling");
   const KeyFigures miss = TypeWord(*session, "xylophone");

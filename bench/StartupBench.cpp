@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "BenchSetup.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "platform/TextRules.h"
 #include "ui/QtDesktop.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/Rescue.h"
 #include "net/Gmcp.h"
 #include "platform/TextRules.h"
@@ -57,23 +57,24 @@ std::optional<std::int16_t> ReadGauge(const std::string& line, const std::string
 
 void LoadHealthSettings(Session& session) {
   SharedState& state = session.state;
-  state.health.healthLeftTrigger = ReadSetting(session, key::kLeftTrigger);
-  state.health.healthLeftMax = LeadingInt16(ReadSetting(session, key::kLeftMax));
-  ReadSetting(session, key::kLeftReverse);  // read, and without effect
-  state.health.healthCenterTrigger = ReadSetting(session, key::kCenterTrigger);
-  state.health.healthCenterMax = LeadingInt16(ReadSetting(session, key::kCenterMax));
-  ReadSetting(session, key::kCenterReverse);  // read, and without effect
-  state.health.healthRightTrigger = ReadSetting(session, key::kRightTrigger);
-  state.health.healthRightMax = LeadingInt16(ReadSetting(session, key::kRightMax));
-  state.health.healthSpacing = LeadingInt16(ReadSetting(session, key::kSpacing));
-  state.health.healthRightReverse = LeadingInt16(ReadSetting(session, key::kRightReverse));
+  state.health.healthLeftTrigger = ReadSetting(session.settings, key::kLeftTrigger);
+  state.health.healthLeftMax = LeadingInt16(ReadSetting(session.settings, key::kLeftMax));
+  ReadSetting(session.settings, key::kLeftReverse);  // read, and without effect
+  state.health.healthCenterTrigger = ReadSetting(session.settings, key::kCenterTrigger);
+  state.health.healthCenterMax = LeadingInt16(ReadSetting(session.settings, key::kCenterMax));
+  ReadSetting(session.settings, key::kCenterReverse);  // read, and without effect
+  state.health.healthRightTrigger = ReadSetting(session.settings, key::kRightTrigger);
+  state.health.healthRightMax = LeadingInt16(ReadSetting(session.settings, key::kRightMax));
+  state.health.healthSpacing = LeadingInt16(ReadSetting(session.settings, key::kSpacing));
+  state.health.healthRightReverse = LeadingInt16(ReadSetting(session.settings, key::kRightReverse));
 
   const std::string gap(7, ' ');
   session.view->ShowGaugeMarkers(state.health.healthLeftTrigger + gap + state.health.healthCenterTrigger + gap +
                                  state.health.healthRightTrigger);
 }
 
-void ParseHealth(Session& session, const std::string& line) {
+HealthReading ParseHealth(Session& session, const std::string& line) {
+  HealthReading reading;
   const SharedState& state = session.state;
   struct Gauge {
     const char* id;
@@ -84,12 +85,14 @@ void ParseHealth(Session& session, const std::string& line) {
                           {"CR", state.health.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
     if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
-      CheckCritical(session, gauge.id, *value);
+      reading.rescue = CheckCritical(session, gauge.id, *value) || reading.rescue;
     }
   }
+  return reading;
 }
 
-void ReadGmcpVitals(Session& session, const QJsonValue& data) {
+HealthReading ReadGmcpVitals(Session& session, const QJsonValue& data) {
+  HealthReading found;
   HealthState& health = session.state.health;
   const std::array<std::string, 6>& names = session.state.telnet.vitalsFields;
   VitalsFields fields;
@@ -108,13 +111,15 @@ void ReadGmcpVitals(Session& session, const QJsonValue& data) {
     }
     if (!reading.value) continue;
     if (std::optional<std::int16_t> value = ToInt16(*reading.value)) {
-      CheckCritical(session, targets[i].id, *value, ReadFrom::Message);
+      found.rescue = CheckCritical(session, targets[i].id, *value, ReadFrom::Message) || found.rescue;
     }
   }
+  return found;
 }
 
-void CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from) {
+bool CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from) {
   const SharedState& state = session.state;
+  bool rescue = false;
   Gauge shown;
   std::int16_t maximum;
   bool reversed = false;
@@ -129,7 +134,7 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value,
     } else {
       ShowValue(session, shown, value);
     }
-    RescueStep(session, value);
+    rescue = RescueFires(session, value);
   } else if (gauge == "MP") {
     shown = Gauge::Mana;
     maximum = state.health.healthCenterMax;
@@ -140,20 +145,21 @@ void CheckCritical(Session& session, std::string_view gauge, std::int16_t value,
     reversed = state.health.healthRightReverse == 1;
     ShowValue(session, shown, value);
   } else {
-    return;
+    return false;
   }
 
   // Divided first, then multiplied, as the bands were set with: 29 of 100
   // makes 28 per cent. A maximum of 0 gives no percentage.
-  if (maximum == 0) return;
+  if (maximum == 0) return rescue;
   std::optional<std::int16_t> percent =
       ToInt16(std::floor(static_cast<double>(value) / maximum * 100.0));
-  if (!percent) return;
+  if (!percent) return rescue;
   std::optional<Colour> colour = BandColour(*percent, reversed);
   GaugeState& reading = session.state.health.Of(shown);
-  if (!colour || *colour == reading.colour) return;
+  if (!colour || *colour == reading.colour) return rescue;
   reading.colour = *colour;
   session.view->ShowGauge(shown, reading);
+  return rescue;
 }
 
 }  // namespace kelda

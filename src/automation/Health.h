@@ -6,22 +6,26 @@
 #include <string>
 #include <string_view>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 
 class Session;
 
 void LoadHealthSettings(Session& session);
-void ParseHealth(Session& session, const std::string& line);
+// What a reading found beyond the gauges it set.
+struct HealthReading {
+  bool rescue = false;  // the armed rescue is to fire
+};
+HealthReading ParseHealth(Session& session, const std::string& line);
 // Where a reading comes from: a prompt drawn half-way can misread as 0, a
 // number the game sends out of band cannot.
 enum class ReadFrom { Prompt, Message };
-// `gauge` is "HP", "MP" or "CR".
-void CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from = ReadFrom::Prompt);
+// `gauge` is "HP", "MP" or "CR"; true when the reading fires the rescue.
+bool CheckCritical(Session& session, std::string_view gauge, std::int16_t value, ReadFrom from = ReadFrom::Prompt);
 // The game's Char.Vitals message (GMCP): the fields [GMCP] names feed the
 // gauges and the rescue as a prompt's reading does (save that a 0 is never
 // taken for a misread), and a maximum the game gives is the gauge's maximum.
-void ReadGmcpVitals(Session& session, const QJsonValue& data);
+HealthReading ReadGmcpVitals(Session& session, const QJsonValue& data);
 
 }  // namespace kelda

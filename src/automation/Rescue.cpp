@@ -1,13 +1,11 @@
 #include "automation/Rescue.h"
 
-#include "app/Session.h"
-#include "app/View.h"
-#include "command/Dispatch.h"
-#include "command/Pauses.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -19,8 +17,8 @@ void ShowRescueArmed(Session& session, bool armed) {
 }
 
 void ReadStoredRescue(Session& session) {
-  session.state.health.criticalLevel = LeadingInt16(ReadSetting(session, key::kCriticalLevel));
-  session.state.health.criticalAction = ReadSetting(session, key::kCriticalAction);
+  session.state.health.criticalLevel = LeadingInt16(ReadSetting(session.settings, key::kCriticalLevel));
+  session.state.health.criticalAction = ReadSetting(session.settings, key::kCriticalAction);
 }
 
 }  // namespace
@@ -32,15 +30,9 @@ void ArmRescue(Session& session) {
 
 void DisarmRescue(Session& session) { ShowRescueArmed(session, false); }
 
-void RescueStep(Session& session, std::int16_t hitPoints) {
-  SharedState& state = session.state;
-  if (!state.health.rescueArmed || hitPoints > state.health.criticalLevel) return;
-  CommandRun run(session);
-  // The action goes out as one command, ";" and all, and the notice shows it
-  // as the dispatcher left it.
-  ProcessCommand(session, state.health.criticalAction);
-  PrintToScreen(session, "Emergency! - " + state.health.criticalAction + " activated!", kKelda);
-  DisarmRescue(session);
+bool RescueFires(const Session& session, std::int16_t hitPoints) {
+  const HealthState& health = session.state.health;
+  return health.rescueArmed && hitPoints <= health.criticalLevel;
 }
 
 void ActionWhenCriticalCommand(Session& session, bool arming) {
@@ -67,8 +59,8 @@ void ActionWhenCriticalCommand(Session& session, bool arming) {
           DecimalWithSign(state.health.criticalLevel) + "%.",
       "Critical Hits (" + marker + ") action", state.health.criticalAction, false);
 
-  WriteSetting(session, key::kCriticalLevel, Decimal(state.health.criticalLevel));
-  WriteSetting(session, key::kCriticalAction, state.health.criticalAction);
+  WriteSetting(session.settings, key::kCriticalLevel, Decimal(state.health.criticalLevel));
+  WriteSetting(session.settings, key::kCriticalAction, state.health.criticalAction);
   // Armed only now: a prompt that arrives while a question is open must not
   // fire the action being replaced.
   ShowRescueArmed(session, true);

@@ -14,9 +14,9 @@ void ArmRescue(Session& session);
 // Disarms it: the flag and what shows it together.
 void DisarmRescue(Session& session);
 
-// The rescue step of a hit-point reading: fires the armed rescue once the
-// reading is at or below the critical level.
-void RescueStep(Session& session, std::int16_t hitPoints);
+// Whether a hit-point reading fires the armed rescue: it is at or below the
+// critical level. The flow then runs the action (flow/Automation).
+bool RescueFires(const Session& session, std::int16_t hitPoints);
 
 // "Action when Critical (Rescue)": `arming` is the check mark the player
 // has just given the menu item.

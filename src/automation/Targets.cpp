@@ -1,7 +1,7 @@
 #include "automation/Targets.h"
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/TriggerMatcher.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"

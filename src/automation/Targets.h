@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 

@@ -2,13 +2,12 @@
 
 #include <QTimer>
 
-#include "app/Session.h"
-#include "app/View.h"
-#include "command/CommandLine.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -24,19 +23,13 @@ void SetTimedAction(Session& session, bool on) {
   }
 }
 
-void MinuteTimerTick(Session& session) {
-  // Read afresh at every tick, so an edited key counts from the next one.
-  std::string commands = FunctionKeyDefinition(session, session.state.timedAction.timedActionKey);
-  RunCommandList(session, commands);
-}
-
 void TimedActionCommand(Session& session, bool on) {
   SharedState& state = session.state;
   if (!on) {
     SetTimedAction(session, false);
     return;
   }
-  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session, key::kTimerKey));
+  state.timedAction.timedActionKey = LeadingInt16(ReadSetting(session.settings, key::kTimerKey));
   std::string answer = session.desktop.InputBox(
       "Select a Number from 1-16 that " + std::string("equates to the Function key ") +
           "you would like executed once per " + "minute.",
@@ -46,7 +39,7 @@ void TimedActionCommand(Session& session, bool on) {
   state.timedAction.timedActionKey = LeadingInt16(answer);
   if (state.timedAction.timedActionKey >= 1 && state.timedAction.timedActionKey <= 16) {
     SetTimedAction(session, true);
-    WriteSetting(session, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
+    WriteSetting(session.settings, key::kTimerKey, Decimal(state.timedAction.timedActionKey));
     return;
   }
   PrintToScreen(session, "No key defined - Disabling timer.", kKeldaError);

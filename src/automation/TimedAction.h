@@ -10,7 +10,6 @@ class Session;
 // one full minute after switching on.
 void SetTimedAction(Session& session, bool on);
 
-void MinuteTimerTick(Session& session);
 // "Timed Action": `on` is the check mark the player has just given the menu
 // item.
 void TimedActionCommand(Session& session, bool on);

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 

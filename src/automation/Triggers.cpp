@@ -4,18 +4,17 @@
 
 #include <cerrno>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/TriggerMatcher.h"
-#include "command/Dispatch.h"
 #include "files/Editor.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
 #include "platform/FieldReader.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -156,24 +155,8 @@ TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line) {
   if (count <= 0) return {};
   if (!session.triggerMatcher || session.triggerMatcher->Count() != count) CompileTriggers(session);
   const TriggerMatcher::Fired fired = session.triggerMatcher->Match(line);
-  if (fired.any()) state.triggers.highlightLine = true;
   return fired;
 }
-
-void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired) {
-  // Each action runs to completion, in table order, before the next one
-  // starts; one that changes the table changes none of what this line fired.
-  // The table is walked only as far as the last trigger that fired.
-  std::size_t left = fired.count();
-  for (int slot = 1; slot <= kTableSlots && left > 0; ++slot) {
-    if (!fired.test(static_cast<std::size_t>(slot))) continue;
-    --left;
-    std::string action = session.state.triggers.triggerActions[slot];
-    RunTriggerAction(session, action);
-  }
-}
-
-void CheckTriggers(Session& session, const std::string& line) { RunFiredActions(session, MatchTriggers(session, line)); }
 
 void EditTriggersCommand(Session& session) {
   std::string name = FindTriggerFile();

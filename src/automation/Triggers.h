@@ -4,7 +4,7 @@
 #include <string>
 
 #include "automation/TriggerMatcher.h"
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 
 namespace kelda {
 
@@ -18,13 +18,9 @@ class Session;
 std::string LoadTriggers(Session& session);
 // "R&efresh Triggers": loads the table again and says what is wrong with the file.
 void RefreshTriggersCommand(Session& session);
-// Which triggers the line fires, settled before any action runs; marks the
-// line to be highlighted when one does, and tells of a sound.
+// Which triggers the line fires, settled before any action runs (a line
+// that fires one is shown highlighted), and tells of a sound.
 TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line);
-// Runs the actions of the fired triggers.
-void RunFiredActions(Session& session, const TriggerMatcher::Fired& fired);
-// Both: runs the action of every trigger whose pattern the line holds.
-void CheckTriggers(Session& session, const std::string& line);
 // "Edit T&riggers". With [Triggers] WatchFile the main window stays as it
 // is: the file is read again once it is saved.
 void EditTriggersCommand(Session& session);

@@ -1,10 +1,10 @@
 #include "command/Alias.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandText.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -45,15 +45,15 @@ std::string ExpandAlias(Session& session, const std::string& command) {
 
   // Every use reads the definition afresh, so an alias added by hand to
   // kelda.ini works at once.
-  SelectIniTarget(session, section::kAliases, session.iniPath);
-  const std::string definition = ReadIniKey(session, name, kUndefined);
+  SelectIniTarget(session.settings, section::kAliases, session.settings.iniPath);
+  const std::string definition = ReadIniKey(session.settings, name, kUndefined);
   if (Left(definition, 4) != kUndefined) return FillParameters(session, definition, parameterText);
 
   if (parameterText.empty()) {
     PrintToScreen(session, "No Alias defined for " + ToUpper(name), kKeldaError);
     return kHandledError;
   }
-  if (WriteIniKey(session, name, parameterText) == 0) {
+  if (WriteIniKey(session.settings, name, parameterText) == 0) {
     // Either way the alias does not exist.
     PrintToScreen(session, NotStoredNotice("Alias", name), kKeldaError);
     return kHandledError;

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "command/CommandText.h"
 #include "command/Dispatch.h"
-#include "command/Pauses.h"
 #include "net/Connect.h"
 #include "net/Send.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 
@@ -90,13 +90,12 @@ void SubmitCommandLine(Session& session) {
   // A player who sends a command wants to see its answer: the full-colour
   // terminal, scrolled back, joins the newest lines again.
   if (session.terminal && session.terminal->FullColour()) ScrollToNewest(session);
-  CommandRun run(session);
-  for (std::string command : CutCommandLine(line, session.state.rules.escapeChar)) ProcessCommand(session, command);
+  RunCommands(session, CutCommandLine(line, session.state.rules.escapeChar));
 }
 
 void LoadCommandLineOptions(Session& session) {
   CommandLineState& commandLine = session.state.commandLine;
-  const std::string recall = Trim(ReadSetting(session, key::kRecall));
+  const std::string recall = Trim(ReadSetting(session.settings, key::kRecall));
   const double lines = recall.empty() ? 0.0 : LeadingNumber(recall);
   commandLine.recallStopsAtOldest = lines >= 1.0;
   const int slotCount = commandLine.recallStopsAtOldest ? static_cast<int>(std::min<double>(lines, kMostRecall)) + 1
@@ -126,7 +125,7 @@ void ShowRecalled(Session& session, int slot) {
 bool KeypadKeyDown(Session& session, int key) {
   const int* found = std::find(std::begin(kKeypadQtKeys), std::end(kKeypadQtKeys), key);
   if (found == std::end(kKeypadQtKeys)) return false;
-  std::string list = ReadSetting(session, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
+  std::string list = ReadSetting(session.settings, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
   if (list.empty()) return false;
   RunCommandList(session, list);
   return true;
@@ -152,7 +151,7 @@ bool CommandLineKeyDown(Session& session, int key) {
 }
 
 std::string FunctionKeyDefinition(Session& session, int number) {
-  std::string list = ReadSetting(session, section::kFunctionKeys, "F" + Decimal(number));
+  std::string list = ReadSetting(session.settings, section::kFunctionKeys, "F" + Decimal(number));
   if (IsNoDefault(list)) list.clear();
   return list;
 }
@@ -160,8 +159,7 @@ std::string FunctionKeyDefinition(Session& session, int number) {
 void RunCommandList(Session& session, std::string& text) {
   std::vector<std::string> commands = CutCommandList(text, session.state.rules.escapeChar);
   text.clear();
-  CommandRun run(session);
-  for (std::string& command : commands) ProcessCommand(session, command);
+  RunCommands(session, std::move(commands));
 }
 
 }  // namespace kelda

@@ -1,26 +1,36 @@
 #include "command/Dispatch.h"
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "command/Alias.h"
 #include "command/CommandText.h"
 #include "command/HashCommands.h"
-#include "command/Pauses.h"
+#include "command/Runs.h"
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
-#include "net/Receive.h"
+#include "net/ReceiveTimers.h"
 #include "net/Send.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
 namespace {
 
+// The game is read after each send once the run is over, not inside it.
+// What that read does to the words of the game's line it does at once: it
+// forgets them, as every receive does, unless a receive is under way, which
+// keeps them for the whole of a trigger's action.
+void ReadAfterSend(Session& session) {
+  if (session.state.receive.receiving) return;
+  ForgetLineWords(session);
+  session.receiveTimers->ReceiveAfterSend.start();
+}
+
 // The dispatcher's own send: like SendToMud's, but the game's answer is
-// read at once.
+// read after it.
 void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SharedState& state = session.state;
   if (lineEnd == LineEnd::Add) command += state.connection.lineEnd;
@@ -38,16 +48,12 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
   std::string trimmed = Trim(command);
   if (trimmed.find("\r\n") != std::string::npos) command = trimmed.substr(0, trimmed.size() - 2);
   SetCaption(session, "Send complete.");
-  ReceiveData(session);
+  ReadAfterSend(session);
 }
 
 }  // namespace
 
 void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
-  // Behind a pause that stopped with its connection: the pause has said so.
-  if (session.pauses->Abandoned()) return;
-  // Kept for later, behind a pause that waits for another one.
-  if (session.pauses->Held(command, lineEnd)) return;
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
@@ -105,11 +111,23 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SendCommand(session, command, lineEnd);
 }
 
-void RunTriggerAction(Session& session, const std::string& action) {
-  CommandRun run(session);
-  for (std::string command : CutTriggerAction(action, session.state.rules.escapeChar)) {
-    ProcessCommand(session, command);
+Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd) {
+  Frame frame;
+  for (std::string& command : commands) {
+    frame.steps.push_back([&session, command = std::move(command), lineEnd] {
+      std::string dispatched = command;
+      ProcessCommand(session, dispatched, lineEnd);
+    });
   }
+  return frame;
+}
+
+void RunCommands(Session& session, std::vector<std::string> commands) {
+  session.runs->Start(CommandsFrame(session, std::move(commands)));
+}
+
+void RunTriggerAction(Session& session, const std::string& action) {
+  RunCommands(session, CutTriggerAction(action, session.state.rules.escapeChar));
 }
 
 }  // namespace kelda

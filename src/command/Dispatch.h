@@ -3,6 +3,9 @@
 // cutting of a trigger action into its commands.
 
 #include <string>
+#include <vector>
+
+#include "command/Runs.h"
 
 #include "net/Send.h"
 
@@ -14,6 +17,10 @@ class Session;
 // command, or a send to the game, with the line end as asked. The caller's
 // text is rewritten on the way.
 void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd = LineEnd::Add);
+// Commands as the steps of a run, each dispatched with its line end.
+Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd = LineEnd::Add);
+// A run of its own of these commands.
+void RunCommands(Session& session, std::vector<std::string> commands);
 // Cuts a trigger action at ";" (at most 255 commands) and runs each.
 void RunTriggerAction(Session& session, const std::string& action);
 

@@ -1,14 +1,15 @@
 #include "command/HashCommands.h"
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "session/Switches.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
 #include "command/CommandText.h"
-#include "command/Pauses.h"
+#include "command/Runs.h"
 #include "files/GameLog.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "net/Send.h"
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
@@ -17,7 +18,7 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -35,7 +36,7 @@ struct HashCall {
   std::string argument;      // trimmed at both ends
 };
 
-HashCall Frame(const std::string& command) {
+HashCall Cut(const std::string& command) {
   HashCall call;
   const std::string body = Trim(std::string_view(command).substr(command.empty() ? 0 : 1));
   const std::size_t blank = body.find(' ');
@@ -94,22 +95,22 @@ std::string Var(Session& session, const HashCall& call) {
   }
   const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
   const std::string value = Trim(std::string_view(call.argument).substr(blank));
-  SelectIniTarget(session, section::kVariables, session.iniPath);
+  SelectIniTarget(session.settings, section::kVariables, session.settings.iniPath);
   // Stored so that it reads back as typed, quotes around it included.
-  if (WriteIniKey(session, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
+  if (WriteIniKey(session.settings, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
   return kHandled;
 }
 
 std::string List(Session& session, const char* heading, const char* section) {
   PrintToScreen(session, heading, kKelda);
-  SelectIniTarget(session, section, session.iniPath);
-  const std::string names = ReadIniSection(session, section);
+  SelectIniTarget(session.settings, section, session.settings.iniPath);
+  const std::string names = ReadIniSection(session.settings, section);
   // Each name ends in a NUL; an empty name ends the list.
   for (std::size_t start = 0; start < names.size();) {
     std::size_t end = names.find('\0', start);
     if (end == std::string::npos || end == start) break;
     const std::string name = names.substr(start, end - start);
-    PrintToScreen(session, "[" + name + "] = " + ReadSetting(session, section, name), kKeldaNoPrefix);
+    PrintToScreen(session, "[" + name + "] = " + ReadSetting(session.settings, section, name), kKeldaNoPrefix);
     start = end + 1;
   }
   return Say(session, "End of List.");
@@ -127,28 +128,33 @@ std::string ListVariables(Session& session, const HashCall&) {
   return List(session, "User Defined Variables:", section::kVariables);
 }
 
-// Says the pause, waits it and says it is over; or, while another pause
-// waits, holds all of that until it is over.
+// Says the pause and stops the run until it is over, when it says so.
+void WaitAPause(Session& session, const std::string& argument) {
+  PrintToScreen(session, "Pausing for " + argument + " seconds", kKelda);
+  double milliseconds = RoundHalfEven(LeadingNumber(argument) * 1000.0);
+  if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
+    milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
+    PrintToScreen(session,
+                  "A pause lasts from 0 to 32.767 seconds: pausing for " + ShortestDecimal(milliseconds / 1000.0) +
+                      " seconds",
+                  kKelda);
+  }
+  // The line is on screen while the pause waits.
+  session.view->RefreshTerminal();
+  session.runs->Pause(
+      static_cast<int>(milliseconds), [&session] { PrintToScreen(session, "Pause Over", kKelda); },
+      [&session] {
+        PrintToScreen(session, "Pause stopped: " + ConnectionChange(session) + ", and nothing after the pause is run.",
+                      kKelda);
+      });
+}
+
+// A pause, or while another pause waits, the run that met it held until
+// that one is over.
 std::string Pause(Session& session, const HashCall& call) {
   const std::string argument = call.argument;
-  auto pause = [&session, argument] {
-    PrintToScreen(session, "Pausing for " + argument + " seconds", kKelda);
-    double milliseconds = RoundHalfEven(LeadingNumber(argument) * 1000.0);
-    if (!(milliseconds >= 0.0 && milliseconds <= kLongestPause)) {
-      milliseconds = milliseconds > kLongestPause ? kLongestPause : 0.0;
-      PrintToScreen(session,
-                    "A pause lasts from 0 to 32.767 seconds: pausing for " +
-                        ShortestDecimal(milliseconds / 1000.0) + " seconds",
-                    kKelda);
-    }
-    if (session.pauses->Wait(static_cast<int>(milliseconds))) {
-      PrintToScreen(session, "Pause Over", kKelda);
-    } else {
-      PrintToScreen(session, "Pause stopped: " + ConnectionChange(session) + ", and nothing after the pause is run.",
-                    kKelda);
-    }
-  };
-  if (session.pauses->HoldPause(pause)) {
+  Step pause = [&session, argument] { WaitAPause(session, argument); };
+  if (session.runs->Hold(pause)) {
     return Say(session, "Pausing for " + argument + " seconds after the pause under way");
   }
   pause();
@@ -191,7 +197,7 @@ std::string Notify(Session& session, const HashCall& call) {
 double RunStyleNumber(std::string_view text) { return RoundHalfEven(LeadingNumber(text)); }
 
 std::string Shell(Session& session, const HashCall& call) {
-  const int style = ToInt16(RunStyleNumber(ReadSetting(session, key::kRunStyle))).value_or(0);
+  const int style = ToInt16(RunStyleNumber(ReadSetting(session.settings, key::kRunStyle))).value_or(0);
   // The program and its arguments go to it directly: no shell ever sees the
   // text, so nothing in it (from the game, say) can run a second program.
   const std::vector<std::string> arguments = SplitProgramLine(call.argument, Quotes::GroupWords);
@@ -203,7 +209,7 @@ std::string ShellStyle(Session& session, const HashCall& call) {
   // The number tested is the one SHELL will use, so "0.5" (hidden) is refused.
   const double style = RunStyleNumber(call.argument);
   if (style > 0.0 && style < 6.0) {
-    WriteSetting(session, key::kRunStyle, call.argument);
+    WriteSetting(session.settings, key::kRunStyle, call.argument);
     return kHandled;
   }
   return SayError(session, "Invalid value (" + call.argument + ") for Runstyle");
@@ -264,7 +270,7 @@ std::string Play(Session& session, const HashCall& call) {
 }
 
 std::string Read(Session& session, const HashCall& call) {
-  PrintToScreen(session, PlayFile(session, call.argument), kSend);
+  PlayFile(session, call.argument, [&session] { PrintToScreen(session, std::string(), kSend); });
   return kHandled;
 }
 
@@ -279,7 +285,7 @@ std::string Grey(Session& session, const HashCall&) {
 }
 
 std::string Ansi(Session& session, bool on) {
-  WriteSetting(session, key::kANSIHandling, on ? "1" : "0");
+  WriteSetting(session.settings, key::kANSIHandling, on ? "1" : "0");
   session.state.display.ansiHandling = on ? 1 : 0;
   TerminalLookChanged(session);
   return Say(session, on ? "ANSI ON" : "ANSI OFF");
@@ -371,7 +377,7 @@ std::string NotSupported(Session& session, const HashCall& call) {
 }  // namespace
 
 std::string RunHashCommand(Session& session, const std::string& command) {
-  const HashCall call = Frame(command);
+  const HashCall call = Cut(command);
   for (const HashCommand& row : kCommands) {
     if (row.keyword == call.keyword) return row.run(session, call);
   }
@@ -384,7 +390,7 @@ FileWritten WriteToFile(Session& session, const std::string& text, WriteMode mod
   if (blank == std::string::npos) return {"No data to Write - Usage: #WRITE|#APPEND filename data", kKeldaError};
   const std::string name = rest.substr(0, blank);
   const std::string_view data = std::string_view(rest).substr(blank + 1);
-  const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.iniPath);
+  const int error = WriteRegularFile(name, {data, "\r\n"}, mode, session.settings.iniPath);
   if (error == kSettingsFileRefused) {
     return {"Nothing written: " + name + " is the settings file kelda.ini.", kKeldaError};
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 
 namespace kelda {
 

@@ -3,15 +3,32 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "command/CommandText.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
+
+void ForgetLineWords(Session& session) {
+  // Only the slots that may hold a word are touched.
+  WordsState& words = session.state.words;
+  for (std::size_t slot = 0; slot < words.lineWordsFilled; ++slot) words.lineWords[slot].clear();
+  words.lineWordsFilled = 0;
+}
+
+long SplitWords(Session& session, const std::string& line) {
+  WordsState& words = session.state.words;
+  ForgetLineWords(session);
+  // Assigned in place, so the slots keep their storage from line to line.
+  std::size_t count =
+      ForEachWord(line, [&](std::size_t slot, std::string_view word) { words.lineWords[slot].assign(word); });
+  words.lineWordsFilled = count;
+  return static_cast<long>(count);
+}
 
 namespace {
 
@@ -92,7 +109,7 @@ std::string ExpandWordRefs(Session& session, const std::string& command) {
 
 std::string LookupVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
-  if (IsFunctionKeyName(upper)) return ReadSetting(session, section::kFunctionKeys, upper);
+  if (IsFunctionKeyName(upper)) return ReadSetting(session.settings, section::kFunctionKeys, upper);
   if (std::optional<std::string> value = FindVariable(session, name)) return *value;
   PrintToScreen(session, "Undefined variable or 'F' Key: " + name, kKeldaError);
   return {};
@@ -101,7 +118,7 @@ std::string LookupVariable(Session& session, const std::string& name) {
 std::optional<std::string> FindVariable(Session& session, const std::string& name) {
   const std::string upper = ToUpper(name);
   if (IsFunctionKeyName(upper)) {
-    std::string value = ReadSetting(session, section::kFunctionKeys, upper);
+    std::string value = ReadSetting(session.settings, section::kFunctionKeys, upper);
     if (IsNoDefault(Trim(value))) return std::nullopt;
     return value;
   }
@@ -118,7 +135,7 @@ std::optional<std::string> FindVariable(Session& session, const std::string& nam
     // picked last: the game's own name for what the player faces.
     return ToLower(Trim(TargetInForce(session.state.targets, TargetOption::Auto)));
   }
-  std::string value = ReadSetting(session, section::kVariables, name);
+  std::string value = ReadSetting(session.settings, section::kVariables, name);
   if (IsNoDefault(Trim(value))) return std::nullopt;
   return value;
 }

@@ -10,6 +10,12 @@ namespace kelda {
 
 class Session;
 
+// Keeps the words of a game line in lineWords (slots 0..254), for the
+// references to it; returns their number.
+long SplitWords(Session& session, const std::string& line);
+// Forgets the words kept, as every receive does before its lines.
+void ForgetLineWords(Session& session);
+
 // The command with every reference replaced. With KeepUndefined, a
 // reference to a word the line does not hold or to a variable without a
 // value stays as typed, unreported, and a doubled sub character gives one

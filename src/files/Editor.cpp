@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramLine.h"
 #include "platform/TextRules.h"
@@ -50,10 +50,10 @@ int StartFailureCode(const std::string& program) {
 }  // namespace
 
 void LoadEditorPath(Session& session) {
-  session.state.editor.editorPath = ReadSetting(session, key::kEditorPath);
+  session.state.editor.editorPath = ReadSetting(session.settings, key::kEditorPath);
   if (IsNoDefault(session.state.editor.editorPath)) {
     session.state.editor.editorPath = kDefaultEditor;
-    WriteSetting(session, key::kEditorPath, kDefaultEditor);
+    WriteSetting(session.settings, key::kEditorPath, kDefaultEditor);
   }
 }
 

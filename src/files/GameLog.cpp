@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "session/Switches.h"
+#include "session/Session.h"
 #include "files/HtmlLog.h"
 #include "files/LogText.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -78,7 +78,7 @@ void AppendToLog(Session& session, std::string_view text) {
   // the file is never a head alone.
   const std::string head = html && FileIsEmpty(state.log.logFileName) ? HtmlHead() : std::string();
   const int error = WriteRegularFile(state.log.logFileName, {head, resumed, text, html ? "" : "\r\n"},
-                                     WriteMode::Append, session.iniPath);
+                                     WriteMode::Append, session.settings.iniPath);
   if (error != 0) {
     if (!state.log.unwritableLog) SayCannotWrite(session, error);
     ++state.log.recordsNotLogged;
@@ -159,12 +159,12 @@ void ChangeLogFileCommand(Session& session) {
   // cannot be written only loses its records.
   state.log.logFileName = session.desktop.InputBox("Enter the path\\name of log file to append to.",
                                                "Set Log File", state.log.logFileName, false);
-  WriteSetting(session, key::kLogFileName, state.log.logFileName);
+  WriteSetting(session.settings, key::kLogFileName, state.log.logFileName);
   SetLoggingSwitch(session, true);
   // A name that can be seen to be unusable is said at once, and not again
   // at its first record.
   state.log.unwritableLog.reset();
-  if (const int refusal = WriteRefusal(state.log.logFileName, session.iniPath); refusal != 0) {
+  if (const int refusal = WriteRefusal(state.log.logFileName, session.settings.iniPath); refusal != 0) {
     SayCannotWrite(session, refusal);
   }
 }

@@ -5,7 +5,7 @@
 
 #include "files/LogText.h"
 #include "platform/TextEncoding.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/TerminalColours.h"
 
 namespace kelda {

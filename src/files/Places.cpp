@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/FileNames.h"
 #include "platform/UniqueFd.h"
 

@@ -5,9 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
-#include "files/Replay.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "net/CertificateTrust.h"
 #include "net/Dialer.h"
 #include "net/Receive.h"
@@ -20,10 +19,10 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
@@ -31,7 +30,7 @@ namespace kelda {
 namespace {
 
 constexpr const char* kNoAddress = "255.255.255.255";
-constexpr std::uint16_t kWinsockVersion = 257;  // 1.1
+constexpr std::uint16_t kSocketsVersion = 257;  // 1.1
 constexpr int kConnectAttempts = 3;
 // Write readiness too: what the socket could not take at once waits in the
 // output queue until the socket says it can take more.
@@ -93,7 +92,7 @@ std::optional<Server> ChooseServer(Session& session) {
   SharedState& state = session.state;
   if (!state.connection.autoConnect) {
     return AskForServer(session, "Enter the Telnet address in numeric format. Do NOT include the port number",
-                        ReadSetting(session, key::kMudName), ReadSetting(session, key::kMudPort));
+                        ReadSetting(session.settings, key::kMudName), ReadSetting(session.settings, key::kMudPort));
   }
   const std::string& line = session.commandLine;
   std::size_t colon = line.find(':');
@@ -128,8 +127,8 @@ class ConnectAttempt {
   void Fail() {
     SharedState& state = session_.state;
     if (!state.connection.connectionMade && !StaysOpen(session_)) Disconnect(session_);
-    session_.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
-    session_.winsock->WSACleanup();
+    session_.sockets->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+    session_.sockets->WSACleanup();
     state.connection.connected = false;
     session_.desktop.SetMousePointer(MousePointer::Default);
     PrintToScreen(session_, "Not connected. File > Connect tries again.", kKeldaError);
@@ -144,7 +143,7 @@ class ConnectAttempt {
 // would refuse every later attempt at once.
 void ReplaceSocket(Session& session) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   sockets.closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.mudSocket = static_cast<std::int16_t>(sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0));
   sockets.bind(state.connection.mudSocket, state.connection.localAddress, sizeof(SocketAddress));
@@ -163,7 +162,7 @@ void RegisterForNotices(Session& session) {
     // the socket, and with it the notifier that is telling.
     QMetaObject::invokeMethod(timers, [&session] { SendWaiting(session); }, Qt::QueuedConnection);
   };
-  session.winsock->WSAAsyncSelect(static_cast<std::int16_t>(session.state.connection.mudSocket), notified,
+  session.sockets->WSAAsyncSelect(static_cast<std::int16_t>(session.state.connection.mudSocket), notified,
                                   kSocketMessage, kSocketEvents);
 }
 
@@ -182,14 +181,12 @@ namespace {
 void ConnectWithServerBox(Session& session, bool atStartUp);
 }  // namespace
 
-bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session, key::kServerBox), false); }
-
-bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session, key::kStayOpen), false); }
+bool UsesServerBox(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kServerBox), false); }
 
 std::vector<std::string> RecentServers(Session& session) {
   std::vector<std::string> recent;
   for (int slot = 1; slot <= kRecentServers; ++slot) {
-    std::string server = Trim(ReadSetting(session, section::kConnection, key::kRecentPrefix + Decimal(slot)));
+    std::string server = Trim(ReadSetting(session.settings, section::kConnection, key::kRecentPrefix + Decimal(slot)));
     if (IsNoDefault(server) || server.empty()) continue;
     recent.push_back(server);
   }
@@ -203,12 +200,12 @@ class SettingsPins : public CertificatePins {
  public:
   explicit SettingsPins(Session& session) : session_(session) {}
   std::optional<std::string> Find(const std::string& server) const override {
-    std::string pin = Trim(ReadSetting(session_, section::kCertificates, server));
+    std::string pin = Trim(ReadSetting(session_.settings, section::kCertificates, server));
     if (IsNoDefault(pin) || pin.empty()) return std::nullopt;
     return pin;
   }
   void Remember(const std::string& server, const std::string& fingerprint) override {
-    WriteSetting(session_, section::kCertificates, server, fingerprint);
+    WriteSetting(session_.settings, section::kCertificates, server, fingerprint);
   }
 
  private:
@@ -217,18 +214,18 @@ class SettingsPins : public CertificatePins {
 
 // The saved server, [Mud] Mudname and Port, encrypted with [Mud] TLS=1.
 std::optional<ServerAddress> SavedServerAddress(Session& session) {
-  std::string host = Trim(ReadSetting(session, key::kMudName));
+  std::string host = Trim(ReadSetting(session.settings, key::kMudName));
   if (IsNoDefault(host) || host.empty()) return std::nullopt;
-  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session, key::kMudPort)), 1, 65535);
+  std::optional<long> port = WholeNumberFrom(Trim(ReadSetting(session.settings, key::kMudPort)), 1, 65535);
   if (!port) return std::nullopt;
-  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session, key::kMudTls), false)};
+  return ServerAddress{host, static_cast<std::uint16_t>(*port), ReadTruth(ReadSetting(session.settings, key::kMudTls), false)};
 }
 
 // The saved server as the player would write it.
 std::string SavedServer(Session& session) {
   if (std::optional<ServerAddress> saved = SavedServerAddress(session)) return saved->Text();
-  std::string host = Trim(ReadSetting(session, key::kMudName));
-  std::string port = Trim(ReadSetting(session, key::kMudPort));
+  std::string host = Trim(ReadSetting(session.settings, key::kMudName));
+  std::string port = Trim(ReadSetting(session.settings, key::kMudPort));
   if (IsNoDefault(host) || host.empty()) return std::string();
   return host + ":" + (IsNoDefault(port) ? std::string() : port);
 }
@@ -278,9 +275,9 @@ void WriteRecentServers(Session& session, const std::vector<ServerAddress>& firs
   for (int slot = 1; slot <= kRecentServers; ++slot) {
     std::string name = key::kRecentPrefix + Decimal(slot);
     if (slot <= static_cast<int>(recent.size())) {
-      WriteSetting(session, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
-    } else if (!IsNoDefault(ReadSetting(session, section::kConnection, name))) {
-      WriteSetting(session, section::kConnection, name, "");
+      WriteSetting(session.settings, section::kConnection, name, recent[static_cast<std::size_t>(slot - 1)].Text());
+    } else if (!IsNoDefault(ReadSetting(session.settings, section::kConnection, name))) {
+      WriteSetting(session.settings, section::kConnection, name, "");
     }
   }
 }
@@ -296,12 +293,12 @@ std::optional<ServerAddress> EncryptedServerLeavingMud(Session& session, const S
 // The server the player has connected to goes first in the recent list,
 // once, and into [Mud] as the one offered next time.
 void RememberServer(Session& session, const ServerAddress& server) {
-  HeldSettings held(session);
+  HeldSettings held(session.settings);
   std::vector<ServerAddress> recent{server};
   if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, server)) recent.push_back(*kept);
-  WriteSetting(session, key::kMudName, server.host);
-  WriteSetting(session, key::kMudPort, Decimal(server.port));
-  WriteSetting(session, key::kMudTls.key, server.tls ? "1" : "0");
+  WriteSetting(session.settings, key::kMudName, server.host);
+  WriteSetting(session.settings, key::kMudPort, Decimal(server.port));
+  WriteSetting(session.settings, key::kMudTls.key, server.tls ? "1" : "0");
   WriteRecentServers(session, recent);
 }
 
@@ -413,12 +410,12 @@ bool Trusted(Session& session, const ServerAddress& server, const CertificateChe
 
 void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteStream> stream) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
-  sockets.WSAStartup(kWinsockVersion);
+  Sockets& sockets = *session.sockets;
+  sockets.WSAStartup(kSocketsVersion);
   state.connection.mudSocket = sockets.Adopt(std::move(stream));
   state.connection.connected = true;
   state.connection.connectionMade = true;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   state.connection.encrypted = sockets.Encrypted(state.connection.mudSocket);
   NameServer(state.connection, server);
   state.connection.lastServer = server.Text();
@@ -435,8 +432,7 @@ void Opened(Session& session, const ServerAddress& server, std::unique_ptr<ByteS
   session.receiveTimers->Reader.start();
   // Non-blocking from the start: nothing waits for the game.
   RegisterForNotices(session);
-  if (state.replay.startupMode == 1) PlayStartupSequence(session);
-  if (state.connection.connected) ReceiveData(session);
+  if (session.events.connectionMade) session.events.connectionMade();
 }
 
 void Dialled(Session& session, const ServerAddress& server, DialResult result) {
@@ -521,7 +517,7 @@ void ConnectCommand(Session& session) {
   if (UsesServerBox(session)) return ConnectWithServerBox(session, false);
   SharedState& state = session.state;
   Desktop& desktop = session.desktop;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
 
   // One connection at a time, and one Connect at a time.
   if (state.connection.connecting) return;
@@ -547,7 +543,7 @@ void ConnectCommand(Session& session) {
   ForgetLastConnection(session);
 
   desktop.SetMousePointer(MousePointer::Hourglass);
-  if (sockets.WSAStartup(kWinsockVersion) == wsa::kVERNOTSUPPORTED) {
+  if (sockets.WSAStartup(kSocketsVersion) == wsa::kVERNOTSUPPORTED) {
     Message(session, "Winsock could not be found - Application not Supported");
     desktop.EndProgram(1);
   }
@@ -575,7 +571,7 @@ void ConnectCommand(Session& session) {
   std::uint32_t address = sockets.inet_addr(Trim(state.connection.mudAddress));
 
   state.connection.serverAddress = AnyLocalAddress();
-  state.connection.serverAddress.port = Winsock::htons(server->portNumber);
+  state.connection.serverAddress.port = Sockets::htons(server->portNumber);
   state.connection.serverAddress.address = address;
 
   char hostName[128] = {};
@@ -589,7 +585,6 @@ void ConnectCommand(Session& session) {
   int result = wsa::kSOCKET_ERROR;
   int error = 0;
   for (int tries = 0; tries < kConnectAttempts; ++tries) {
-    desktop.ProcessEvents();
     result = sockets.connect(state.connection.mudSocket, state.connection.serverAddress, sizeof(SocketAddress));
     error = sockets.WSAGetLastError();
     if (result == 0) break;
@@ -604,30 +599,28 @@ void ConnectCommand(Session& session) {
   }
 
   state.connection.connectionMade = true;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   SetCaption(session, Caption(session) + " to " + state.connection.mudAddress + ":" + state.connection.mudPort +
                       " - Connection Established!");
   session.view->ShowMainCaption(state.connection.mudAddress + ":" + state.connection.mudPort);
   {
-    HeldSettings held(session);
+    HeldSettings held(session.settings);
     const ServerAddress made{state.connection.mudAddress, server->portNumber, false};
     if (std::optional<ServerAddress> kept = EncryptedServerLeavingMud(session, made)) {
       WriteRecentServers(session, {*kept});
-      WriteSetting(session, key::kMudTls.key, "0");
+      WriteSetting(session.settings, key::kMudTls.key, "0");
     }
-    WriteSetting(session, key::kMudName, state.connection.mudAddress);
-    WriteSetting(session, key::kMudPort, state.connection.mudPort);
+    WriteSetting(session.settings, key::kMudName, state.connection.mudAddress);
+    WriteSetting(session.settings, key::kMudPort, state.connection.mudPort);
   }
 
   session.receiveTimers->Reader.setInterval(300);
   session.receiveTimers->Reader.start();
   desktop.Sleep(250);
-  if (state.replay.startupMode == 1) PlayStartupSequence(session);
-  ReceiveData(session);
-  // The game may have closed the connection already.
-  if (!state.connection.connected) return;
-
+  // Registered before the first receive, so that no receive waits for the
+  // game with the window stopped.
   RegisterForNotices(session);
+  if (session.events.connectionMade) session.events.connectionMade();
 }
 
 std::string AddrToIP(Session& session, const std::string& AddrOrIP) {
@@ -635,7 +628,7 @@ std::string AddrToIP(Session& session, const std::string& AddrOrIP) {
 }
 
 std::uint32_t GetHostByNameAlias(Session& session, const std::string& hostname) {
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   std::uint32_t address = sockets.inet_addr(hostname);
   if (address != wsa::kINADDR_NONE) return address;
   std::optional<HostEntry> entry = sockets.gethostbyname(hostname);
@@ -644,7 +637,7 @@ std::uint32_t GetHostByNameAlias(Session& session, const std::string& hostname) 
 }
 
 std::string getascip(Session&, std::uint32_t inn) {
-  std::optional<std::string> text = Winsock::inet_ntoa(inn);
+  std::optional<std::string> text = Sockets::inet_ntoa(inn);
   if (!text) return kNoAddress;
   return std::string(Left(*text, 32));
 }

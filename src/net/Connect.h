@@ -25,8 +25,6 @@ bool StopConnecting(Session& session);
 // Whether File > Connect asks in one box and connects without stopping the
 // window ([Connection] ServerBox=1).
 bool UsesServerBox(Session& session);
-// Whether no failure ends the program ([Connection] StayOpen=1).
-bool StaysOpen(Session& session);
 // The servers connected to, newest first, as kept in kelda.ini.
 std::vector<std::string> RecentServers(Session& session);
 // At most this many are kept.

@@ -1,10 +1,14 @@
 #pragma once
-// The receive path: the Reader poll, one receive, the assembly of received
-// bytes into whole lines, and each line handed through the per-line stages.
+// The receive path's reading: the socket's bytes through the telnet engine
+// (its answers sent at once) and the line assembler into whole lines and
+// marked prompts. What the lines then go through is the flow's
+// (flow/Incoming); nothing here runs a stage.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/TelnetEngine.h"
 
 namespace kelda {
 
@@ -27,27 +31,44 @@ inline constexpr int kUnmarkedPromptQuietMs = 500;
 // lets the window handle the player's keys and clicks.
 inline constexpr int kReceiveBudgetMs = 40;
 
-void ReaderTick(Session& session);
-void ReceiveData(Session& session);
-// What one receive does with the bytes it got, from the telnet engine on:
-// whole lines to the log and the per-line stages. Compressed input that
+// What one receive read of the game.
+struct Received {
+  // Whole lines, and the text they came in as when the log wants it.
+  std::vector<std::string> lines;
+  std::string asSent;
+  // The telnet engine's events, and the engine that read them: a line's
+  // trigger may end the connection, or make a new one with another engine.
+  std::vector<TelnetEvent> events;
+  TelnetEngine* engine = nullptr;
+  // The game closed the connection; `broken`: an encrypted stream that broke
+  // and says why.
+  bool gone = false;
+  bool broken = false;
+};
+
+// A receive begins: the caption says so and no other starts meanwhile.
+void BeginReceive(Session& session);
+// One receive of at most 1024 bytes, or one step of what compressed input
+// inflates to before the socket is read again.
+Received ReadGame(Session& session);
+// What one receive makes of bytes already read: compressed input that
 // inflates past one step leaves the rest in the engine, for the next
-// ReceiveData before it reads the socket again. `moreWaiting` tells
-// whether the socket holds more already, so that the wait for a quiet game
-// starts only once it has sent what it had.
-void HandleReceived(Session& session, std::string_view received, bool moreWaiting);
-// The game has been quiet a moment: the line still waiting for its end is
-// shown, though not yet handed on.
-void PromptQuiet(Session& session);
-// The game has been quiet for long: a game that has never marked a prompt
-// has ended one, and the line still waiting is handed on as that prompt.
-void UnmarkedPromptQuiet(Session& session);
-// Every line in order through the stages and into the terminal.
-void ProcessIncoming(Session& session, const std::vector<std::string>& lines);
-// Keeps the words of a line in lineWords (slots 0..254); returns their number.
-long SplitWords(Session& session, const std::string& line);
-// Whether a line asks for the password: it ends with "Password:" in any
-// letter case, blanks after it allowed.
-bool AsksForPassword(std::string_view line);
+// ReadGame. `moreWaiting` tells whether the socket holds more already, so
+// that the wait for a quiet game starts only once it has sent what it had.
+Received ReadReceived(Session& session, std::string_view received, bool moreWaiting);
+// The receive has ended: the pointer and the caption, the end of a game that
+// has gone, and the next step of compressed input asked for.
+void EndReceive(Session& session, const Received& received);
+
+// Whether the socket, or the inflater, holds data not yet read.
+bool DataWaiting(Session& session);
+// A receive under way, or more already arrived: the next receive decides
+// about a line still waiting for its end.
+bool StillReceiving(Session& session);
+// Both waits for a quiet game start again.
+void WaitForQuietBeforePrompt(Session& session);
+// The line still waiting for its end, taken as a prompt by a game that
+// never marks one.
+Received TakeQuietPrompt(Session& session);
 
 }  // namespace kelda

@@ -1,18 +1,15 @@
 #include "net/ReceiveTimers.h"
 
-#include "net/Receive.h"
 
 namespace kelda {
 
-ReceiveTimers::ReceiveTimers(Session& session) {
+ReceiveTimers::ReceiveTimers() {
   ReadNow.setSingleShot(true);
   ReadNow.setInterval(0);
+  ReceiveAfterSend.setSingleShot(true);
+  ReceiveAfterSend.setInterval(0);
   PromptWait.setSingleShot(true);
   UnmarkedPromptWait.setSingleShot(true);
-  connect(&Reader, &QTimer::timeout, this, [&session] { ReaderTick(session); });
-  connect(&ReadNow, &QTimer::timeout, this, [&session] { ReaderTick(session); });
-  connect(&PromptWait, &QTimer::timeout, this, [&session] { PromptQuiet(session); });
-  connect(&UnmarkedPromptWait, &QTimer::timeout, this, [&session] { UnmarkedPromptQuiet(session); });
 }
 
 void ReceiveTimers::PostNotification(int message) {
@@ -30,6 +27,7 @@ bool ReceiveTimers::TakeNotification(int* message) {
 void ReceiveTimers::Stop() {
   Reader.stop();
   ReadNow.stop();
+  ReceiveAfterSend.stop();
   PromptWait.stop();
   pending_.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The receive path's timers and the socket's notifications that wait for
 // them. They belong to the session, not to a window: the receive path runs
-// the same with no window at all.
+// the same with no window at all. What each timer starts is wired in
+// flow/Wiring.
 
 #include <QObject>
 #include <QTimer>
@@ -9,16 +10,17 @@
 
 namespace kelda {
 
-class Session;
-
 class ReceiveTimers : public QObject {
  public:
-  explicit ReceiveTimers(Session& session);
+  ReceiveTimers();
 
   // The poll: idle until a connection starts it.
   QTimer Reader;
   // A Reader tick as soon as the events are done.
   QTimer ReadNow;
+  // The receive made after a command is sent, once the command's run is
+  // over: one for all the commands a run sends.
+  QTimer ReceiveAfterSend;
   // Started whenever the game stops in the middle of a line; when it runs
   // out, the unfinished line is shown.
   QTimer PromptWait;

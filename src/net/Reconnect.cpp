@@ -2,12 +2,12 @@
 
 #include <QTimer>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Connect.h"
 #include "net/ServerAddress.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
@@ -15,7 +15,7 @@ namespace kelda {
 namespace {
 
 int FirstWait(Session& session) {
-  std::optional<long> seconds = WholeNumberFrom(ReadSetting(session, key::kAutoReconnect), 0, kLongestReconnectWaitS);
+  std::optional<long> seconds = WholeNumberFrom(ReadSetting(session.settings, key::kAutoReconnect), 0, kLongestReconnectWaitS);
   return seconds ? static_cast<int>(*seconds) : 0;
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "files/GameLog.h"
-#include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/OutputQueue.h"
 #include "net/ReceiveTimers.h"
@@ -15,10 +14,10 @@
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "platform/Wipe.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 
@@ -44,9 +43,9 @@ std::string_view AsTelnetData(std::string_view text, std::string& escaped) {
 // Stops everything that belongs to a live connection.
 void StopConnection(Session& session) {
   SharedState& state = session.state;
-  session.winsock->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(state.connection.mudSocket));
   state.connection.connected = false;
-  ++state.connection.generation;
+  session.ConnectionChanged();
   session.receiveTimers->Stop();
   session.lineAssembler->Reset();
   session.output->Clear();
@@ -72,7 +71,7 @@ Outcome SendQueued(Session& session) {
   // A send further up (a blocking one lets events run) sends what was added;
   // a full socket says when it can take more.
   if (queue.sending || queue.waitingForRoom) return Outcome::Done;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   queue.sending = true;
   Outcome outcome = Outcome::Done;
@@ -121,7 +120,7 @@ void EndUnlessDone(Session& session, Outcome outcome) {
 
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown) {
   SharedState& state = session.state;
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   // A replayed file ends the line its last command leaves open.
   if (!text.empty()) state.replay.sentLine = text.back() == LF ? SentLine::Ended : SentLine::Open;
   // The player leaving the game: its closing the connection then is no drop.
@@ -173,7 +172,14 @@ void SendWaiting(Session& session) {
 
 void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret) {
   SharedState& state = session.state;
-  // A password leaves no copy behind, sent or not.
+  // A password leaves no copy behind, sent or not: not in its text, nor in
+  // the frames of the calls that sent it.
+  struct StackWipedAtEnd {
+    bool wanted;
+    ~StackWipedAtEnd() {
+      if (wanted) WipeStack();
+    }
+  } stackWiped{secret};
   WipedAtEnd wiped(text, secret);
   if (!state.connection.connected) {
     if (!secret) SayNotSent(session, text);
@@ -228,10 +234,10 @@ void EndConnection(Session& session, std::string_view notice, std::string_view k
 void ConnectionClosedByGame(Session& session) { EndConnection(session, "The game closed the connection", kKelda); }
 
 void ConnectionFailed(Session& session) {
-  if (StaysOpen(session) && !session.winsock->LastFailure().empty()) {
+  if (StaysOpen(session) && !session.sockets->LastFailure().empty()) {
     const ConnectionState& connection = session.state.connection;
     return EndConnection(session, "The connection to " + connection.mudAddress + ":" + connection.mudPort +
-                                      " failed (" + session.winsock->LastFailure() + ") and is closed");
+                                      " failed (" + session.sockets->LastFailure() + ") and is closed");
   }
   EndConnection(session, "The connection failed and is closed");
 }
@@ -260,7 +266,7 @@ void CloseConnection(Session& session) {
 }
 
 void Disconnect(Session& session) {
-  Winsock& sockets = *session.winsock;
+  Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   // Twice, as the old sockets stacks needed; the second pass finds nothing left.
   for (int pass = 0; pass < 2; ++pass) {
@@ -270,7 +276,7 @@ void Disconnect(Session& session) {
   }
   // Written here rather than left to the exit handlers, so that every way
   // of ending writes them, a test's included.
-  session.profileFiles->Flush();
+  session.settings.files->Flush();
   if (session.state.connection.linkDeadRequested) {
     session.desktop.MessageBox("Going LinkDead at Request of User", session.state.appTitle,
                                MessageButtons::Ok, MessageIcon::None);
@@ -278,5 +284,7 @@ void Disconnect(Session& session) {
   session.desktop.EndProgram(0);
   std::abort();
 }
+
+bool StaysOpen(Session& session) { return ReadTruth(ReadSetting(session.settings, key::kStayOpen), false); }
 
 }  // namespace kelda

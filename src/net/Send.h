@@ -64,4 +64,7 @@ void CloseConnection(Session& session);
 // asked to go link-dead, and ends the program. Never returns.
 [[noreturn]] void Disconnect(Session& session);
 
+// Whether no failure ends the program ([Connection] StayOpen=1).
+bool StaysOpen(Session& session);
+
 }  // namespace kelda

@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
-#include "automation/Health.h"
+#include "session/Session.h"
+#include "session/View.h"
 #include "net/Gmcp.h"
 #include "net/Send.h"
 #include "net/TelnetCodes.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 
@@ -25,7 +24,7 @@ namespace {
 constexpr std::size_t kMostGmcpPackages = 256;
 
 bool IsOn(Session& session, const KeyWithDefault& key) {
-  return ReadTruth(ReadSetting(session, key), ReadTruth(key.missing, false));
+  return ReadTruth(ReadSetting(session.settings, key), ReadTruth(key.missing, false));
 }
 
 bool Utf8Allowed(EncodingSetting encoding) {
@@ -128,15 +127,16 @@ void StartTelnet(Session& session) {
   const KeyWithDefault* fields[] = {&key::kGmcpHp, &key::kGmcpHpMax, &key::kGmcpMp,
                                     &key::kGmcpMpMax, &key::kGmcpCr, &key::kGmcpCrMax};
   for (std::size_t i = 0; i < state.vitalsFields.size(); ++i) {
-    state.vitalsFields[i] = Trim(ReadSetting(session, *fields[i]));
+    state.vitalsFields[i] = Trim(ReadSetting(session.settings, *fields[i]));
   }
   session.telnet = std::make_unique<TelnetEngine>(std::move(settings));
   if (session.terminal) session.terminal->gameEncoding.ForgetAgreement();
   EndSecretTyping(session);
 }
 
-void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events) {
+std::vector<GmcpVitals> HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events) {
   using Kind = TelnetEvent::Kind;
+  std::vector<GmcpVitals> vitals;
   for (const TelnetEvent& event : events) {
     switch (event.kind) {
       case Kind::EchoOn:
@@ -152,7 +152,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
       case Kind::Gmcp:
         if (std::optional<GmcpMessage> message = ReadGmcp(event.text)) {
           KeepGmcp(session, event.text, *message);
-          if (IsPackage(*message, "Char.Vitals")) ReadGmcpVitals(session, message->data);
+          if (IsPackage(*message, "Char.Vitals")) vitals.push_back({message->data});
         }
         break;
       case Kind::Mssp:
@@ -176,6 +176,7 @@ void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events
         break;
     }
   }
+  return vitals;
 }
 
 void SendWindowSize(Session& session) {

@@ -6,6 +6,7 @@
 // A kelda.ini without [Telnet] Negotiate=1 gets an engine with every option
 // off, which refuses each one as the client always has.
 
+#include <QJsonValue>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,13 @@ TelnetSettings ReadTelnetSettings(Session& session);
 // A new connection: a new engine, and nothing kept of what the last game
 // said or asked.
 void StartTelnet(Session& session);
-// What the engine reported while reading one step of a receive.
-void HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events);
+// The game's vitals (GMCP Char.Vitals), for the gauges.
+struct GmcpVitals {
+  QJsonValue data;
+};
+// What the engine reported while reading one step of a receive; returns the
+// vitals it brought, which the flow hands to the gauges.
+std::vector<GmcpVitals> HandleTelnetEvents(Session& session, const std::vector<TelnetEvent>& events);
 // The terminal's size as the player sees it, told to the game when NAWS is
 // agreed and the size is new; nothing until the window's size has settled.
 void SendWindowSize(Session& session);

@@ -44,7 +44,6 @@ class Desktop {
                                                        const std::vector<std::string>& recent) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;
-  virtual void ProcessEvents() = 0;
   virtual void Sleep(int milliseconds) = 0;
   virtual std::tm LocalTime() = 0;
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/TextRules.h"
 
 namespace kelda::profile {

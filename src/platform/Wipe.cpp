@@ -26,4 +26,12 @@ void AppendWiping(std::string& text, std::string_view more) {
   text.swap(grown);
 }
 
+__attribute__((noinline)) void WipeStack() {
+  // Deeper than the send path goes: what its calls copied into their frames
+  // (and the registers a call saved there) is overwritten.
+  constexpr std::size_t kDepth = 32 * 1024;
+  volatile unsigned char frames[kDepth];
+  ::explicit_bzero(const_cast<unsigned char*>(frames), sizeof(frames));
+}
+
 }  // namespace kelda

@@ -16,6 +16,10 @@ void Wipe(std::string& text);
 // before it is let go.
 void AppendWiping(std::string& text, std::string_view more);
 
+// Overwrites the stack below the caller, where the calls it made to pass a
+// secret on have left their frames (and what they copied there).
+void WipeStack();
+
 // Wipes a text when the scope it guards ends, however it ends.
 class WipedAtEnd {
  public:

@@ -2,82 +2,85 @@
 
 #include <exception>
 
-#include "app/Session.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
 #include "platform/TextRules.h"
-#include "terminal/Scrollback.h"
 
 namespace kelda {
 
-void SelectIniTarget(Session& session, const std::string& section, const std::string& file) {
-  session.state.settings.iniSection = Trim(section);
-  session.state.settings.iniFile = Trim(file);
-  session.state.settings.iniRegistered = -1;
+SettingsStore::SettingsStore(Desktop& desktop)
+    : files(std::make_unique<profile::ProfileFiles>()), desktop(desktop) {}
+
+SettingsStore::~SettingsStore() = default;
+
+void SelectIniTarget(SettingsStore& store, const std::string& section, const std::string& file) {
+  store.iniSection = Trim(section);
+  store.iniFile = Trim(file);
+  store.iniRegistered = -1;
 }
 
-std::int16_t WriteIniKey(Session& session, const std::string& key, const std::string& value) {
-  if (session.state.settings.iniRegistered != -1) {
-    ReportIniNotRegistered(session);
+std::int16_t WriteIniKey(SettingsStore& store, const std::string& key, const std::string& value) {
+  if (store.iniRegistered != -1) {
+    ReportIniNotRegistered(store);
     return 0;
   }
   bool written =
-      session.profileFiles->WriteString(session.state.settings.iniSection, key, value, session.state.settings.iniFile);
+      store.files->WriteString(store.iniSection, key, value, store.iniFile);
   return written ? 1 : 0;
 }
 
-std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText) {
-  if (session.state.settings.iniRegistered != -1) {
-    ReportIniNotRegistered(session);
+std::string ReadIniKey(SettingsStore& store, const std::string& key, const std::string& defaultText) {
+  if (store.iniRegistered != -1) {
+    ReportIniNotRegistered(store);
     return {};
   }
   std::string value;
-  session.profileFiles->GetString(session.state.settings.iniSection, key, defaultText, value,
-                                  kValueBufferSize, session.state.settings.iniFile);
+  store.files->GetString(store.iniSection, key, defaultText, value,
+                                  kValueBufferSize, store.iniFile);
   return value;
 }
 
-std::string ReadIniSection(Session& session, const std::string& section) {
-  if (session.state.settings.iniRegistered != -1) {
-    ReportIniNotRegistered(session);
+std::string ReadIniSection(SettingsStore& store, const std::string& section) {
+  if (store.iniRegistered != -1) {
+    ReportIniNotRegistered(store);
     return {};
   }
   std::string names;
   std::size_t count =
-      session.profileFiles->GetKeyNames(section, names, kKeyListBufferSize, session.state.settings.iniFile);
+      store.files->GetKeyNames(section, names, kKeyListBufferSize, store.iniFile);
   return names.substr(0, count + 1);
 }
 
-void ReportIniNotRegistered(Session& session) {
-  session.desktop.MessageBox("[Section] and FileName Not Registered in kelda.ini!",
+void ReportIniNotRegistered(SettingsStore& store) {
+  store.desktop.MessageBox("[Section] and FileName Not Registered in kelda.ini!",
                              "IniFile Logic Error", MessageButtons::Ok, MessageIcon::Critical);
 }
 
-std::string ReadSetting(Session& session, const std::string& section, const std::string& key) {
-  SelectIniTarget(session, section, session.iniPath);
-  return ReadIniKey(session, key, kNoDefault);
+std::string ReadSetting(SettingsStore& store, const std::string& section, const std::string& key) {
+  SelectIniTarget(store, section, store.iniPath);
+  return ReadIniKey(store, key, kNoDefault);
 }
 
-void WriteSetting(Session& session, const std::string& section, const std::string& key,
+void WriteSetting(SettingsStore& store, const std::string& section, const std::string& key,
                   const std::string& value) {
-  SelectIniTarget(session, section, session.iniPath);
-  WriteIniKey(session, key, value);
+  SelectIniTarget(store, section, store.iniPath);
+  WriteIniKey(store, key, value);
 }
 
-HeldSettings::HeldSettings(Session& session) : session_(session) { session_.profileFiles->HoldWrites(); }
+HeldSettings::HeldSettings(SettingsStore& store) : store_(store) { store_.files->HoldWrites(); }
 
 HeldSettings::~HeldSettings() {
-  profile::ProfileFiles& files = *session_.profileFiles;
+  profile::ProfileFiles& files = *store_.files;
   const bool failedBefore = files.WritingFails();
   // Nothing is said while the stack unwinds (a test's end of the program).
   if (!files.ReleaseWrites() && !failedBefore && std::uncaught_exceptions() == 0) {
     std::string notice = "kelda.ini could not be written: the settings changed since are kept, and written when it can be";
-    PrintToScreen(session_, notice, kKeldaError);
+    if (store_.notice) store_.notice(notice);
   }
 }
 
-std::string RepeatsNotice(Session& session) {
-  const std::vector<profile::ProfileFiles::Repeat> repeats = session.profileFiles->Repeats(session.iniPath);
+std::string RepeatsNotice(SettingsStore& store) {
+  const std::vector<profile::ProfileFiles::Repeat> repeats = store.files->Repeats(store.iniPath);
   if (repeats.empty()) return {};
   // A file that says hundreds of things twice needs only the first few.
   constexpr std::size_t kMostNamed = 5;
@@ -93,8 +96,23 @@ std::string RepeatsNotice(Session& session) {
                       " (not read: the first one counts)";
   }
   if (repeats.size() > kMostNamed) said += "; and " + Decimal(static_cast<long long>(repeats.size() - kMostNamed)) + " more";
-  const std::size_t slash = session.iniPath.rfind('/');
-  return session.iniPath.substr(slash == std::string::npos ? 0 : slash + 1) + " says " + said + ".";
+  const std::size_t slash = store.iniPath.rfind('/');
+  return store.iniPath.substr(slash == std::string::npos ? 0 : slash + 1) + " says " + said + ".";
+}
+
+std::string ReadSetting(SettingsStore& store, const KeyWithDefault& key) {
+  std::string value = ReadSetting(store, key.key);
+  return IsNoDefault(value) ? key.missing : value;
+}
+
+bool ReadTruth(const std::string& value, bool otherwise) {
+  std::string text = ToUpper(Trim(value));
+  if (text == "TRUE") return true;
+  if (text == "FALSE") return false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) {
+    return LeadingNumber(text) != 0.0;
+  }
+  return otherwise;
 }
 
 bool IsNoDefault(const std::string& value) { return ToUpper(value) == "NO DEFAULT"; }

@@ -3,13 +3,44 @@
 // section and file, and the two calls every other part uses.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "settings/SettingsKeys.h"
 
 namespace kelda {
 
-class Session;
+class Desktop;
+namespace profile {
+class ProfileFiles;
+}
+
+// The settings store: kelda.ini, the profile functions that read and write
+// it, and the section and file the lower layer has selected. It needs no
+// session; what it has to tell the player it hands to `notice`, which the
+// session shows in its terminal.
+class SettingsStore {
+ public:
+  explicit SettingsStore(Desktop& desktop);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // The settings file: the program's folder and "kelda.ini", spelt as the
+  // file in that folder is spelt when one matches without regard to case.
+  std::string iniPath;
+  // The profile functions over it, with its parse.
+  std::unique_ptr<profile::ProfileFiles> files;
+  // The lower layer's current section and file.
+  std::string iniSection;
+  std::string iniFile;
+  std::int16_t iniRegistered = 0;
+  // Where the message boxes of the store go.
+  Desktop& desktop;
+  // What the store tells the player in the terminal (an error), when set.
+  std::function<void(const std::string&)> notice;
+};
 
 // The text a missing key reads as.
 inline constexpr const char* kNoDefault = "No default";
@@ -19,23 +50,23 @@ inline constexpr std::size_t kValueBufferSize = 255;
 inline constexpr std::size_t kKeyListBufferSize = 4096;
 
 // Lower layer.
-void SelectIniTarget(Session& session, const std::string& section, const std::string& file);
-std::int16_t WriteIniKey(Session& session, const std::string& key, const std::string& value);
-std::string ReadIniKey(Session& session, const std::string& key, const std::string& defaultText);
+void SelectIniTarget(SettingsStore& store, const std::string& section, const std::string& file);
+std::int16_t WriteIniKey(SettingsStore& store, const std::string& key, const std::string& value);
+std::string ReadIniKey(SettingsStore& store, const std::string& key, const std::string& defaultText);
 // Every key name of `section` followed by one NUL, then one more NUL.
-std::string ReadIniSection(Session& session, const std::string& section);
-void ReportIniNotRegistered(Session& session);
+std::string ReadIniSection(SettingsStore& store, const std::string& section);
+void ReportIniNotRegistered(SettingsStore& store);
 
 // Upper layer: always kelda.ini in the program's folder.
-std::string ReadSetting(Session& session, const std::string& section, const std::string& key);
-void WriteSetting(Session& session, const std::string& section, const std::string& key,
+std::string ReadSetting(SettingsStore& store, const std::string& section, const std::string& key);
+void WriteSetting(SettingsStore& store, const std::string& section, const std::string& key,
                   const std::string& value);
 
-inline std::string ReadSetting(Session& session, SettingKey key) {
-  return ReadSetting(session, key.section, key.key);
+inline std::string ReadSetting(SettingsStore& store, SettingKey key) {
+  return ReadSetting(store, key.section, key.key);
 }
-inline void WriteSetting(Session& session, SettingKey key, const std::string& value) {
-  WriteSetting(session, key.section, key.key, value);
+inline void WriteSetting(SettingsStore& store, SettingKey key, const std::string& value) {
+  WriteSetting(store, key.section, key.key, value);
 }
 
 // While one lives, what is written to kelda.ini is held in memory and read
@@ -46,19 +77,26 @@ inline void WriteSetting(Session& session, SettingKey key, const std::string& va
 // held and are tried again.
 class HeldSettings {
  public:
-  explicit HeldSettings(Session& session);
+  explicit HeldSettings(SettingsStore& store);
   ~HeldSettings();
   HeldSettings(const HeldSettings&) = delete;
   HeldSettings& operator=(const HeldSettings&) = delete;
 
  private:
-  Session& session_;
+  SettingsStore& store_;
 };
 
 // What start-up tells the player, in one line, when kelda.ini says a section
 // or a key of a section a second time: only the first is read, so what is
 // written under the second does nothing. Empty when nothing is said twice.
-std::string RepeatsNotice(Session& session);
+std::string RepeatsNotice(SettingsStore& store);
+
+// A setting's value, or what an older kelda.ini that lacks it means.
+std::string ReadSetting(SettingsStore& store, const KeyWithDefault& key);
+
+// "True" and "False" in any case, or a number (not 0 is true); anything else
+// gives `otherwise`.
+bool ReadTruth(const std::string& value, bool otherwise);
 
 // Whether a value read means "the key is missing": "No default" in any case.
 bool IsNoDefault(const std::string& value);

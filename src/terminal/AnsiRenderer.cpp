@@ -1,10 +1,9 @@
 #include "terminal/AnsiRenderer.h"
 
-#include "app/Session.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "terminal/LineKinds.h"
 #include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -16,13 +15,12 @@ constexpr int kAnsiToPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Applies one sequence (ESC up to and including its "m"). Only ESC "[0;" or
 // ESC "[1;" followed by 30-37, 40-47, 1, 4 or 0 and "m" have an effect; the
 // leading digit selects nothing.
-void ApplySequence(Session& session, SurfaceRuns& surface, std::string_view sequence) {
+void ApplySequence(const std::array<Colour, 15>& palette, SurfaceRuns& surface, std::string_view sequence) {
   if (sequence.size() < 6 || sequence[1] != '[' || (sequence[2] != '0' && sequence[2] != '1') ||
       sequence[3] != ';') {
     return;
   }
   std::string_view code = sequence.substr(4, sequence.size() - 5);
-  const auto& palette = session.state.palette;
   if (code.size() == 2 && (code[0] == '3' || code[0] == '4') && code[1] >= '0' && code[1] <= '7') {
     Colour colour = palette[kAnsiToPalette[code[1] - '0']];
     if (code[0] == '3') {
@@ -104,15 +102,15 @@ std::string_view RowText(std::string_view text) {
   return text;
 }
 
-bool RenderLine(Session& session, std::string& text, std::string_view kind) {
-  SurfaceRuns& surface = *session.surface;
+bool RenderLine(SurfaceRuns& surface, const std::array<Colour, 15>& palette, bool ansi, TerminalOutlet& outlet,
+                std::string& text, std::string_view kind) {
   const bool programLine = IsProgramMessage(kind) || kind == kKeldaNoPrefix;
   if (programLine && (text.empty() || (text.back() != CR && text.back() != LF))) text += CR;
-  surface.SetForeColour(session.state.palette[KindPaletteEntry(kind)]);
+  surface.SetForeColour(palette[KindPaletteEntry(kind)]);
 
   std::string_view line = RowText(text);
   std::size_t firstEsc = line.find(ESC);
-  if (session.state.display.ansiHandling == 0 || firstEsc == std::string::npos) {
+  if (!ansi || firstEsc == std::string::npos) {
     surface.Draw(line);
     return false;
   }
@@ -129,9 +127,9 @@ bool RenderLine(Session& session, std::string& text, std::string_view kind) {
     std::string_view tail = remainder.substr(m + 1);
     std::size_t nextEsc = tail.find(ESC);
     std::string_view run = tail.substr(0, nextEsc);
-    SetCaption(session, kResolvingAnsi);
+    outlet.ShowCaption(kResolvingAnsi);
     resolved = true;
-    ApplySequence(session, surface, sequence);
+    ApplySequence(palette, surface, sequence);
     surface.Draw(run);
     if (nextEsc == std::string_view::npos || tail.size() == 1) return resolved;
     remainder = tail.substr(nextEsc);

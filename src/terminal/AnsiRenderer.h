@@ -3,20 +3,26 @@
 // ANSI colour and attribute sequences the program knows when ANSI handling
 // is on.
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "platform/Colour.h"
 
 namespace kelda {
 
-class Session;
+class SurfaceRuns;
+class TerminalOutlet;
 
 inline constexpr std::string_view kResolvingAnsi = "Printing to screen - Resolving ANSI";
 
 // `text` is the scrollback slot itself: the two KELDA kinds get their
 // trailing CR written back the first time they are drawn. Returns whether
 // any sequence was resolved (and the caption says so).
-bool RenderLine(Session& session, std::string& text, std::string_view kind);
+// `palette` gives the colours of the kinds and of the sequences; `ansi`
+// says whether sequences are interpreted.
+bool RenderLine(SurfaceRuns& surface, const std::array<Colour, 15>& palette, bool ansi, TerminalOutlet& outlet,
+                std::string& text, std::string_view kind);
 
 // What of a stored line is drawn on its row: every line stands on a row of
 // its own, so a line end at its very start or its very end is not drawn

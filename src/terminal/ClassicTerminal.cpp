@@ -2,29 +2,26 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
-#include "app/View.h"
 #include "terminal/AnsiRenderer.h"
-#include "terminal/Caption.h"
-#include "terminal/Scrollback.h"
+#include "terminal/LineKinds.h"
+#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 
-ClassicTerminal::ClassicTerminal(Session& session, const TerminalOptions& options) : Terminal(session, options) {}
+ClassicTerminal::ClassicTerminal(const TerminalParts& parts, const TerminalOptions& options) : Terminal(parts, options) {}
 
 void ClassicTerminal::DrawSlot(int slot) {
-  SharedState& state = session_.state;
-  SurfaceRuns& surface = *session_.surface;
+  SurfaceRuns& surface = runs_;
   DrawnLines& drawn = drawnLines;
   DrawnSlot record;
   record.slot = slot;
   record.start = surface.CurrentStyle();
   std::size_t before = surface.RunCount();
   surface.BeginRow(static_cast<std::uint64_t>(slot));
-  surface.SetCoding(CodingOfLine(options.encoding, state.display.screenText[slot]));
-  record.resolvedAnsi = RenderLine(session_, state.display.screenText[slot], state.display.screenKind[slot]);
+  surface.SetCoding(CodingOfLine(options.encoding, display_.screenText[slot]));
+  record.resolvedAnsi = RenderLine(runs_, palette_, display_.ansiHandling != 0, outlet_, display_.screenText[slot], display_.screenKind[slot]);
   // Each stored line ends its own row; an empty slot draws nothing at all.
-  if (!state.display.screenKind[slot].empty()) surface.EndLine();
+  if (!display_.screenKind[slot].empty()) surface.EndLine();
   record.runs = surface.RunCount() - before;
   // A slot drawn while still empty and then drawn again as it is filled is
   // one slot on the surface.
@@ -35,7 +32,7 @@ void ClassicTerminal::DrawSlot(int slot) {
     drawn.shown.push_back(record);
   }
   drawn.generation = surface.Generation();
-  drawn.ansiHandling = state.display.ansiHandling;
+  drawn.ansiHandling = display_.ansiHandling;
 }
 
 void ClassicTerminal::DrawSlots(int first, int last) {
@@ -43,7 +40,7 @@ void ClassicTerminal::DrawSlots(int first, int last) {
 }
 
 void ClassicTerminal::ClearSurface() {
-  session_.surface->Clear();
+  runs_.Clear();
   drawnLines.shown.clear();
 }
 
@@ -53,10 +50,10 @@ void ClassicTerminal::ClearSurface() {
 // style: forget what stands before them and return the last slot kept.
 // Otherwise return 0.
 int ClassicTerminal::KeepDrawn(int first, int last) {
-  SurfaceRuns& surface = *session_.surface;
+  SurfaceRuns& surface = runs_;
   DrawnLines& drawn = drawnLines;
   if (!drawn.reuse || drawn.shown.empty() || drawn.generation != surface.Generation() ||
-      drawn.ansiHandling != session_.state.display.ansiHandling) {
+      drawn.ansiHandling != display_.ansiHandling) {
     return 0;
   }
   std::size_t keepFrom = 0;
@@ -75,7 +72,7 @@ int ClassicTerminal::KeepDrawn(int first, int last) {
   surface.DropFront(droppedRuns);
   bool resolvedAnsi = false;
   for (const DrawnSlot& kept : drawn.shown) resolvedAnsi = resolvedAnsi || kept.resolvedAnsi;
-  if (resolvedAnsi) SetCaption(session_, kResolvingAnsi);
+  if (resolvedAnsi) outlet_.ShowCaption(kResolvingAnsi);
   drawn.generation = surface.Generation();
   return drawn.shown.back().slot;
 }
@@ -85,62 +82,60 @@ int ClassicTerminal::KeepDrawn(int first, int last) {
 // window. The bar ends at the newest line, so that its thumb is at the bottom
 // there and no position of it shows the empty slots beyond.
 void ClassicTerminal::SetScrollPosition(int position) {
-  ScrollBarState& bar = session_.state.display.scrollBar;
+  ScrollBarState& bar = display_.scrollBar;
   const int was = bar.value;
-  bar.SetMaximum(session_.state.display.screenLast);
+  bar.SetMaximum(display_.screenLast);
   bar.SetValue(position);
-  session_.view->ShowScrollBar(bar);
+  outlet_.ShowScrollBar(bar);
   if (bar.value != was) ScrollTo(bar.value);
 }
 
 // Stores a line in the next slot and draws it; returns its slot, or 0 when
 // the buffer emptied after it.
 int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
-  SharedState& state = session_.state;
-  ++state.display.screenLast;
-  ++state.display.linesSinceRedraw;
+  ++display_.screenLast;
+  ++display_.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
   // still holds nothing; the new line is drawn below.
-  SetScrollPosition(state.display.screenLast);
-  state.display.screenKind[state.display.screenLast] = kind;
-  state.display.screenText[state.display.screenLast] = text;
+  SetScrollPosition(display_.screenLast);
+  display_.screenKind[display_.screenLast] = kind;
+  display_.screenText[display_.screenLast] = text;
 
-  if (state.display.linesSinceRedraw > state.display.linesPerScreen) {
-    state.display.linesSinceRedraw = 1;
+  if (display_.linesSinceRedraw > display_.linesPerScreen) {
+    display_.linesSinceRedraw = 1;
     ClearSurface();
-    DrawSlots(state.display.screenLast - state.display.linesPerScreen, state.display.screenLast);
+    DrawSlots(display_.screenLast - display_.linesPerScreen, display_.screenLast);
   } else {
-    DrawSlot(state.display.screenLast);
+    DrawSlot(display_.screenLast);
   }
 
-  bool emptied = state.display.screenLast >= kScreenResetAt;
+  bool emptied = display_.screenLast >= kScreenResetAt;
   if (emptied) {
-    session_.surface->DrawLine("Resetting array..");
-    state.display.screenLast = 1;
-    state.display.linesSinceRedraw = 1;
+    runs_.DrawLine("Resetting array..");
+    display_.screenLast = 1;
+    display_.linesSinceRedraw = 1;
     // Emptied in place: the slots keep their storage for the next round.
-    for (std::string& slot : state.display.screenKind) slot.clear();
-    for (std::string& slot : state.display.screenText) slot.clear();
-    session_.view->ForgetMarks();
+    for (std::string& slot : display_.screenKind) slot.clear();
+    for (std::string& slot : display_.screenText) slot.clear();
+    outlet_.ForgetMarks();
     waitingSlot = 0;
   }
 
-  SetScrollPosition(state.display.screenLast);
-  return emptied ? 0 : state.display.screenLast;
+  SetScrollPosition(display_.screenLast);
+  return emptied ? 0 : display_.screenLast;
 }
 
 // Stores the game's line in the slot that showed it waiting, and draws the
 // window again when that slot is on it.
 void ClassicTerminal::FillWaitingSlot(int slot, const std::string& text, std::string_view kind) {
-  SharedState& state = session_.state;
-  state.display.screenKind[slot] = kind;
-  state.display.screenText[slot] = text;
+  display_.screenKind[slot] = kind;
+  display_.screenText[slot] = text;
   const std::deque<DrawnSlot>& shown = drawnLines.shown;
   if (std::none_of(shown.begin(), shown.end(), [slot](const DrawnSlot& drawn) { return drawn.slot == slot; })) {
     return;
   }
   ClearSurface();
-  ScrollTo(state.display.scrollBar.value);
+  ScrollTo(display_.scrollBar.value);
 }
 
 void ClassicTerminal::Print(const std::string& text, std::string_view kind) {
@@ -163,9 +158,8 @@ void ClassicTerminal::ShowWaiting(const std::string& text) {
 }
 
 void ClassicTerminal::ScrollTo(int position) {
-  const SharedState& state = session_.state;
-  int first = position > state.display.linesPerScreen ? position - state.display.linesPerScreen : 1;
-  int last = position > state.display.linesPerScreen ? position : state.display.linesPerScreen;
+  int first = position > display_.linesPerScreen ? position - display_.linesPerScreen : 1;
+  int last = position > display_.linesPerScreen ? position : display_.linesPerScreen;
   int kept = KeepDrawn(first, last);
   if (kept == 0) {
     ClearSurface();
@@ -175,32 +169,30 @@ void ClassicTerminal::ScrollTo(int position) {
   }
 }
 
-void ClassicTerminal::ScrollToNewest() { SetScrollValue(session_, session_.state.display.screenLast); }
+void ClassicTerminal::ScrollToNewest() { SetScrollValue(display_.screenLast); }
 
 void ClassicTerminal::Reveal(LinePlace place) {
   const int slot = static_cast<int>(place.line);
-  const int lines = session_.state.display.linesPerScreen;
-  const int position = session_.state.display.scrollBar.value;
+  const int lines = display_.linesPerScreen;
+  const int position = display_.scrollBar.value;
   const int first = position > lines ? position - lines : 1;
   const int last = position > lines ? position : lines;
   if (slot >= first && slot <= last) return;
-  SetScrollValue(session_, std::min(slot + lines / 2, std::max<int>(session_.state.display.screenLast, slot)));
+  SetScrollValue(std::min(slot + lines / 2, std::max<int>(display_.screenLast, slot)));
 }
 
 void ClassicTerminal::Fit() {
   if (!options.followWindow) return;
-  SharedState& state = session_.state;
   auto lines = static_cast<std::int16_t>(
-      std::clamp(LinesPerScreenOfRows(session_.view->TerminalFits().rows), 1, 1000));
-  if (lines == state.display.linesPerScreen) return;
-  SetLinesPerScreen(session_, lines);
-  ScrollTo(state.display.scrollBar.value);
+      std::clamp(LinesPerScreenOfRows(outlet_.Fits().rows), 1, 1000));
+  if (lines == display_.linesPerScreen) return;
+  SetLinesPerScreen(lines);
+  ScrollTo(display_.scrollBar.value);
 }
 
 SearchedLines ClassicTerminal::Lines() const {
-  const SharedState& state = session_.state;
-  std::uint64_t end = state.display.screenLast > 0 ? static_cast<std::uint64_t>(state.display.screenLast) + 1 : 1;
-  return {1, end, [&state](std::uint64_t slot) { return RowText(state.display.screenText[slot]); }};
+  std::uint64_t end = display_.screenLast > 0 ? static_cast<std::uint64_t>(display_.screenLast) + 1 : 1;
+  return {1, end, [this](std::uint64_t slot) { return RowText(display_.screenText[slot]); }};
 }
 
 }  // namespace kelda

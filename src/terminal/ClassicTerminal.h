@@ -33,7 +33,7 @@ struct DrawnLines {
 
 class ClassicTerminal : public Terminal {
  public:
-  ClassicTerminal(Session& session, const TerminalOptions& options);
+  ClassicTerminal(const TerminalParts& parts, const TerminalOptions& options);
 
   bool FullColour() const override { return false; }
   void Print(const std::string& text, std::string_view kind) override;

@@ -6,20 +6,18 @@
 #include <cstring>
 #include <utility>
 
-#include "app/Session.h"
-#include "app/View.h"
 #include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
-#include "terminal/Scrollback.h"
+#include "terminal/LineKinds.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
 
-FullColourTerminal::FullColourTerminal(Session& session, const TerminalOptions& options)
-    : Terminal(session, options),
-      surface_(*session.surface),
+FullColourTerminal::FullColourTerminal(const TerminalParts& parts, const TerminalOptions& options)
+    : Terminal(parts, options),
+      surface_(parts.surface),
       barContext_(std::make_unique<QObject>()),
       model_(options.scrollback),
       wrap_(options.wrap) {
@@ -147,12 +145,12 @@ void FullColourTerminal::ScrollBarChanged() {
 void FullColourTerminal::UpdateScrollBar() {
   barPending_ = false;
   auto clamp = [](std::uint64_t value) { return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX)); };
-  ScrollBarState& bar = session_.state.display.scrollBar;
+  ScrollBarState& bar = display_.scrollBar;
   bar.SetRange(0, clamp(model_.MaxTopIndex()));
   bar.pageStep = static_cast<int>(model_.RowsShown());
   bar.singleStep = 1;
   bar.SetValue(clamp(model_.TopIndex()));
-  session_.view->ShowScrollBar(bar);
+  outlet_.ShowScrollBar(bar);
 }
 
 void FullColourTerminal::ScrollTo(int position) {
@@ -172,10 +170,10 @@ void FullColourTerminal::Reveal(LinePlace place) {
 }
 
 void FullColourTerminal::Fit() {
-  const int linesPerScreen = session_.state.display.linesPerScreen;
+  const int linesPerScreen = display_.linesPerScreen;
   const bool fillHeight = options.followWindow;
-  const bool interpretSequences = session_.state.display.ansiHandling != 0;
-  const TerminalSize size = session_.view->TerminalFits();
+  const bool interpretSequences = display_.ansiHandling != 0;
+  const TerminalSize size = outlet_.Fits();
   LineLook look;
   look.columns = size.columns;
   look.wrap = wrap_;
@@ -212,7 +210,7 @@ SearchedLines FullColourTerminal::Lines() const { return LinesOf(model_.Lines())
 
 const std::string& FullColourTerminal::SeenText(const std::string& line, std::string& scratch) const {
   // Most lines hold no sequence: they are seen as they are, not copied.
-  if (session_.state.display.ansiHandling == 0 || !HoldsControls(line)) return line;
+  if (display_.ansiHandling == 0 || !HoldsControls(line)) return line;
   VisibleText(line, scratch);
   return scratch;
 }

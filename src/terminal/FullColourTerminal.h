@@ -22,7 +22,7 @@ class SurfaceRuns;
 
 class FullColourTerminal : public Terminal {
  public:
-  FullColourTerminal(Session& session, const TerminalOptions& options);
+  FullColourTerminal(const TerminalParts& parts, const TerminalOptions& options);
   ~FullColourTerminal() override;
 
   TerminalModel& Model() { return model_; }

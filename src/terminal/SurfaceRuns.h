@@ -1,5 +1,5 @@
 #pragma once
-// What the terminal surface `statdata` shows: everything drawn since the
+// What the terminal surface `terminalSurface` shows: everything drawn since the
 // last clear, kept as a list of runs (text, colour, font) and line breaks.
 // The terminals draw here; the surface widget paints from it. Drawing a line
 // therefore costs no rasterising, and tests read the runs to see exactly

@@ -1,126 +1,39 @@
 #include "terminal/Terminal.h"
 
-#include <QTimer>
-#include <algorithm>
-#include <cstdint>
-
-#include "app/Session.h"
-#include "app/View.h"
-#include "platform/TextRules.h"
-#include "settings/Settings.h"
 #include "terminal/ClassicTerminal.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
-#include "terminal/SurfaceRuns.h"
 
 namespace kelda {
 
-namespace {
-
-// The font the terminal was designed with, written to [Display] when the
-// settings hold none.
-const SurfaceFont& DesignedFont() {
-  static const SurfaceFont font{"DejaVu Sans Mono", 9.75, true, false, false, false};
-  return font;
-}
-
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
-
-// The terminal the settings ask for.
-std::unique_ptr<Terminal> MakeTerminal(Session& session, const TerminalOptions& options) {
-  if (options.fullColour) return std::make_unique<FullColourTerminal>(session, options);
-  return std::make_unique<ClassicTerminal>(session, options);
-}
-
-}  // namespace
-
-Terminal::Terminal(Session& session, const TerminalOptions& options)
-    : options(options), gameEncoding(options.encoding), session_(session) {}
+Terminal::Terminal(const TerminalParts& parts, const TerminalOptions& options)
+    : options(options),
+      gameEncoding(options.encoding),
+      display_(parts.display),
+      runs_(parts.surface),
+      palette_(parts.palette),
+      outlet_(parts.outlet) {}
 
 Terminal::~Terminal() = default;
 
-FindOptions Terminal::ShownAs() const {
-  return {false, session_.state.display.ansiHandling != 0, options.encoding};
-}
+FindOptions Terminal::ShownAs() const { return {false, display_.ansiHandling != 0, options.encoding}; }
 
-void LoadTerminal(Session& session) {
-  SurfaceRuns& surface = *session.surface;
-  const SurfaceFont& designed = DesignedFont();
-  if (IsNoDefault(ReadSetting(session, key::kFontName))) {
-    WriteSetting(session, key::kFontName, designed.name);
-    WriteSetting(session, key::kFontSize, ShortestDecimal(designed.size));
-    WriteSetting(session, key::kFontItalic, TrueFalse(designed.italic));
-    WriteSetting(session, key::kFontBold, TrueFalse(designed.bold));
-    WriteSetting(session, key::kFontUnderline, TrueFalse(designed.underline));
-    WriteSetting(session, key::kFontStrikethru, TrueFalse(designed.strikethru));
-    WriteSetting(session, key::kLinesPerScreen, kDesignedLinesPerScreenText);
-  }
-  surface.SetFontName(ReadSetting(session, key::kFontName));
-  double size = static_cast<float>(LeadingNumber(ReadSetting(session, key::kFontSize)));
-  // A size that is no usable number keeps the designed size.
-  surface.SetFontSize(size >= 1.0 && size <= 200.0 ? size : designed.size);
-  surface.SetItalic(ReadTruth(ReadSetting(session, key::kFontItalic), designed.italic));
-  surface.SetBold(ReadTruth(ReadSetting(session, key::kFontBold), designed.bold));
-  surface.SetUnderline(ReadTruth(ReadSetting(session, key::kFontUnderline), designed.underline));
-  surface.SetStrikethru(ReadTruth(ReadSetting(session, key::kFontStrikethru), designed.strikethru));
-
-  double lines = RoundHalfEven(LeadingNumber(ReadSetting(session, key::kLinesPerScreenRead)));
-  if (!FitsLinesPerScreen(lines)) {
-    SetLinesPerScreen(session, kDesignedLinesPerScreen);
-    WriteSetting(session, key::kLinesPerScreen, kDesignedLinesPerScreenText);
-  } else {
-    SetLinesPerScreen(session, static_cast<std::int16_t>(lines));
-  }
-
-  const TerminalOptions options = ReadTerminalOptions(session);
-  session.terminal = MakeTerminal(session, options);
-  // A font of another size changes how many rows and columns fit.
-  if (options.fullColour || options.followWindow) surface.onFontChanged = [&session] { FitTerminal(session); };
-  FitTerminal(session);
-}
-
-void FitTerminal(Session& session) {
-  if (session.terminal) session.terminal->Fit();
-  // The game hears the new size once the resize or font change has settled.
-  if (session.WindowSizeWait) session.WindowSizeWait->start();
-}
-
-void RedrawTerminal(Session& session) { ScrollRedraw(session, session.state.display.scrollBar.value); }
-
-void ScrollBarMoved(Session& session, int position) {
-  session.state.display.scrollBar.value = position;
-  ScrollRedraw(session, position);
-}
-
-void SetScrollValue(Session& session, int position) {
-  ScrollBarState& bar = session.state.display.scrollBar;
+void Terminal::SetScrollValue(int position) {
+  ScrollBarState& bar = display_.scrollBar;
   const int was = bar.value;
   bar.SetValue(position);
-  session.view->ShowScrollBar(bar);
-  if (bar.value != was) ScrollRedraw(session, bar.value);
+  outlet_.ShowScrollBar(bar);
+  if (bar.value != was) ScrollTo(bar.value);
 }
 
-namespace {
-
-// A page step of the scroll bar, as its own page keys take it.
-void StepPage(Session& session, int direction) {
-  session.terminal->BringScrollBarUpToDate();
-  const ScrollBarState& bar = session.state.display.scrollBar;
-  const long long position = static_cast<long long>(bar.value) + static_cast<long long>(direction) * bar.pageStep;
-  SetScrollValue(session, static_cast<int>(std::clamp<long long>(position, INT32_MIN, INT32_MAX)));
+void Terminal::SetLinesPerScreen(std::int16_t lines) {
+  display_.linesPerScreen = lines;
+  display_.scrollBar.pageStep = lines;
+  outlet_.ShowScrollBar(display_.scrollBar);
 }
 
-}  // namespace
-
-void PageBack(Session& session) { StepPage(session, -1); }
-void PageForward(Session& session) { StepPage(session, +1); }
-
-void ScrollToNewest(Session& session) { session.terminal->ScrollToNewest(); }
-
-void SetLinesPerScreen(Session& session, std::int16_t lines) {
-  session.state.display.linesPerScreen = lines;
-  session.state.display.scrollBar.pageStep = lines;
-  session.view->ShowScrollBar(session.state.display.scrollBar);
+std::unique_ptr<Terminal> MakeTerminal(const TerminalParts& parts, const TerminalOptions& options) {
+  if (options.fullColour) return std::make_unique<FullColourTerminal>(parts, options);
+  return std::make_unique<ClassicTerminal>(parts, options);
 }
 
 }  // namespace kelda

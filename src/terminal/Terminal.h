@@ -6,22 +6,48 @@
 // lines cut into rows). LoadTerminal makes one of them, once; everything
 // else goes through this interface and never asks which it is.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/Colour.h"
 #include "platform/TextEncoding.h"
+#include "session/SharedState.h"
 #include "terminal/Find.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
 
-class Session;
+class SurfaceRuns;
+
+// What a terminal tells the window that shows it, and the one thing it asks.
+class TerminalOutlet {
+ public:
+  virtual ~TerminalOutlet() = default;
+  virtual void ShowScrollBar(const ScrollBarState& bar) = 0;
+  // A short progress text for the window's caption.
+  virtual void ShowCaption(std::string_view caption) = 0;
+  // The lines the selection and the find match stood on are gone.
+  virtual void ForgetMarks() = 0;
+  // How many rows and characters of the font fit the window's surface.
+  virtual TerminalSize Fits() = 0;
+};
+
+// What a terminal works on: its part of the state (the classic slots, the
+// line count, ANSI handling and the scroll bar), the runs it draws into, the
+// palette of the line kinds and the outlet it reports to.
+struct TerminalParts {
+  DisplayState& display;
+  SurfaceRuns& surface;
+  const std::array<Colour, 15>& palette;
+  TerminalOutlet& outlet;
+};
 
 class Terminal {
  public:
-  Terminal(Session& session, const TerminalOptions& options);
+  Terminal(const TerminalParts& parts, const TerminalOptions& options);
   virtual ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -56,34 +82,25 @@ class Terminal {
   // sees of the line (its escape sequences left out); otherwise the line.
   virtual const std::string& SeenText(const std::string& line, std::string& scratch) const = 0;
 
+  // Moves the scroll bar as the program does, with the redraw that a change
+  // of position brings.
+  void SetScrollValue(int position);
+  // The classic terminal's line count, and the page the scroll bar steps by.
+  void SetLinesPerScreen(std::int16_t lines);
+
   // The [Display] keys of the terminal for today's games, as loaded.
   const TerminalOptions options;
   // Which coding the game writes in, so that typed text goes out in it.
   GameEncoding gameEncoding;
 
  protected:
-  Session& session_;
+  DisplayState& display_;
+  SurfaceRuns& runs_;
+  const std::array<Colour, 15>& palette_;
+  TerminalOutlet& outlet_;
 };
 
-// The terminal's own Load: the font and the line count from [Display] (the
-// designed ones written there when it holds none), the keys for today's
-// games, and the terminal they ask for.
-void LoadTerminal(Session& session);
-
-// The terminal fits itself to its window again (see Terminal::Fit).
-void FitTerminal(Session& session);
-// Draws the window that the scroll bar shows, afresh where it must.
-void RedrawTerminal(Session& session);
-// The player moved the scroll bar to `position`.
-void ScrollBarMoved(Session& session, int position);
-// Moves the scroll bar as the program does, with the redraw that a change of
-// position brings.
-void SetScrollValue(Session& session, int position);
-// Scrolling as the keys do it: a screen back or forward, the newest line.
-void PageBack(Session& session);
-void PageForward(Session& session);
-void ScrollToNewest(Session& session);
-// The classic terminal's line count, and the page the scroll bar steps by.
-void SetLinesPerScreen(Session& session, std::int16_t lines);
+// The terminal the options ask for.
+std::unique_ptr<Terminal> MakeTerminal(const TerminalParts& parts, const TerminalOptions& options);
 
 }  // namespace kelda

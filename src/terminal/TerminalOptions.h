@@ -12,7 +12,7 @@
 
 namespace kelda {
 
-class Session;
+class SettingsStore;
 
 struct TerminalOptions {
   bool fullColour = false;   // ColourMode=Full
@@ -44,13 +44,7 @@ inline constexpr std::size_t kDefaultScrollback = 5000;
 inline constexpr KeyWithDefault kTerminalKeys[] = {key::kColourMode, key::kWrap,     key::kFollowWindow,
                                                    key::kScrollback, key::kEncoding, key::kMessageColours};
 
-TerminalOptions ReadTerminalOptions(Session& session);
+TerminalOptions ReadTerminalOptions(SettingsStore& settings);
 
-// A setting's value, or what an older kelda.ini that lacks it means.
-std::string ReadSetting(Session& session, const KeyWithDefault& key);
-
-// "True" and "False" in any case, or a number (not 0 is true); anything else
-// gives `otherwise`.
-bool ReadTruth(const std::string& value, bool otherwise);
 
 }  // namespace kelda

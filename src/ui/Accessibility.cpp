@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "session/Session.h"
 #include "automation/Targets.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"
@@ -26,8 +26,8 @@
 #include "terminal/TerminalOptions.h"
 #include "ui/FindBar.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/Windows.h"
 
@@ -146,7 +146,7 @@ class AccessibleImageButton : public QAccessibleWidget {
 
  private:
   bool On() const {
-    auto* window = qobject_cast<MDIForm1*>(widget()->window());
+    auto* window = qobject_cast<MainWindow*>(widget()->window());
     return window != nullptr && SwitchShowsOn(*window, static_cast<const ImageButton*>(widget()));
   }
 };
@@ -206,9 +206,9 @@ QString GaugeName(Gauge which, const GaugeState& gauge, int maximum) {
 
 // ---- The terminal reader ----
 
-TerminalReader::TerminalReader(Session& session, Statform& statform)
-    : QObject(statform.statdata), session_(session), statform_(statform) {
-  TerminalSurface* surface = statform.statdata;
+TerminalReader::TerminalReader(Session& session, TerminalWindow& terminalWindow)
+    : QObject(terminalWindow.terminalSurface), session_(session), terminalWindow_(terminalWindow) {
+  TerminalSurface* surface = terminalWindow.terminalSurface;
   surface->installEventFilter(this);
   // The mouse's selection is the reader's selection too.
   auto select = surface->onSelect;
@@ -249,7 +249,7 @@ void TerminalReader::CatchUp() {
   built_ = true;
   unheard_ = false;
   if (!tell || change.Empty() || !Listening()) return;
-  QObject* surface = statform_.statdata;
+  QObject* surface = terminalWindow_.terminalSurface;
   if (!change.removed.isEmpty()) {
     QAccessibleTextRemoveEvent removed(surface, 0, change.removed);
     QAccessible::updateAccessibility(&removed);
@@ -278,7 +278,7 @@ void TerminalReader::MoveCaret(int offset, bool extend) {
   const LinePlace place = Text().PlaceOf(offset);
   // Through the surface's selection, so that what the keyboard selects is
   // shown and copied as a mouse selection is.
-  statform_.statdata->onSelect(place, extend);
+  terminalWindow_.terminalSurface->onSelect(place, extend);
   Reveal(offset);
   TellCaret(hadSelection || Selection().has_value());
 }
@@ -291,7 +291,7 @@ void TerminalReader::Reveal(int offset) {
 
 void TerminalReader::TellCaret(bool selectionChanged) {
   if (!Listening()) return;
-  QObject* surface = statform_.statdata;
+  QObject* surface = terminalWindow_.terminalSurface;
   QAccessibleTextCursorEvent moved(surface, Caret());
   QAccessible::updateAccessibility(&moved);
   if (!selectionChanged) return;
@@ -301,7 +301,7 @@ void TerminalReader::TellCaret(bool selectionChanged) {
 }
 
 void TerminalReader::StartReading() {
-  TerminalSurface* surface = statform_.statdata;
+  TerminalSurface* surface = terminalWindow_.terminalSurface;
   const TerminalText& text = Text();
   // Reading starts at the newest line, from where the older ones are a key
   // away.
@@ -311,15 +311,15 @@ void TerminalReader::StartReading() {
   }
   reading_ = true;
   surface->keepsFocus = true;
-  statform_.FocusCommandLine();  // the terminal window comes to the front
+  terminalWindow_.FocusCommandLine();  // the terminal window comes to the front
   surface->setFocus(Qt::ShortcutFocusReason);
   TellCaret(false);
 }
 
 void TerminalReader::StopReading() {
   reading_ = false;
-  statform_.statdata->keepsFocus = false;
-  statform_.FocusCommandLine();
+  terminalWindow_.terminalSurface->keepsFocus = false;
+  terminalWindow_.FocusCommandLine();
 }
 
 bool TerminalReader::MoveKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -356,19 +356,19 @@ bool TerminalReader::MoveKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != statform_.statdata) return false;
+  if (watched != terminalWindow_.terminalSurface) return false;
   if (event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     // A menu or another window for a moment leaves the reading where it was.
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       reading_ = false;
-      statform_.statdata->keepsFocus = false;
+      terminalWindow_.terminalSurface->keepsFocus = false;
     }
     return false;
   }
   if (event->type() != QEvent::KeyPress || !reading_) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Escape && !statform_.findBar->isVisible()) {
+  if (key->key() == Qt::Key_Escape && !terminalWindow_.findBar->isVisible()) {
     StopReading();
     return true;
   }
@@ -376,7 +376,7 @@ bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
   const QString typed = key->text();
   if (!typed.isEmpty() && typed.front().isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     StopReading();
-    QCoreApplication::sendEvent(statform_.sendtextbox, key);
+    QCoreApplication::sendEvent(terminalWindow_.commandBox, key);
     return true;
   }
   return MoveKey(key->key(), key->modifiers());
@@ -385,56 +385,56 @@ bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
 // ---- The windows ----
 
 Accessibility::Accessibility(Windows& windows)
-    : QObject(windows.mdiForm1.get()), windows_(windows), session_(windows.session) {
-  reader = new TerminalReader(session_, *windows.statform);
+    : QObject(windows.mainWindow.get()), windows_(windows), session_(windows.session) {
+  reader = new TerminalReader(session_, *windows.terminalWindow);
   NameControls();
   BuildMenuItems();
 }
 
 void Accessibility::NameControls() {
-  MDIForm1& window = *windows_.mdiForm1;
+  MainWindow& window = *windows_.mainWindow;
   struct Named {
     ImageButton* image;
     const char* name;
-  } switches[] = {{window.Switchtrig, "Triggers"}, {window.SwitchLog, "Logging"},
-                  {window.SwitchEcho, "Echo sends"}, {window.SwitchTimer, "Timer"},
-                  {window.SwitchAway, "Away"},       {window.SwitchCritical, "Rescue"}};
+  } switches[] = {{window.triggersSwitch, "Triggers"}, {window.loggingSwitch, "Logging"},
+                  {window.echoSwitch, "Echo sends"}, {window.timerSwitch, "Timer"},
+                  {window.awaySwitch, "Away"},       {window.rescueSwitch, "Rescue"}};
   for (const Named& named : switches) {
     named.image->setProperty(kSwitchProperty, true);
     named.image->setAccessibleName(named.name);
   }
-  window.GoLinkDead->setAccessibleName("Go link-dead");
-  window.GoLinkDead->setAccessibleDescription("Drops the connection and quits at once");
+  window.linkDeadButton->setAccessibleName("Go link-dead");
+  window.linkDeadButton->setAccessibleDescription("Drops the connection and quits at once");
   window.CharacterStatus->setAccessibleName("Health");
   window.TargetFrame->setAccessibleName("Target Acquisition");
   const Gauge gauges[] = {Gauge::Hits, Gauge::Mana, Gauge::Carry};
   for (Gauge gauge : gauges) GaugeShown(gauge, GaugeState{});
   TargetsShown(session_.state.targets);
 
-  Statform& terminal = *windows_.statform;
-  terminal.sendtextbox->setAccessibleName("Command line");
-  terminal.VScroll1->setAccessibleName("Scrollback");
-  terminal.HitEnter->setAccessibleName("Send");
+  TerminalWindow& terminal = *windows_.terminalWindow;
+  terminal.commandBox->setAccessibleName("Command line");
+  terminal.scrollBar->setAccessibleName("Scrollback");
+  terminal.enterButton->setAccessibleName("Send");
 }
 
 void Accessibility::BuildMenuItems() {
-  MDIForm1& window = *windows_.mdiForm1;
+  MainWindow& window = *windows_.mainWindow;
   Session& s = session_;
   readTerminal = new QAction("Read the &Terminal", &window);
-  readTerminal->setObjectName("mnuReadTerminal");
+  readTerminal->setObjectName("readTerminalAction");
   readTerminal->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
   readTerminal->setShortcutContext(Qt::WindowShortcut);
   connect(readTerminal, &QAction::triggered, this, [this] {
     reader->Reading() ? reader->StopReading() : reader->StartReading();
   });
-  window.mnuScreendisplay->addAction(readTerminal);
+  window.screenMenu->addAction(readTerminal);
   window.addAction(readTerminal);
 
   // The switches of the status bar, from the keyboard: each item is the
   // switch's click, and its check mark follows what the switch shows.
-  window.mnuSwitches->addSeparator();
+  window.switchesMenu->addSeparator();
   auto item = [&](const char* name, const char* caption, auto click) {
-    QAction* action = window.mnuSwitches->addAction(caption);
+    QAction* action = window.switchesMenu->addAction(caption);
     action->setObjectName(name);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, action, click, &s] {
@@ -443,15 +443,15 @@ void Accessibility::BuildMenuItems() {
     });
     return action;
   };
-  triggers = item("mnuSwitchTriggers", "T&riggers", TriggersSwitchClick);
-  logging = item("mnuSwitchLogging", "&Logging", LoggingSwitchClick);
-  echoSends = item("mnuSwitchEcho", "&Echo sends", EchoSwitchClick);
-  away = item("mnuSwitchAway", "A&way", AwaySwitchClick);
+  triggers = item("triggersSwitchAction", "T&riggers", TriggersSwitchClick);
+  logging = item("loggingSwitchAction", "&Logging", LoggingSwitchClick);
+  echoSends = item("echoSwitchAction", "&Echo sends", EchoSwitchClick);
+  away = item("awaySwitchAction", "A&way", AwaySwitchClick);
 
-  window.mnuSwitches->addSeparator();
+  window.switchesMenu->addSeparator();
   auto* targets = new QActionGroup(this);
-  autoTarget = item("mnuAutoTarget", "&Auto target", AutoTargetClick);
-  manualTarget = item("mnuManualTarget", "&Manual target", ManualTargetClick);
+  autoTarget = item("autoTargetAction", "&Auto target", AutoTargetClick);
+  manualTarget = item("manualTargetAction", "&Manual target", ManualTargetClick);
   targets->addAction(autoTarget);
   targets->addAction(manualTarget);
   targets->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -459,22 +459,22 @@ void Accessibility::BuildMenuItems() {
 }
 
 void Accessibility::TerminalLoaded() {
-  reader->announce = EqualsNoCase(Trim(ReadSetting(session_, key::kAnnounce)), "All");
+  reader->announce = EqualsNoCase(Trim(ReadSetting(session_.settings, key::kAnnounce)), "All");
   // A screen reader already listening is told of lines from the first on.
   if (Listening()) reader->Text();
 }
 
 void Accessibility::SwitchShown(Switch which, bool on) {
-  MDIForm1& window = *windows_.mdiForm1;
+  MainWindow& window = *windows_.mainWindow;
   ImageButton* image = nullptr;
   QAction* action = nullptr;
   switch (which) {
-    case Switch::Triggers: image = window.Switchtrig, action = triggers; break;
-    case Switch::Logging: image = window.SwitchLog, action = logging; break;
-    case Switch::EchoSends: image = window.SwitchEcho, action = echoSends; break;
-    case Switch::Away: image = window.SwitchAway, action = away; break;
-    case Switch::Timer: image = window.SwitchTimer; break;
-    case Switch::Rescue: image = window.SwitchCritical; break;
+    case Switch::Triggers: image = window.triggersSwitch, action = triggers; break;
+    case Switch::Logging: image = window.loggingSwitch, action = logging; break;
+    case Switch::EchoSends: image = window.echoSwitch, action = echoSends; break;
+    case Switch::Away: image = window.awaySwitch, action = away; break;
+    case Switch::Timer: image = window.timerSwitch; break;
+    case Switch::Rescue: image = window.rescueSwitch; break;
     case Switch::AlternateCr: return;
   }
   if (action != nullptr) {
@@ -485,7 +485,7 @@ void Accessibility::SwitchShown(Switch which, bool on) {
 }
 
 void Accessibility::GaugeShown(Gauge which, const GaugeState& gauge) {
-  MDIForm1& window = *windows_.mdiForm1;
+  MainWindow& window = *windows_.mainWindow;
   const HealthState& health = session_.state.health;
   GaugeLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
   label->which = which;
@@ -499,7 +499,7 @@ void Accessibility::GaugeShown(Gauge which, const GaugeState& gauge) {
 }
 
 void Accessibility::TargetsShown(const TargetsState& targets) {
-  MDIForm1& window = *windows_.mdiForm1;
+  MainWindow& window = *windows_.mainWindow;
   // Game lines bring the automatic target again and again: only a change
   // is named.
   if (targets.autoTarget != namedAuto_ || !named_) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "app/SharedState.h"
-#include "app/View.h"
+#include "session/SharedState.h"
+#include "session/View.h"
 #include "terminal/Find.h"
 #include "ui/TerminalText.h"
 
@@ -23,9 +23,9 @@ class QRadioButton;
 namespace kelda {
 
 class ImageButton;
-class MDIForm1;
+class MainWindow;
 class Session;
-class Statform;
+class TerminalWindow;
 class Windows;
 
 // Qt asks this for the interfaces of the terminal surface and the switch
@@ -38,7 +38,7 @@ class TerminalReader : public QObject {
   Q_OBJECT
 
  public:
-  TerminalReader(Session& session, Statform& statform);
+  TerminalReader(Session& session, TerminalWindow& terminalWindow);
 
   // The text, brought up to date first (and what changed told).
   const TerminalText& Text();
@@ -73,7 +73,7 @@ class TerminalReader : public QObject {
   void TellCaret(bool selectionChanged);
 
   Session& session_;
-  Statform& statform_;
+  TerminalWindow& terminalWindow_;
   TerminalText text_;
   bool built_ = false;
   bool scheduled_ = false;

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalModel.h"

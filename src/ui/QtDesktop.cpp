@@ -93,7 +93,6 @@ void QtDesktop::SetMousePointer(MousePointer pointer) {
   }
 }
 
-void QtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void QtDesktop::Sleep(int milliseconds) {
   if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));

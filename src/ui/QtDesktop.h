@@ -17,7 +17,6 @@ class QtDesktop : public Desktop {
   std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
                                                const std::vector<std::string>& recent) override;
   void SetMousePointer(MousePointer pointer) override;
-  void ProcessEvents() override;
   void Sleep(int milliseconds) override;
   std::tm LocalTime() override;
   long StartProgram(const std::vector<std::string>& arguments, int showStyle) override;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 
@@ -14,8 +14,8 @@ namespace {
 // A toggle switch: a rounded track, a knob at one end and the state written
 // in the free half, so the state reads at a glance without relying on colour.
 QPixmap DrawSwitch(bool on) {
-  const int width = Twips(600);
-  const int height = Twips(330);
+  const int width = DesignedSize(600);
+  const int height = DesignedSize(330);
   const qreal ratio = 2.0;  // drawn at twice the size so it stays crisp on dense screens
   QPixmap picture(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
   picture.setDevicePixelRatio(ratio);

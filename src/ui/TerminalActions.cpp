@@ -12,10 +12,11 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/HistoryWindow.h"
@@ -32,7 +33,7 @@ constexpr Colour kMatchOnLight = 0xFFE060;
 
 }  // namespace
 
-bool Statform::TerminalKey(QKeyEvent* event) {
+bool TerminalWindow::TerminalKey(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_PageUp) {
     PageBack(session_);
@@ -52,7 +53,7 @@ bool Statform::TerminalKey(QKeyEvent* event) {
   }
   // Ctrl+C copies what is selected in the command line if anything is, and
   // the terminal's selection otherwise.
-  if (event->matches(QKeySequence::Copy) && !sendtextbox->hasSelectedText() && !SelectedText().isEmpty()) {
+  if (event->matches(QKeySequence::Copy) && !commandBox->hasSelectedText() && !SelectedText().isEmpty()) {
     CopySelection();
     return true;
   }
@@ -63,16 +64,16 @@ bool Statform::TerminalKey(QKeyEvent* event) {
   return false;
 }
 
-void Statform::Select(LinePlace place, bool extend) {
+void TerminalWindow::Select(LinePlace place, bool extend) {
   if (!extend || !selectionAnchor_) selectionAnchor_ = place;
   selectionCaret_ = place;
   ShowMarks();
   // A drag shares its text once, when the button comes up: the text of a
   // long selection made afresh at every move of the mouse would hold the window.
-  if (!statdata->Dragging()) ShareSelection();
+  if (!terminalSurface->Dragging()) ShareSelection();
 }
 
-void Statform::ShareSelection() {
+void TerminalWindow::ShareSelection() {
   // On X a selection is also the primary selection, which the middle button pastes.
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (session_.state.desktop.primarySelection && clipboard->supportsSelection()) {
@@ -81,13 +82,13 @@ void Statform::ShareSelection() {
   }
 }
 
-void Statform::ForgetMarks() {
+void TerminalWindow::ForgetMarks() {
   selectionAnchor_.reset();
   match_.reset();
   ShowMarks();
 }
 
-void Statform::ShowMarks() {
+void TerminalWindow::ShowMarks() {
   const bool dark = session_.terminal->FullColour();
   std::vector<TerminalSurface::Highlight> highlights;
   if (selectionAnchor_ && !(*selectionAnchor_ == selectionCaret_)) {
@@ -100,10 +101,10 @@ void Statform::ShowMarks() {
     LinePlace end{match_->at.line, match_->at.column + match_->columns};
     highlights.push_back({match_->at, end, dark ? kMatchOnDark : kMatchOnLight});
   }
-  statdata->SetHighlights(std::move(highlights));
+  terminalSurface->SetHighlights(std::move(highlights));
 }
 
-QString Statform::SelectedText() const {
+QString TerminalWindow::SelectedText() const {
   if (!selectionAnchor_ || *selectionAnchor_ == selectionCaret_) return {};
   LinePlace from = *selectionAnchor_;
   LinePlace to = selectionCaret_;
@@ -120,12 +121,12 @@ QString Statform::SelectedText() const {
   return parts.join(QLatin1Char('\n'));
 }
 
-void Statform::CopySelection() {
+void TerminalWindow::CopySelection() {
   QString text = SelectedText();
   if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
-std::unique_ptr<QMenu> Statform::ContextMenu() {
+std::unique_ptr<QMenu> TerminalWindow::ContextMenu() {
   auto menu = std::make_unique<QMenu>(this);
   menu->setObjectName("terminalMenu");
   QAction* copy = menu->addAction("&Copy", this, [this] { CopySelection(); });
@@ -138,16 +139,16 @@ std::unique_ptr<QMenu> Statform::ContextMenu() {
   return menu;
 }
 
-void Statform::ShowContextMenu(QPoint at) { ContextMenu()->exec(statdata->mapToGlobal(at)); }
+void TerminalWindow::ShowContextMenu(QPoint at) { ContextMenu()->exec(terminalSurface->mapToGlobal(at)); }
 
-void Statform::OpenFindBar() {
+void TerminalWindow::OpenFindBar() {
   findBar->adjustSize();
-  findBar->resize(std::min(std::max(findBar->sizeHint().width(), 420), statdata->width()), findBar->sizeHint().height());
-  findBar->move(statdata->x() + std::max(statdata->width() - findBar->width(), 0), statdata->y());
+  findBar->resize(std::min(std::max(findBar->sizeHint().width(), 420), terminalSurface->width()), findBar->sizeHint().height());
+  findBar->move(terminalSurface->x() + std::max(terminalSurface->width() - findBar->width(), 0), terminalSurface->y());
   findBar->Open();
 }
 
-void Statform::Find(bool older, bool again) {
+void TerminalWindow::Find(bool older, bool again) {
   // A new key or a new search takes the place of the one under way.
   search_.reset();
   ++searchNumber_;
@@ -167,7 +168,7 @@ void Statform::Find(bool older, bool again) {
   GoOnFinding();
 }
 
-void Statform::GoOnFinding() {
+void TerminalWindow::GoOnFinding() {
   // In slices, so that the window answers keys and paints between them.
   if (!search_->Step(session_.terminal->Lines(), findSlice)) {
     findBar->SetStatus("Searching...");
@@ -183,9 +184,9 @@ void Statform::GoOnFinding() {
   ShowMarks();
 }
 
-void Statform::Reveal(LinePlace place) { session_.terminal->Reveal(place); }
+void TerminalWindow::Reveal(LinePlace place) { session_.terminal->Reveal(place); }
 
-void Statform::FillWorkspace() {
+void TerminalWindow::FillWorkspace() {
   if (!FollowsWindow() || subWindow_->isMinimized() || subWindow_->isMaximized()) return;
   const QSize area = workspace_->size();
   // The history window keeps its place beside the terminal, at the right.

@@ -1,5 +1,5 @@
 #pragma once
-// The terminal surface `statdata`: the widget that paints what the
+// The terminal surface `terminalSurface`: the widget that paints what the
 // terminal has drawn (SurfaceRuns) and turns the mouse into places for the
 // selection. The paint event lays the runs out; a row's layout is kept
 // until the row changes.

@@ -8,14 +8,14 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/TextRules.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 #include "terminal/Terminal.h"
 #include "ui/Accessibility.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/dialogs/HistoryWindow.h"
 
@@ -36,51 +36,51 @@ void Uncheck(QRadioButton* option) {
 
 Windows::Windows(Session& session) : session(session) {
   InstallAccessibleInterfaces();
-  mdiForm1 = std::make_unique<MDIForm1>(*this);
-  statform = new Statform(*this);
+  mainWindow = std::make_unique<MainWindow>(*this);
+  terminalWindow = new TerminalWindow(*this);
   accessibility = new Accessibility(*this);
 }
 
 Windows::~Windows() {
   // The windows' handlers refer to these pointers; the main window takes
   // its children with it.
-  mdiForm1.reset();
+  mainWindow.reset();
 }
 
-void Windows::ShowMainCaption(std::string_view caption) { mdiForm1->SetCaption(ShownMainCaption(session, caption)); }
+void Windows::ShowMainCaption(std::string_view caption) { mainWindow->SetCaption(ShownMainCaption(session, caption)); }
 
 // Every line printed sets the caption: the reader looks for new lines once
 // the batch is done.
 void Windows::ShowTerminalCaption(std::string_view) {
-  statform->CaptionChanged();
+  terminalWindow->CaptionChanged();
   accessibility->TerminalRefreshed();
 }
 
 void Windows::ShowSwitch(Switch which, bool on) {
-  MDIForm1& window = *mdiForm1;
+  MainWindow& window = *mainWindow;
   switch (which) {
-    case Switch::Triggers: ShowSwitchPicture(window, window.Switchtrig, on); break;
-    case Switch::Logging: ShowSwitchPicture(window, window.SwitchLog, on); break;
-    case Switch::EchoSends: ShowSwitchPicture(window, window.SwitchEcho, on); break;
-    case Switch::Away: ShowSwitchPicture(window, window.SwitchAway, on); break;
+    case Switch::Triggers: ShowSwitchPicture(window, window.triggersSwitch, on); break;
+    case Switch::Logging: ShowSwitchPicture(window, window.loggingSwitch, on); break;
+    case Switch::EchoSends: ShowSwitchPicture(window, window.echoSwitch, on); break;
+    case Switch::Away: ShowSwitchPicture(window, window.awaySwitch, on); break;
     case Switch::Timer:
-      ShowSwitchPicture(window, window.SwitchTimer, on);
-      window.mnutimeaction->setChecked(on);
+      ShowSwitchPicture(window, window.timerSwitch, on);
+      window.timedActionAction->setChecked(on);
       break;
     case Switch::Rescue:
-      window.mnuactcritical->setChecked(on);
-      ShowSwitchPicture(window, window.SwitchCritical, on);
+      window.rescueAction->setChecked(on);
+      ShowSwitchPicture(window, window.rescueSwitch, on);
       break;
-    case Switch::AlternateCr: window.mnualtcrhandle->setChecked(on); break;
+    case Switch::AlternateCr: window.alternateCrAction->setChecked(on); break;
   }
   accessibility->SwitchShown(which, on);
 }
 
-void Windows::ShowGaugeMarkers(std::string_view caption) { mdiForm1->CharacterStatus->setTitle(ToQt(caption)); }
+void Windows::ShowGaugeMarkers(std::string_view caption) { mainWindow->CharacterStatus->setTitle(ToQt(caption)); }
 
 // Every prompt shows the gauges again: only what changed is painted.
 void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
-  MDIForm1& window = *mdiForm1;
+  MainWindow& window = *mainWindow;
   GaugeLabel* label = which == Gauge::Hits ? window.Hits : which == Gauge::Mana ? window.Mana : window.Carry;
   std::optional<GaugeState>& shown = shownGauges_[static_cast<std::size_t>(which)];
   if (!shown || shown->value != gauge.value) {
@@ -92,7 +92,7 @@ void Windows::ShowGauge(Gauge which, const GaugeState& gauge) {
 }
 
 void Windows::ShowTargets(const TargetsState& targets) {
-  MDIForm1& window = *mdiForm1;
+  MainWindow& window = *mainWindow;
   // Game lines bring the automatic target again and again: only what changed
   // is painted.
   if (targets.autoTarget != shownTargets_.autoTarget) SetTargetCaption(window.AutoTarget, targets.autoTarget);
@@ -121,7 +121,7 @@ void Windows::ShowTargets(const TargetsState& targets) {
 
 // Typed text goes out in the coding the game writes in; with the single
 // bytes of old, each character is one Latin-1 byte.
-std::string Windows::CommandLine() { return GameBytes(statform->sendtextbox->text()); }
+std::string Windows::CommandLine() { return GameBytes(terminalWindow->commandBox->text()); }
 
 std::string Windows::GameBytes(const QString& text) const {
   const GameEncoding& game = session.terminal->gameEncoding;
@@ -134,57 +134,57 @@ QString Windows::FromGameBytes(const std::string& bytes) const {
   return game.Setting() == EncodingSetting::SingleBytes ? ToQt(bytes) : ToQt(bytes, game.ForSending());
 }
 
-void Windows::SetCommandLine(const std::string& text) { statform->sendtextbox->setText(FromGameBytes(text)); }
+void Windows::SetCommandLine(const std::string& text) { terminalWindow->commandBox->setText(FromGameBytes(text)); }
 
 void Windows::ClearCommandLine() {
-  CommandLineBox* box = statform->sendtextbox;
+  CommandLineBox* box = terminalWindow->commandBox;
   box->setFocus();
   box->clear();
   box->setFocus();
 }
 
 void Windows::MaskCommandLine(bool masked) {
-  statform->sendtextbox->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  terminalWindow->commandBox->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void Windows::FocusCommandLine() { statform->FocusCommandLine(); }
+void Windows::FocusCommandLine() { terminalWindow->FocusCommandLine(); }
 
 bool Windows::Minimised() {
-  return IsMinimized(mdiForm1.get()) || IsMinimized(statform->SubWindow());
+  return IsMinimized(mainWindow.get()) || IsMinimized(terminalWindow->SubWindow());
 }
 
-void Windows::MinimiseMainWindow() { mdiForm1->showMinimized(); }
+void Windows::MinimiseMainWindow() { mainWindow->showMinimized(); }
 
 void Windows::AddToHistory(const std::string& line, int limit) {
   if (history != nullptr) history->Append(line, limit);
 }
 
 void Windows::RefreshTerminal() {
-  statform->statdata->Refresh();
-  statform->ShowLiveTail();
+  terminalWindow->terminalSurface->Refresh();
+  terminalWindow->ShowLiveTail();
   accessibility->TerminalRefreshed();
 }
 
-void Windows::ShowScrollBar(const ScrollBarState& bar) { statform->ShowScrollBar(bar); }
+void Windows::ShowScrollBar(const ScrollBarState& bar) { terminalWindow->ShowScrollBar(bar); }
 
 TerminalSize Windows::TerminalFits() {
-  const TerminalSurface& surface = *statform->statdata;
+  const TerminalSurface& surface = *terminalWindow->terminalSurface;
   return {surface.RowsThatFit(), surface.ColumnsThatFit()};
 }
 
-void Windows::ForgetMarks() { statform->ForgetMarks(); }
+void Windows::ForgetMarks() { terminalWindow->ForgetMarks(); }
 
 void Windows::TerminalLoaded() {
-  statform->Loaded();
+  terminalWindow->Loaded();
   accessibility->TerminalLoaded();
   LoadHistoryWindow(*this);
-  statform->FocusCommandLine();
+  terminalWindow->FocusCommandLine();
 }
 
 void Windows::ShowHelp(const std::string& path) {
   if (help == nullptr) {
     // A window of its own beside the main one, closed with it.
-    help = new QTextBrowser(mdiForm1.get());
+    help = new QTextBrowser(mainWindow.get());
     help->setObjectName("HelpWindow");
     help->setWindowFlag(Qt::Window);
     help->setOpenExternalLinks(true);
@@ -200,8 +200,8 @@ void Windows::ShowHelp(const std::string& path) {
 void Windows::ShowMainWindow() {
   // On screen before a connection starts, so that the player sees its
   // progress and its questions over the client.
-  mdiForm1->showMaximized();
-  statform->sendtextbox->setFocus();
+  mainWindow->showMaximized();
+  terminalWindow->commandBox->setFocus();
 }
 
 }  // namespace kelda

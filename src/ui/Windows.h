@@ -10,20 +10,20 @@
 #include <QString>
 #include <string>
 
-#include "app/View.h"
+#include "session/View.h"
 
 class QTextBrowser;
 
 namespace kelda {
 
 class Accessibility;
-class EdSelect;
-class FuncDefine;
-class GetaFont;
+class EditorPicker;
+class FunctionKeyDialog;
+class ScreenSettingsDialog;
 class History;
-class MDIForm1;
+class MainWindow;
 class Session;
-class Statform;
+class TerminalWindow;
 
 class Windows : public View {
  public:
@@ -36,12 +36,12 @@ class Windows : public View {
 
   Session& session;
   // The main window is owned here; its children belong to it.
-  std::unique_ptr<MDIForm1> mdiForm1;
-  Statform* statform = nullptr;
+  std::unique_ptr<MainWindow> mainWindow;
+  TerminalWindow* terminalWindow = nullptr;
   History* history = nullptr;
-  EdSelect* edSelect = nullptr;
-  GetaFont* getaFont = nullptr;
-  FuncDefine* funcDefine = nullptr;
+  EditorPicker* editorPicker = nullptr;
+  ScreenSettingsDialog* screenSettings = nullptr;
+  FunctionKeyDialog* functionKeys = nullptr;
   // Help > Contents in a window of the program, once opened.
   QTextBrowser* help = nullptr;
   // What screen readers get of the windows; belongs to the main window.

@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "app/CommandLineOptions.h"
-#include "app/Session.h"
-#include "app/Startup.h"
 #include "files/Places.h"
+#include "flow/CommandLineOptions.h"
+#include "flow/Startup.h"
 #include "platform/Desktop.h"
+#include "session/Session.h"
 #include "platform/EndSignals.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 #include "ui/Windows.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   session.shippedFolder = places.shippedFolder;
   kelda::Windows windows(session);
   session.view = &windows;
-  desktop.SetParentWindow(windows.mdiForm1.get());
+  desktop.SetParentWindow(windows.mainWindow.get());
   if (!unsettled.empty()) {
     std::fprintf(stderr, "kelda: unable to continue - %s\n", unsettled.c_str());
     desktop.MessageBox("Unable to continue - " + unsettled, session.state.appTitle, kelda::MessageButtons::Ok,

@@ -1,27 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
 #include <QJsonObject>
-#include <QLabel>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Health.h"
+#include "flow/Incoming.h"
 #include "platform/TextRules.h"
 #include "support/Ini.h"
-#include "support/TestProgram.h"
-#include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
+#include "support/CoreProgram.h"
 
 namespace kelda {
 namespace {
 
-using test::WindowsOf;
-
 using test::DefaultIni;
 using test::IniWith;
-using test::TestProgram;
+using test::CoreProgram;
 
-std::string Shown(const QLabel* gauge) { return FromQt(gauge->text()); }
+// What a gauge shows: its reading, and its colour.
+std::string Shown(const Session& session, Gauge gauge) {
+  const std::optional<std::int16_t>& value = session.state.health.Of(gauge).value;
+  return value ? Decimal(*value) : std::string();
+}
+Colour GaugeColour(const Session& session, Gauge gauge) { return session.state.health.Of(gauge).colour; }
 
 // The shipped settings (HP:, MP:, CR:, Spacing 1) with some keys of [Health] changed.
 std::string HealthIni(std::initializer_list<std::pair<const char*, const char*>> changes) {
@@ -31,9 +35,10 @@ std::string HealthIni(std::initializer_list<std::pair<const char*, const char*>>
 }
 
 TEST(LoadHealthSettings, ShowsTheMarkersInTheFrameCaption) {
-  TestProgram program(HealthIni({{"CenterTrigger", nullptr}}));
+  CoreProgram program(HealthIni({{"CenterTrigger", nullptr}}));
   Session& session = program.Start();
-  EXPECT_EQ(FromQt(WindowsOf(session).mdiForm1->CharacterStatus->title()), "HP:       No default       CR:");
+  const std::vector<std::string>& shown = program.view.shown;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "gauge markers HP:       No default       CR:"), shown.end());
   EXPECT_EQ(session.state.health.healthLeftMax, 100);
   EXPECT_EQ(session.state.health.healthRightMax, 50);
   EXPECT_EQ(session.state.health.healthRightReverse, 1);
@@ -64,20 +69,20 @@ TEST(ParseHealth, ReadsTheFieldAfterEachMarker) {
       {"1", "HP:", "HP: -12", "-12", "", ""},
   };
   for (const Case& c : cases) {
-    TestProgram program(HealthIni({{"Spacing", c.spacing}, {"LeftTrigger", c.leftMarker}}));
+    CoreProgram program(HealthIni({{"Spacing", c.spacing}, {"LeftTrigger", c.leftMarker}}));
     Session& session = program.Start();
     ParseHealth(session, c.line);
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Hits), c.hits) << c.line << " spacing " << c.spacing;
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), c.mana) << c.line;
-    EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Carry), c.carry) << c.line;
+    EXPECT_EQ(Shown(session, Gauge::Hits), c.hits) << c.line << " spacing " << c.spacing;
+    EXPECT_EQ(Shown(session, Gauge::Mana), c.mana) << c.line;
+    EXPECT_EQ(Shown(session, Gauge::Carry), c.carry) << c.line;
   }
 }
 
 TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
-  TestProgram program(HealthIni({{"LeftMax", "60"}, {"CenterMax", "0"}}));
+  CoreProgram program(HealthIni({{"LeftMax", "60"}, {"CenterMax", "0"}}));
   Session& session = program.Start();
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
-  EXPECT_EQ(GaugeColour(hits), kGaugeDarkGreen);
+  const Gauge hits = Gauge::Hits;
+  EXPECT_EQ(GaugeColour(session, hits), kGaugeDarkGreen);
   struct Case {
     std::int16_t value;
     Colour colour;
@@ -85,56 +90,56 @@ TEST(CheckCritical, ColoursTheGaugeByItsPercentage) {
                {11, kGaugeRed},       {61, kGaugeRed},   {-1, kGaugeRed},    {60, kGaugeDarkGreen}};
   for (const Case& c : cases) {
     CheckCritical(session, "HP", c.value);
-    EXPECT_EQ(Shown(hits), Decimal(c.value));
-    EXPECT_EQ(GaugeColour(hits), c.colour) << c.value;  // above 100 or below 0 per cent: unchanged
+    EXPECT_EQ(Shown(session, hits), Decimal(c.value));
+    EXPECT_EQ(GaugeColour(session, hits), c.colour) << c.value;  // above 100 or below 0 per cent: unchanged
   }
   CheckCritical(session, "MP", 20);  // a maximum of 0 gives no percentage
-  EXPECT_EQ(Shown(WindowsOf(session).mdiForm1->Mana), "20");
-  EXPECT_EQ(GaugeColour(WindowsOf(session).mdiForm1->Mana), kGaugeDarkGreen);
+  EXPECT_EQ(Shown(session, Gauge::Mana), "20");
+  EXPECT_EQ(GaugeColour(session, Gauge::Mana), kGaugeDarkGreen);
 }
 
 TEST(CheckCritical, TheRightGaugeRunsReversed) {
-  TestProgram program;  // RightMax 50, RightReverse 1
+  CoreProgram program;  // RightMax 50, RightReverse 1
   Session& session = program.Start();
-  QLabel* carry = WindowsOf(session).mdiForm1->Carry;
+  const Gauge carry = Gauge::Carry;
   CheckCritical(session, "CR", 50);
-  EXPECT_EQ(GaugeColour(carry), kGaugeRed);
+  EXPECT_EQ(GaugeColour(session, carry), kGaugeRed);
   CheckCritical(session, "CR", 35);
-  EXPECT_EQ(GaugeColour(carry), kGaugeOrange);
+  EXPECT_EQ(GaugeColour(session, carry), kGaugeOrange);
   CheckCritical(session, "CR", 0);
-  EXPECT_EQ(GaugeColour(carry), kGaugeDarkGreen);
+  EXPECT_EQ(GaugeColour(session, carry), kGaugeDarkGreen);
 }
 
 TEST(CheckCritical, ADropToZeroFromAbove30IsAMisread) {
-  TestProgram program;  // LeftMax 100
+  CoreProgram program;  // LeftMax 100
   Session& session = program.Start();
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
+  const Gauge hits = Gauge::Hits;
   CheckCritical(session, "HP", 31);
   ParseHealth(session, "HP: 0");
-  EXPECT_EQ(Shown(hits), "31");
-  EXPECT_EQ(GaugeColour(hits), kGaugeOrange);  // coloured from the shown 31
+  EXPECT_EQ(Shown(session, hits), "31");
+  EXPECT_EQ(GaugeColour(session, hits), kGaugeOrange);  // coloured from the shown 31
 
   CheckCritical(session, "HP", 30);
   CheckCritical(session, "HP", 0);
-  EXPECT_EQ(Shown(hits), "0");
-  EXPECT_EQ(GaugeColour(hits), kGaugeRed);
+  EXPECT_EQ(Shown(session, hits), "0");
+  EXPECT_EQ(GaugeColour(session, hits), kGaugeRed);
 }
 
 // The game's own vitals message is no half-drawn prompt: a 0 it sends is
 // shown and reaches the rescue.
 TEST(ReadGmcpVitals, ADropToZeroIsTakenAsSent) {
-  TestProgram program;  // LeftMax 100
+  CoreProgram program;  // LeftMax 100
   Session& session = program.Start();
   session.state.telnet.vitalsFields = {"hp", "maxhp", "mp", "maxmp", "cr", "maxcr"};
   session.state.health.rescueArmed = true;
   session.state.health.criticalLevel = 10;
   session.state.health.criticalAction = "#echo rescued";
-  QLabel* hits = WindowsOf(session).mdiForm1->Hits;
-  ReadGmcpVitals(session, QJsonObject{{"hp", 31}});
-  EXPECT_EQ(Shown(hits), "31");
-  ReadGmcpVitals(session, QJsonObject{{"hp", 0}});
-  EXPECT_EQ(Shown(hits), "0");
-  EXPECT_EQ(GaugeColour(hits), kGaugeRed);
+  const Gauge hits = Gauge::Hits;
+  VitalsStage(session, QJsonObject{{"hp", 31}});
+  EXPECT_EQ(Shown(session, hits), "31");
+  VitalsStage(session, QJsonObject{{"hp", 0}});
+  EXPECT_EQ(Shown(session, hits), "0");
+  EXPECT_EQ(GaugeColour(session, hits), kGaugeRed);
   EXPECT_FALSE(session.state.health.rescueArmed) << "the rescue fired at 0";
 }
 

@@ -5,14 +5,15 @@
 
 #include <QAction>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "flow/Automation.h"
 #include "automation/Rescue.h"
 #include "automation/TimedAction.h"
 #include "automation/Triggers.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Scrollback.h"
-#include "ui/MDIForm1.h"
+#include "screen/Scrollback.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -43,7 +44,7 @@ std::vector<Shown> ShownFrom(const Session& session, int from) {
 
 void LoadTriggerFile(ConnectedProgram& connected, const std::string& file) {
   connected.program.Write("trigger.txt", file);
-  WindowsOf(*connected.session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*connected.session).mainWindow->refreshTriggersAction->trigger();
 }
 
 TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
@@ -133,7 +134,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
   ConnectedProgram connected("Welcome\r\n", ini);
   Session& session = *connected.session;
   connected.program.desktop.inputAnswers = {"5"};
-  WindowsOf(session).mdiForm1->mnutimeaction->trigger();
+  WindowsOf(session).mainWindow->timedActionAction->trigger();
   ASSERT_TRUE(session.state.timedAction.timerEnabled);
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // as the minute timer does
@@ -144,7 +145,7 @@ TEST(LiveTimedAction, EachTickRunsTheChosenKeysCommands) {
 TEST(LiveTimedAction, WithoutAChosenKeyTheTickRunsNothing) {
   ConnectedProgram connected("Welcome\r\n", IniWith("FunctionKeys", "Timer", nullptr, DefaultIni()));
   Session& session = *connected.session;
-  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mainWindow->timerSwitch->clicked();
   connected.server.ClearReceived();
   MinuteTimerTick(session);  // key F0, which no one defines
   EXPECT_EQ(connected.ReceivedBeforeMarker(), "");

@@ -2,14 +2,14 @@
 
 #include <QAction>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
+#include "flow/Incoming.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -22,8 +22,8 @@ using test::TestProgram;
 
 bool Armed(Session& session) {
   bool armed = session.state.health.rescueArmed;
-  EXPECT_EQ(WindowsOf(session).mdiForm1->mnuactcritical->isChecked(), armed);
-  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchCritical), armed);
+  EXPECT_EQ(WindowsOf(session).mainWindow->rescueAction->isChecked(), armed);
+  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->rescueSwitch), armed);
   return armed;
 }
 
@@ -39,12 +39,12 @@ TEST(Rescue, TheSwitchArmsWithTheStoredValuesAndDisarms) {
   TestProgram program;  // [Critical] CriticalLevel 30, CriticalAction rest
   Session& session = program.Start();
   EXPECT_FALSE(Armed(session));
-  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mainWindow->rescueSwitch->clicked();
   EXPECT_TRUE(Armed(session));
   EXPECT_EQ(session.state.health.criticalLevel, 30);
   EXPECT_EQ(session.state.health.criticalAction, "rest");
   EXPECT_TRUE(program.desktop.inputs.empty());
-  emit WindowsOf(session).mdiForm1->SwitchCritical->clicked();
+  emit WindowsOf(session).mainWindow->rescueSwitch->clicked();
   EXPECT_FALSE(Armed(session));
 }
 
@@ -52,12 +52,12 @@ TEST(Rescue, FiresOnceAtTheLevelAndDisarms) {
   TestProgram program;
   Session& session = program.Start();
   ArmRescue(session);
-  ParseHealth(session, "HP: 31 MP: 50");
+  HealthStage(session, "HP: 31 MP: 50");
   EXPECT_TRUE(Armed(session));
-  ParseHealth(session, "HP: 30 MP: 50");
+  HealthStage(session, "HP: 30 MP: 50");
   EXPECT_FALSE(Armed(session));
   EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
-  ParseHealth(session, "HP: 12 MP: 50");
+  HealthStage(session, "HP: 12 MP: 50");
   EXPECT_EQ(Notices(session, "Emergency! - rest activated!"), 1);
 }
 
@@ -65,8 +65,8 @@ TEST(Rescue, AMisreadZeroDoesNotFire) {
   TestProgram program(IniWith("Critical", "CriticalLevel", "10", DefaultIni()));
   Session& session = program.Start();
   ArmRescue(session);
-  ParseHealth(session, "HP: 45");
-  ParseHealth(session, "HP: 0");
+  HealthStage(session, "HP: 45");
+  HealthStage(session, "HP: 0");
   EXPECT_TRUE(Armed(session));
 }
 
@@ -74,7 +74,7 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   TestProgram program(IniWith("Critical", "CriticalLevel", "20", DefaultIni()));
   Session& session = program.Start();
   program.desktop.inputAnswers = {"25.5", "quaff heal;flee"};
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_TRUE(Armed(session));
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   const test::AskedInput& level = program.desktop.inputs[0];
@@ -89,10 +89,10 @@ TEST(Rescue, TheMenuAsksForLevelAndActionAndStoresThem) {
   EXPECT_EQ(action.title, "Critical Hits (HP:) action");
   EXPECT_EQ(action.offered, "rest");
   EXPECT_EQ(session.state.health.criticalLevel, 26);
-  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "26");
-  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "quaff heal;flee");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "26");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalAction), "quaff heal;flee");
 
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();  // clearing the check mark asks nothing
+  WindowsOf(session).mainWindow->rescueAction->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(Armed(session));
   EXPECT_EQ(program.desktop.inputs.size(), 2u);
 }
@@ -101,11 +101,11 @@ TEST(Rescue, APromptWhileTheMenuAsksDoesNotFireTheOldAction) {
   TestProgram program;  // the stored action is "rest" at 30
   Session& session = program.Start();
   program.desktop.inputAnswers = {"10", "flee"};
-  program.desktop.whileInputOpen = [&](const test::AskedInput&) { ParseHealth(session, "HP: 5 MP: 50"); };
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  program.desktop.whileInputOpen = [&](const test::AskedInput&) { HealthStage(session, "HP: 5 MP: 50"); };
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_EQ(Notices(session, "Emergency!"), 0);
   EXPECT_TRUE(Armed(session));
-  ParseHealth(session, "HP: 5 MP: 50");
+  HealthStage(session, "HP: 5 MP: 50");
   EXPECT_EQ(Notices(session, "Emergency! - flee activated!"), 1);
 }
 
@@ -113,11 +113,11 @@ TEST(Rescue, CancelledAnswersArmWithLevelZeroAndAnEmptyAction) {
   TestProgram program;
   Session& session = program.Start();
   program.desktop.inputAnswers = {"", ""};
-  WindowsOf(session).mdiForm1->mnuactcritical->trigger();
+  WindowsOf(session).mainWindow->rescueAction->trigger();
   EXPECT_TRUE(Armed(session));
   EXPECT_EQ(session.state.health.criticalLevel, 0);
-  EXPECT_EQ(ReadSetting(session, key::kCriticalLevel), "0");
-  EXPECT_EQ(ReadSetting(session, key::kCriticalAction), "");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalLevel), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kCriticalAction), "");
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <QAction>
 #include <QTimer>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/TimedAction.h"
 #include "settings/Settings.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -18,10 +17,10 @@ using test::WindowsOf;
 using test::TestProgram;
 
 bool On(Session& session) {
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   bool on = session.state.timedAction.timerEnabled;
-  EXPECT_EQ(window.mnutimeaction->isChecked(), on);
-  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, window.SwitchTimer), on);
+  EXPECT_EQ(window.timedActionAction->isChecked(), on);
+  EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, window.timerSwitch), on);
   EXPECT_EQ(session.MinuteTimer->isActive(), on);
   EXPECT_EQ(session.MinuteTimer->interval(), 60000);
   return on;
@@ -39,7 +38,7 @@ TEST(TimedAction, TheMenuAsksForTheKeyAndSwitchesOn) {
   Session& session = program.Start();
   EXPECT_FALSE(On(session));
   program.desktop.inputAnswers = {"4.5"};
-  WindowsOf(session).mdiForm1->mnutimeaction->trigger();
+  WindowsOf(session).mainWindow->timedActionAction->trigger();
   ASSERT_EQ(program.desktop.inputs.size(), 1u);
   EXPECT_EQ(program.desktop.inputs[0].prompt,
             "Select a Number from 1-16 that equates to the Function key you would like executed once per minute.");
@@ -47,9 +46,9 @@ TEST(TimedAction, TheMenuAsksForTheKeyAndSwitchesOn) {
   EXPECT_EQ(program.desktop.inputs[0].offered, " 1");
   EXPECT_TRUE(On(session));
   EXPECT_EQ(session.state.timedAction.timedActionKey, 4);
-  EXPECT_EQ(ReadSetting(session, key::kTimerKey), "4");
+  EXPECT_EQ(ReadSetting(session.settings, key::kTimerKey), "4");
 
-  WindowsOf(session).mdiForm1->mnutimeaction->trigger();  // clearing the check mark asks nothing
+  WindowsOf(session).mainWindow->timedActionAction->trigger();  // clearing the check mark asks nothing
   EXPECT_FALSE(On(session));
   EXPECT_EQ(program.desktop.inputs.size(), 1u);
 }
@@ -59,19 +58,19 @@ TEST(TimedAction, AKeyOutside1To16SwitchesOff) {
     TestProgram program;
     Session& session = program.Start();
     program.desktop.inputAnswers = {answer};
-    WindowsOf(session).mdiForm1->mnutimeaction->trigger();
+    WindowsOf(session).mainWindow->timedActionAction->trigger();
     EXPECT_FALSE(On(session)) << answer;
     EXPECT_TRUE(SaidNoKey(session)) << answer;
-    EXPECT_EQ(ReadSetting(session, key::kTimerKey), "1") << answer;
+    EXPECT_EQ(ReadSetting(session.settings, key::kTimerKey), "1") << answer;
   }
 }
 
 TEST(TimedAction, TheSwitchTogglesWithoutAsking) {
   TestProgram program;
   Session& session = program.Start();
-  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mainWindow->timerSwitch->clicked();
   EXPECT_TRUE(On(session));
-  emit WindowsOf(session).mdiForm1->SwitchTimer->clicked();
+  emit WindowsOf(session).mainWindow->timerSwitch->clicked();
   EXPECT_FALSE(On(session));
   EXPECT_TRUE(program.desktop.inputs.empty());
 }

@@ -7,7 +7,8 @@
 
 #include <QAction>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "flow/Incoming.h"
 #include "automation/TriggerMatcher.h"
 #include "automation/Triggers.h"
 #include "net/Receive.h"
@@ -15,8 +16,8 @@
 #include "platform/TextRules.h"
 #include "support/Lines.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -59,7 +60,7 @@ TEST(LoadTriggers, ReadsPairsTrimmedAndInLowerCase) {
     program.Write("trigger.txt", c.file);
     Session& session = program.Start();
     EXPECT_EQ(Table(session), c.table) << c.file;
-    EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(),
+    EXPECT_EQ(WindowsOf(session).mainWindow->Caption(),
               Decimal(static_cast<long long>(c.table.size())) + " Triggers defined");
   }
 }
@@ -76,13 +77,13 @@ TEST(LoadTriggers, AQuoteThatNeverClosesIsReportedWithItsLine) {
   EXPECT_EQ(test::Messages(session), told);
 
   program.Write("Trigger.txt", "a,1\r\nb,2\r\n\"c,3\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_EQ(test::Messages(session).back(), "Trigger.txt: line 3 opens a quote that never closes; 2 triggers read.");
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "2 Triggers defined");
 
   program.Write("Trigger.txt", "a,1\r\nb,\"2, 3\"\r\n");
   const std::size_t before = test::Messages(session).size();
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_EQ(test::Messages(session).size(), before) << "a sound file is not talked about";
 }
 
@@ -94,7 +95,7 @@ TEST(LoadTriggers, KeepsTheFirst255Records) {
   Session& session = program.Start();
   EXPECT_EQ(session.state.triggers.triggerCount, 255);
   EXPECT_EQ(session.state.triggers.triggerPatterns[255], "p255");
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "255 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "255 Triggers defined");
 }
 
 TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
@@ -103,10 +104,10 @@ TEST(LoadTriggers, WithoutAFileTheTableIsEmpty) {
   Session& session = program.Start();
   ASSERT_EQ(session.state.triggers.triggerCount, 1);
   std::remove(program.Path("trigger.txt").c_str());
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_EQ(session.state.triggers.triggerCount, 0);
   EXPECT_EQ(session.state.triggers.triggerPatterns[1], "");
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "No Trigger.txt file in current directory");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "No Trigger.txt file in current directory");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
@@ -116,9 +117,9 @@ TEST(LoadTriggers, RefreshPicksUpTheEditedFileInAnyLetterCase) {
   Session& session = program.Start();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"orc", "kill orc"}}));
   program.Write("Trigger.txt", "elf,greet elf\r\ndwarf,greet dwarf\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_EQ(Table(session), (std::vector<Trigger>{{"elf", "greet elf"}, {"dwarf", "greet dwarf"}}));
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "2 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "2 Triggers defined");
 }
 
 TEST(LoadTriggers, AFileThatCannotBeOpenedEndsTheProgram) {
@@ -143,13 +144,13 @@ TEST(LoadTriggers, AFileLargerThanAnyTriggerFileIsNotRead) {
   ASSERT_EQ(::truncate(program.Path("trigger.txt").c_str(), (64 << 20) + 1), 0);
   Session& session = program.Start();
   EXPECT_EQ(session.state.triggers.triggerCount, 0);
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "0 Triggers defined");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "0 Triggers defined");
   // The empty table is not passed off as an empty file.
   EXPECT_EQ(test::Messages(session),
             std::vector<std::string>{"trigger.txt not read (Larger than 64 MB): no triggers defined."});
 }
 
-TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
+TEST(MatchTriggers, ALineThatFiresIsHighlightedAndASoundIsTold) {
   TestProgram program;
   program.Write("trigger.txt", "ORC,kill orc\r\n");
   Session& session = program.Start();
@@ -159,23 +160,20 @@ TEST(CheckTriggers, HighlightsALineThatFiresAndTellsOfSound) {
   } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
                {"An elf is here.", false}};
   for (const Case& c : cases) {
-    session.state.triggers.highlightLine = false;
-    CheckTriggers(session, c.line);
-    EXPECT_EQ(session.state.triggers.highlightLine, c.fires) << c.line;
+    EXPECT_EQ(MatchTriggers(session, c.line).any(), c.fires) << c.line;
   }
 
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
-  CheckTriggers(noTriggers, "A bell rings }s}ding");
-  EXPECT_EQ(WindowsOf(noTriggers).statform->Caption(), "Sound Not supported in this release, sorry :(..");
-  EXPECT_FALSE(noTriggers.state.triggers.highlightLine);
+  EXPECT_FALSE(MatchTriggers(noTriggers, "A bell rings }s}ding").any());
+  EXPECT_EQ(WindowsOf(noTriggers).terminalWindow->Caption(), "Sound Not supported in this release, sorry :(..");
 }
 
 TEST(CheckTriggers, EditTriggersOpensTheFileInTheEditor) {
   TestProgram program;
   program.Write("trigger.txt", "orc,kill orc\r\n");
   Session& session = program.Start();
-  WindowsOf(session).mdiForm1->mnuItemEdtrigs->trigger();
+  WindowsOf(session).mainWindow->editTriggersAction->trigger();
   ASSERT_EQ(program.desktop.started.size(), 1u);
   EXPECT_EQ(program.desktop.started[0].arguments,
             (std::vector<std::string>{session.state.editor.editorPath, "trigger.txt"}));
@@ -189,12 +187,12 @@ TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
   TestProgram program;
   Session& session = program.Start();
   program.Write("trigger.txt", "hp,#var last @1\r\nhp 7,#echo @last\r\ncue,#var seen yes;#linkdead\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   std::string burst;
   for (int i = 1; i <= 50; ++i) burst += "hp " + std::to_string(i) + "\r\n";
-  const std::size_t writes = session.profileFiles->FileWrites();
+  const std::size_t writes = session.settings.files->FileWrites();
   HandleReceived(session, burst, false);
-  EXPECT_EQ(session.profileFiles->FileWrites(), writes + 1);
+  EXPECT_EQ(session.settings.files->FileWrites(), writes + 1);
   EXPECT_NE(program.Ini().find("\nlast=50\n"), std::string::npos) << program.Ini();
   EXPECT_EQ(test::Messages(session), std::vector<std::string>{"7"});
 

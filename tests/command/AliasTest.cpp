@@ -63,11 +63,11 @@ TEST(Alias, AnUnknownNameIsDefinedFromTheRestOfTheLine) {
   CoreProgram program;
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/gg get gold $1 corpse"), "XXXXNEW");
-  EXPECT_EQ(ReadSetting(session, "Aliases", "gg"), "get gold $1 corpse");
+  EXPECT_EQ(ReadSetting(session.settings, "Aliases", "gg"), "get gold $1 corpse");
   EXPECT_EQ(ExpandAlias(session, "/gg second"), "get gold second corpse");
   // A defined alias takes whatever follows as parameters, never as a new definition.
   EXPECT_EQ(ExpandAlias(session, "/gg other words"), "get gold other corpse");
-  EXPECT_EQ(ReadSetting(session, "Aliases", "gg"), "get gold $1 corpse");
+  EXPECT_EQ(ReadSetting(session.settings, "Aliases", "gg"), "get gold $1 corpse");
   EXPECT_TRUE(Messages(session).empty());
 }
 
@@ -106,8 +106,8 @@ TEST(Alias, LineEndsInADefinitionAreStoredAsBlanks) {
   CoreProgram program;
   Session& session = program.Start();
   EXPECT_EQ(ExpandAlias(session, "/two say a\r\n[Mud]\nPort=1"), "XXXXNEW");
-  EXPECT_EQ(ReadSetting(session, "Aliases", "two"), "say a  [Mud] Port=1");
-  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "4000");
+  EXPECT_EQ(ReadSetting(session.settings, "Aliases", "two"), "say a  [Mud] Port=1");
+  EXPECT_EQ(ReadSetting(session.settings, "Mud", "Port"), "4000");
 }
 
 TEST(Alias, SubCharactersFromTheSettingsAreUsedAsTheyAre) {

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/dialogs/HistoryWindow.h"
 
@@ -24,7 +24,7 @@ class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     session = &program.Start();
-    box = WindowsOf(*session).statform->sendtextbox;
+    box = WindowsOf(*session).terminalWindow->commandBox;
   }
 
   void Type(const std::string& text) { QTest::keyClicks(box, QString::fromLatin1(text.c_str())); }
@@ -81,30 +81,30 @@ TEST_F(CommandLine, TheRecallBufferKeepsTwentyLinesAndSlotZeroEmpty) {
 
 TEST_F(CommandLine, SubmittingClearsTheLineUnlessAWindowIsMinimized) {
   Type("look");
-  WindowsOf(*session).history->HistoryBox->setFocus();
-  ASSERT_NE(WindowsOf(*session).mdiForm1->focusWidget(), box);
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).history->historyList->setFocus();
+  ASSERT_NE(WindowsOf(*session).mainWindow->focusWidget(), box);
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(Shown(), "");
-  EXPECT_EQ(WindowsOf(*session).mdiForm1->focusWidget(), box);
+  EXPECT_EQ(WindowsOf(*session).mainWindow->focusWidget(), box);
 
-  WindowsOf(*session).statform->SubWindow()->showMinimized();
+  WindowsOf(*session).terminalWindow->SubWindow()->showMinimized();
   Type("kept");
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(Shown(), "kept");
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kept") << "the line still ran";
-  WindowsOf(*session).statform->SubWindow()->showNormal();
+  WindowsOf(*session).terminalWindow->SubWindow()->showNormal();
 
-  WindowsOf(*session).mdiForm1->showMinimized();
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).mainWindow->showMinimized();
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(Shown(), "kept");
-  WindowsOf(*session).mdiForm1->showMaximized();
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).mainWindow->showMaximized();
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(Shown(), "");
 }
 
 TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
   Type("look");
-  QTest::keyClick(WindowsOf(*session).statform->statdata, Qt::Key_Return);
+  QTest::keyClick(WindowsOf(*session).terminalWindow->terminalSurface, Qt::Key_Return);
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look");
   EXPECT_EQ(session->state.commandLine.recallBuffer[2], "");
   EXPECT_EQ(Shown(), "");
@@ -118,14 +118,14 @@ TEST_F(CommandLine, EnterOnTheTerminalSurfaceSubmitsOnceAndKeysAreNeverTyped) {
 
 TEST_F(CommandLine, ATrailingCrIsTakenOffTheCommandButKeptInTheHistory) {
   box->setText("look\r");
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "look\r");
 }
 
 TEST_F(CommandLine, ALongLineIsRecordedWhole) {
   const std::string line(10000, 'x');
   box->setText(QString::fromStdString(line));
-  WindowsOf(*session).statform->HitEnter->click();
+  WindowsOf(*session).terminalWindow->enterButton->click();
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], line);
 }
 

@@ -4,21 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QTest>
 #include <algorithm>
 
 #include "automation/Targets.h"
+#include "command/WordRefs.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "net/Receive.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -55,7 +58,7 @@ class Dispatch : public ::testing::Test {
     session.state.connection.echoSends = false;
   }
 
-  CommandLineBox* Box() { return WindowsOf(session).statform->sendtextbox; }
+  CommandLineBox* Box() { return WindowsOf(session).terminalWindow->commandBox; }
   test::TestProgram& program() { return connected.program; }
 
   void Type(const std::string& line) { connected.Type(line); }
@@ -319,9 +322,12 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
   command = "look";
   ProcessCommand(session, command);
   EXPECT_EQ(captions.front(), "Sending data...");
+  EXPECT_EQ(captions.back(), "Send complete.") << "the send reads nothing itself";
+  // The answer is read once the command's events are done.
+  QCoreApplication::processEvents();
   auto complete = std::find(captions.begin(), captions.end(), "Send complete.");
   ASSERT_NE(complete, captions.end());
-  EXPECT_EQ(*std::next(complete), "Receiving....") << "the answer is read at once";
+  EXPECT_EQ(*std::next(complete), "Receiving....");
   EXPECT_EQ(captions.back(), "End Receive.");
   EXPECT_EQ(program().desktop.Pointer(), MousePointer::Default);
 }
@@ -329,7 +335,7 @@ TEST_F(Dispatch, CaptionsTellWhereACommandGot) {
 TEST_F(Dispatch, ASecondFailedSendClosesTheConnectionAndTheProgramGoesOn) {
   // The socket is gone from under the connection, so both attempts are
   // refused. (A game that only reads slowly is no failure: its commands wait.)
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
   test::RecordingView recorder(session);
   std::vector<std::string>& captions = recorder.captions;
   std::string command = "ffffffffffff";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
@@ -55,7 +55,7 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#timeron", {}, {"switch Timer on"}, [](Session& s) { return s.state.timedAction.timerEnabled; }},
       {"#timeroff", {}, {"switch Timer off"}},
       {"#logenable", {"Logging Enabled."}, {"switch Logging on"},
-       [](Session& s) { return s.state.log.loggingEnabled && ReadSetting(s, key::kLoggingSwitch) == "0"; }},
+       [](Session& s) { return s.state.log.loggingEnabled && ReadSetting(s.settings, key::kLoggingSwitch) == "0"; }},
       {"#logdisabled", {"Logging disabled."}, {"switch Logging off"}},
       {"#target Troll", {"Targetting Locked to : Troll"}, {"targets Troll / Man manual", "targets Troll / Man auto"}},
       {"#autofree", {"Target Lock disengaged."}, {"targets Troll / Man none"}},
@@ -64,7 +64,7 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#grey", {}, {"targets Troll / Man auto c0c0c0"}},
       {"#ansioff", {"ANSI OFF"}, {}, [](Session& s) { return s.state.display.ansiHandling == 0; }},
       {"#ansion", {"ANSI ON"}, {}, [](Session& s) { return s.state.display.ansiHandling == 1; }},
-      {"#var hp 100 200", {}, {}, [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
+      {"#var hp 100 200", {}, {}, [](Session& s) { return ReadSetting(s.settings, "Variables", "hp") == "100 200"; }},
       {"#var lonely", {"Invalid VAR Call (lonely) Usage: #VAR variablename value "}},
       {"#echo hello  world", {"hello  world"}},
       {"#type notes.txt", {"NOTES.TXT:", "EOF(NOTES.TXT)"}},

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTest>
@@ -14,19 +15,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/MainWindowCommands.h"
+#include "flow/Incoming.h"
 #include "automation/Targets.h"
+#include "automation/TimedAction.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "command/Runs.h"
 #include "net/ReceiveTimers.h"
 #include "platform/FileNames.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -51,13 +54,13 @@ std::string FileText(const std::string& name) {
 Colour Background(const QWidget* widget) { return widget->palette().color(widget->backgroundRole()).rgb() & 0xFFFFFF; }
 
 // Whether the switch picture shows on.
-bool ShowsOn(Session& session, ImageButton* MDIForm1::*image) {
-  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+bool ShowsOn(Session& session, ImageButton* MainWindow::*image) {
+  const MainWindow& window = *WindowsOf(session).mainWindow;
   return SwitchShowsOn(window, window.*image);
 }
 
 bool TargetPanelIs(Session& session, Colour colour) {
-  const MDIForm1& window = *WindowsOf(session).mdiForm1;
+  const MainWindow& window = *WindowsOf(session).mainWindow;
   return Background(window.AutoTarget) == colour && Background(window.ManualTarget) == colour &&
          Background(window.TargetFrame) == colour;
 }
@@ -101,14 +104,14 @@ struct Row {
 const std::vector<Row>& EveryKeyword() {
   static const std::vector<Row> rows = {
       {"away", {"You are set Away"}, "",
-       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MDIForm1::SwitchAway); }},
+       [](Session& s) { return s.state.commandLine.awayMode && ShowsOn(s, &MainWindow::awaySwitch); }},
       {"ifaway say hi", {}, "say hi\r\n"},
       {"ifnotaway say no", {}},
       {"notaway", {"You are no longer set Away"}, "",
-       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MDIForm1::SwitchAway); }},
+       [](Session& s) { return !s.state.commandLine.awayMode && !ShowsOn(s, &MainWindow::awaySwitch); }},
       {"ifaway say no", {}},
       {"ifnotaway say yes", {}, "say yes\r\n"},
-      {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s, "Variables", "hp") == "100 200"; }},
+      {"var hp 100 200", {}, "", [](Session& s) { return ReadSetting(s.settings, "Variables", "hp") == "100 200"; }},
       {"var lonely", {"Invalid VAR Call (lonely) Usage: #VAR variablename value "}},
       {"var odd=name 1",
        {"Variable odd=name not stored: kelda.ini could not be written, or the name holds = [ or ] or begins with ;"}},
@@ -120,43 +123,43 @@ const std::vector<Row>& EveryKeyword() {
       {"type missing.txt", {"File not found missing.txt"}},
       {"log", {"Logging Enabled."}, "",
        [](Session& s) {
-         return s.state.log.loggingEnabled && ShowsOn(s, &MDIForm1::SwitchLog) &&
-                ReadSetting(s, key::kLoggingSwitch) == "0";
+         return s.state.log.loggingEnabled && ShowsOn(s, &MainWindow::loggingSwitch) &&
+                ReadSetting(s.settings, key::kLoggingSwitch) == "0";
        }},
       {"logdisable", {"Logging disabled."}, "", [](Session& s) { return !s.state.log.loggingEnabled; }},
       {"logenable", {"Logging Enabled."}, "", [](Session& s) { return s.state.log.loggingEnabled; }},
       {"logdisabled", {"Logging disabled."}, "",
-       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MDIForm1::SwitchLog); }},
+       [](Session& s) { return !s.state.log.loggingEnabled && !ShowsOn(s, &MainWindow::loggingSwitch); }},
       {"notify hello there", {}, "",
        [](Session& s) {
          const test::ShownMessage& box = Scripted(s).messages.back();
          return box.text == "From KELDA:hello there" && box.title == s.state.appTitle;
        }},
-      {"shellstyle 3", {}, "", [](Session& s) { return ReadSetting(s, key::kRunStyle) == "3"; }},
+      {"shellstyle 3", {}, "", [](Session& s) { return ReadSetting(s.settings, key::kRunStyle) == "3"; }},
       {"shellstyle 0.5", {"Invalid value (0.5) for Runstyle"}, "",
-       [](Session& s) { return ReadSetting(s, key::kRunStyle) == "3"; }},
+       [](Session& s) { return ReadSetting(s.settings, key::kRunStyle) == "3"; }},
       {"shell viewer notes.txt", {"viewer notes.txt call returned 4242"}, "",
        [](Session& s) {
          const test::StartedProgram& started = Scripted(s).started.back();
          return started.arguments == Lines{"viewer", "notes.txt"} && started.showStyle == 3;
        }},
       {"trigon", {"Triggers Enabled."}, "",
-       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MDIForm1::Switchtrig); }},
+       [](Session& s) { return s.state.triggers.triggersEnabled && ShowsOn(s, &MainWindow::triggersSwitch); }},
       {"trig", {"Triggers Enabled."}},
       {"rescueon", {"Rescue Enabled. At 30 HP:,rest"}, "",
        [](Session& s) {
-         return s.state.health.rescueArmed && WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                ShowsOn(s, &MDIForm1::SwitchCritical);
+         return s.state.health.rescueArmed && WindowsOf(s).mainWindow->rescueAction->isChecked() &&
+                ShowsOn(s, &MainWindow::rescueSwitch);
        }},
       {"rescueoff", {"Rescue Disabled."}, "",
        [](Session& s) {
-         return !s.state.health.rescueArmed && !WindowsOf(s).mdiForm1->mnuactcritical->isChecked() &&
-                !ShowsOn(s, &MDIForm1::SwitchCritical);
+         return !s.state.health.rescueArmed && !WindowsOf(s).mainWindow->rescueAction->isChecked() &&
+                !ShowsOn(s, &MainWindow::rescueSwitch);
        }},
       {"timeron", {}, "",
        [](Session& s) {
          return s.state.timedAction.timerEnabled && s.MinuteTimer->isActive() &&
-                WindowsOf(s).mdiForm1->mnutimeaction->isChecked() && ShowsOn(s, &MDIForm1::SwitchTimer);
+                WindowsOf(s).mainWindow->timedActionAction->isChecked() && ShowsOn(s, &MainWindow::timerSwitch);
        }},
       {"timeroff", {}, "",
        [](Session& s) { return !s.state.timedAction.timerEnabled && !s.MinuteTimer->isActive(); }},
@@ -171,15 +174,15 @@ const std::vector<Row>& EveryKeyword() {
        [](Session& s) { return test::LinesOfKind(s, kSend).back() == "File cmds.txt has been played."; }},
       {"read cmds.txt", {"File cmds.txt has been played."}, "say a\nsay b\r\n",
        [](Session& s) { return s.state.replay.replayDepth == 0; }},
-      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mdiForm1->AutoTarget->isChecked(); }},
+      {"autolock", {"Locked onto Auto"}, "", [](Session& s) { return WindowsOf(s).mainWindow->AutoTarget->isChecked(); }},
       {"autofree", {"Target Lock disengaged."}, "",
        [](Session& s) {
-         const MDIForm1& window = *WindowsOf(s).mdiForm1;
+         const MainWindow& window = *WindowsOf(s).mainWindow;
          return !window.AutoTarget->isChecked() && !window.ManualTarget->isChecked();
        }},
       {"target troll", {"Targetting Locked to : troll"}, "",
        [](Session& s) {
-         return WindowsOf(s).mdiForm1->AutoTarget->isChecked() && WindowsOf(s).mdiForm1->AutoTarget->text() == "troll";
+         return WindowsOf(s).mainWindow->AutoTarget->isChecked() && WindowsOf(s).mainWindow->AutoTarget->text() == "troll";
        }},
       {"magenta", {}, "", [](Session& s) { return TargetPanelIs(s, 0xFF00FF); }},
       {"cyan", {}, "", [](Session& s) { return TargetPanelIs(s, 0x00FFFF); }},
@@ -191,13 +194,13 @@ const std::vector<Row>& EveryKeyword() {
       {"red", {}},  // so that grey has something to change
       {"grey", {}, "", [](Session& s) { return TargetPanelIs(s, 0xC0C0C0); }},
       {"ansioff", {"ANSI OFF"}, "",
-       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s, key::kANSIHandling) == "0"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 0 && ReadSetting(s.settings, key::kANSIHandling) == "0"; }},
       {"ansion", {"ANSI ON"}, "",
-       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s, key::kANSIHandling) == "1"; }},
+       [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s.settings, key::kANSIHandling) == "1"; }},
       {"foo bar", {"Command foo  bar not supported."}},
       {"trigger", {"Command trigger  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
-       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MDIForm1::Switchtrig); }},
+       [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MainWindow::triggersSwitch); }},
   };
   return rows;
 }
@@ -206,6 +209,8 @@ const std::vector<Row>& EveryKeyword() {
 // stored before it.
 void CheckRow(ConnectedProgram& connected, const Row& row, std::size_t before) {
   Session& session = *connected.session;
+  // A pause is over before what comes after it is typed.
+  EXPECT_TRUE(connected.WaitForPauses()) << row.command;
   EXPECT_EQ(connected.ReceivedBeforeMarker(), row.sent) << row.command;
   Lines said = Messages(session);
   EXPECT_EQ(Lines(said.begin() + static_cast<long>(before), said.end()), row.said) << row.command;
@@ -230,7 +235,7 @@ TEST_F(HashCommands, EveryKeywordWorksFromATriggerAction) {
     triggers += std::string(cue) + ",\"#" + EveryKeyword()[i].command + "\"\r\n";
   }
   program().Write("trigger.txt", triggers);
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   session.receiveTimers->Reader.setInterval(20);  // fifty cues in good time
 
   for (std::size_t i = 0; i < EveryKeyword().size(); ++i) {
@@ -383,7 +388,7 @@ TEST(WriteAndAppend, NeverWriteANameThatStartUpWouldTakeForTheSettingsFile) {
 TEST_F(HashCommands, VarStoresAValueThatReadsBackAsTyped) {
   for (const char* value : {"\"quoted\"", "'single'", "\"a\" and \"b\"", "\"open", "plain text"}) {
     Type(std::string("#var said ") + value);
-    EXPECT_EQ(ReadSetting(session, "Variables", "said"), value);
+    EXPECT_EQ(ReadSetting(session.settings, "Variables", "said"), value);
     Type("say @said");
     EXPECT_EQ(ReceivedBeforeMarker(), std::string("say ") + value + "\r\n");
   }
@@ -407,24 +412,57 @@ TEST_F(HashCommands, PauseWaitsItsTimeHeldTo16BitMilliseconds) {
        {"Pausing for -2 seconds", "A pause lasts from 0 to 32.767 seconds: pausing for 0 seconds", "Pause Over"}},
   };
   for (const Case& c : cases) {
-    desktop().sleeps.clear();
     const std::size_t before = Messages(session).size();
     std::string command = std::string("#pause ") + c.argument;
     ProcessCommand(session, command);
-    int waited = 0;
-    for (int sleep : desktop().sleeps) waited += sleep;
-    EXPECT_EQ(waited, c.waited) << c.argument;
+    // The pause waits on a timer of its length, with nothing held up.
+    EXPECT_EQ(session.runs->Waiting(), c.waited) << c.argument;
+    session.runs->EndWait();  // as its timer does
+    EXPECT_EQ(session.runs->Waiting(), -1) << c.argument;
     EXPECT_EQ(SaidSince(before), c.said) << c.argument;
   }
 }
 
 TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
-  desktop().reallySleep = true;
   QTimer::singleShot(100, [this] { connected.server.Send("news during the pause\r\n"); });
   Type("#pause 0.9");
+  ASSERT_TRUE(connected.WaitForPauses());
   Lines shown = connected.Lines();
   auto news = std::find_if(shown.begin(), shown.end(),
                            [](const std::string& line) { return line.find("news during") != std::string::npos; });
+  auto over = std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& line) { return line.find("Pause Over") != std::string::npos; });
+  ASSERT_NE(news, shown.end());
+  EXPECT_LT(news, over);
+}
+
+// During #pause 2, in the real program, the game's lines are shown, the
+// timed action runs and a function key typed goes out, each as it comes;
+// only the rest of the line that paused waits, and it goes out when the two
+// seconds are over.
+TEST_F(HashCommands, DuringAPauseTheGameTheTimerAndTheKeysGoOn) {
+  WriteSetting(session.settings, section::kFunctionKeys, "F2", "say key");
+  WriteSetting(session.settings, section::kFunctionKeys, "F3", "say minute");
+  session.state.timedAction.timedActionKey = 3;
+  session.MinuteTimer->setInterval(300);  // a minute, made short
+  SetTimedAction(session, true);
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
+  QTimer::singleShot(200, [this] { connected.server.Send("news during the pause\r\n"); });
+  QTimer::singleShot(700, [box] { QTest::keyClick(box, Qt::Key_F2); });
+  connected.server.ClearReceived();
+  QElapsedTimer waited;
+  waited.start();
+  Type("#pause 2;say after");
+  ASSERT_TRUE(connected.WaitForServer("say after\r\n"));
+  EXPECT_GE(waited.elapsed(), 1990) << "the pause waited its time";
+  SetTimedAction(session, false);
+
+  const std::string received = connected.server.Received();
+  const std::size_t after = received.find("say after\r\n");
+  EXPECT_LT(received.find("say minute\r\n"), after) << received;
+  EXPECT_LT(received.find("say key\r\n"), after) << received;
+  Lines shown = connected.Lines();
+  auto news = std::find(shown.begin(), shown.end(), "news during the pause");
   auto over = std::find_if(shown.begin(), shown.end(),
                            [](const std::string& line) { return line.find("Pause Over") != std::string::npos; });
   ASSERT_NE(news, shown.end());
@@ -435,10 +473,9 @@ TEST_F(HashCommands, WhileAPauseWaitsTheGameAndTheTimersGoOn) {
 // after it, each its own time, with the rest of its run; the first ends at
 // its own time, and what came before the held pause went out at once.
 TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
-  desktop().reallySleep = true;
   program().Write("trigger.txt", "storm,\"#pause 0.1;say sheltered\"\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   QTimer::singleShot(100, [box] {
     QTest::keyClicks(box, "say typed;#pause 0.2;say after typed");
     QTest::keyClick(box, Qt::Key_Return);
@@ -462,17 +499,17 @@ TEST_F(HashCommands, APauseMetDuringAPauseWaitsAfterItAndNeverStretchesIt) {
 }
 
 // What a file played during a pause holds back runs later as the file would
-// have run it: without line ends of its own.
+// have run it: without line ends of its own, the last one ending its line.
 TEST_F(HashCommands, AFileHeldBehindAPauseStillSendsItsCommandsAsAFileDoes) {
-  desktop().reallySleep = true;
   program().Write("f.txt", "#pause 0.1\rlook\rget all\r");
   program().Write("trigger.txt", "storm,#read f.txt\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   QTimer::singleShot(100, [this] { connected.server.Send("A storm breaks\r\n"); });
   connected.server.ClearReceived();
   Type("#pause 0.6");
   ASSERT_TRUE(connected.WaitForServer("lookget all"));
-  EXPECT_EQ(ReceivedBeforeMarker(), "lookget all");
+  // Its last command ends its line, as a file played at once ends it.
+  EXPECT_EQ(ReceivedBeforeMarker(), "lookget all\r\n");
 }
 
 TEST_F(HashCommands, ShellStartsTheProgramItselfWithQuotedWords) {
@@ -490,7 +527,7 @@ TEST_F(HashCommands, ShellStartsTheProgramItselfWithQuotedWords) {
   EXPECT_EQ(Messages(session).back(), R"(prog $(rm -rf ~) "" 'a b' call returned 4194301)");
 
   desktop().startResult = 0;
-  WriteSetting(session, key::kRunStyle, "4.5");
+  WriteSetting(session.settings, key::kRunStyle, "4.5");
   command = "#shell nothing-here";
   ProcessCommand(session, command);
   EXPECT_EQ(desktop().started[2].showStyle, 4);
@@ -515,19 +552,19 @@ TEST_F(HashCommands, LinkDeadSaysSoAndEndsTheProgram) {
 
   ConnectedProgram fired;
   fired.program.Write("trigger.txt", "cue,#linkdead\r\n");
-  WindowsOf(*fired.session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(*fired.session).mainWindow->refreshTriggersAction->trigger();
   EXPECT_THROW(CheckTriggers(*fired.session, "cue"), test::ProgramEnded);
   EXPECT_EQ(Messages(*fired.session), Lines{"Going Linkdead as requested"});
 }
 
 TEST_F(HashCommands, GameTextNeverBecomesAClientCommand) {
   program().Write("trigger.txt", "shouts,@0 @1\r\nwhispers,%tg out.txt pwned\r\n");
-  WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+  WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   connected.server.Send("#shell xterm shouts\r\n#linkdead shouts\r\n");
   ASSERT_TRUE(connected.WaitForServer("#linkdead shouts\r\n"));
   // The target, picked from a game line, begins with the command character.
   connected.server.Send("#write is here.\r\n");
-  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mdiForm1->AutoTarget) == "#write"; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return TargetCaption(WindowsOf(session).mainWindow->AutoTarget) == "#write"; }));
   SelectAutoTarget(session, true);
   connected.server.Send("someone whispers\r\n");
   ASSERT_TRUE(connected.WaitForServer("pwned\r\n"));

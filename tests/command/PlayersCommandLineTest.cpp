@@ -12,7 +12,7 @@
 #include "support/Network.h"
 #include "support/TestProgram.h"
 #include "ui/HistorySearchBar.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
@@ -24,7 +24,7 @@ using test::WindowsOf;
 
 std::string RecallIni(const char* recall) { return IniWith("Commands", "Recall", recall, test::DefaultIni()); }
 
-CommandLineBox* BoxOf(const Session& session) { return WindowsOf(session).statform->sendtextbox; }
+CommandLineBox* BoxOf(const Session& session) { return WindowsOf(session).terminalWindow->commandBox; }
 std::string Shown(const Session& session) { return BoxOf(session)->text().toStdString(); }
 
 void Submit(const Session& session, const std::string& line) {
@@ -68,14 +68,14 @@ TEST(PlayersCommandLine, WhatIsTypedWhileTheGameHidesTheEchoIsNeitherRecalledNor
     const auto& recall = session.state.commandLine.recallBuffer;
     EXPECT_EQ(recall[1], "score");
     EXPECT_EQ(recall[2], "look");
-    QListWidget* list = WindowsOf(session).history->HistoryBox;
+    QListWidget* list = WindowsOf(session).history->historyList;
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "look");
     BoxOf(session)->setText("x");
     QTest::keyClick(BoxOf(session), Qt::Key_R, Qt::ControlModifier);
-    QTest::keyClicks(WindowsOf(session).statform->historySearch->searchText, "hunter");
+    QTest::keyClicks(WindowsOf(session).terminalWindow->historySearch->searchText, "hunter");
     EXPECT_EQ(Shown(session), "x") << "the search finds no secret";
-    QTest::keyClick(WindowsOf(session).statform->historySearch->searchText, Qt::Key_Escape);
+    QTest::keyClick(WindowsOf(session).terminalWindow->historySearch->searchText, Qt::Key_Escape);
 
     // Up in the middle of a password keeps nothing of it for Down.
     session.state.connection.typingSecret = true;
@@ -110,7 +110,7 @@ TEST(PlayersCommandLine, CtrlRFindsSentLinesAsYouTypeAndEnterSendsTheOne) {
   Session& session = *connected.session;
   for (const char* line : {"kill orc", "look", "say hello", "kill rat"}) connected.Type(line);
   ASSERT_TRUE(connected.WaitForServer("kill rat\r\n"));
-  HistorySearchBar* search = WindowsOf(session).statform->historySearch;
+  HistorySearchBar* search = WindowsOf(session).terminalWindow->historySearch;
 
   BoxOf(session)->setText("typed");
   QTest::keyClick(BoxOf(session), Qt::Key_R, Qt::ControlModifier);
@@ -166,7 +166,7 @@ TEST(PlayersCommandLine, WhileTheGameHidesTheEchoNeitherCtrlRNorTabReadsWhatIsTy
   QTest::keyClick(box, Qt::Key_Tab);
   EXPECT_EQ(Shown(session), "dra") << "a password is not completed from the game's words";
   QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
-  EXPECT_FALSE(WindowsOf(session).statform->historySearch->isVisible())
+  EXPECT_FALSE(WindowsOf(session).terminalWindow->historySearch->isVisible())
       << "no line found takes the password's place";
   connected.server.ClearReceived();
   QTest::keyClick(box, Qt::Key_Return);

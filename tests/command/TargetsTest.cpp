@@ -9,8 +9,8 @@
 
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -30,7 +30,7 @@ void ClickOption(QRadioButton* option) {
 TEST(Targets, StartsWithTheManualTargetMan) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   EXPECT_TRUE(window.ManualTarget->isChecked());
   EXPECT_FALSE(window.AutoTarget->isChecked());
   EXPECT_EQ(SubstituteTarget(session, "kill %tg"), "kill man");
@@ -63,7 +63,7 @@ TEST(Targets, TheMarkerIsReplacedOnceByThreeCharacters) {
 TEST(Targets, TheTargetInForceFollowsTheSelection) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   session.state.targets.autoTarget = "Goblin";
   session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(SubstituteTarget(session, "kill %tg"), "kill troll");
@@ -97,7 +97,7 @@ TEST(Targets, WatchedPhrasesPickTheWordBeforeThem) {
     TestProgram program;
     Session& session = program.Start();
     WatchForTargets(session, c.line);
-    EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), c.target) << c.line;
+    EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), c.target) << c.line;
   }
 }
 
@@ -110,17 +110,17 @@ TEST(Targets, OnlyTheFirstWatchedPhraseFoundCountsAndAMissingWatchEndsTheList) {
   Session& session = program.Start();
   // "here" comes first in the list: its empty candidate wins over "arrives".
   WatchForTargets(session, "here a wolf arrives");
-  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "Auto");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), "Auto");
   WatchForTargets(session, "A wolf arrives");
-  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "wolf");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), "wolf");
   WatchForTargets(session, "A bear attacks");
-  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "wolf");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), "wolf");
 }
 
 TEST(Targets, ClickingManualAsksForTheNewTarget) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   SelectAutoTarget(session, true);
   program.desktop.inputAnswers = {"Dragon", ""};
   ClickOption(window.ManualTarget);
@@ -143,9 +143,9 @@ TEST(Targets, ClickingManualAsksForTheNewTarget) {
 TEST(Targets, AfterATargetClickTypingGoesToTheCommandLine) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   window.activateWindow();
-  QWidget* commandLine = WindowsOf(session).statform->sendtextbox;
+  QWidget* commandLine = WindowsOf(session).terminalWindow->commandBox;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   program.desktop.inputAnswers = {"Dragon"};
   ClickOption(window.ManualTarget);
@@ -157,7 +157,7 @@ TEST(Targets, AfterATargetClickTypingGoesToTheCommandLine) {
 TEST(Targets, CaptionsShowAnAmpersandAsItIs) {
   TestProgram program;
   Session& session = program.Start();
-  QRadioButton* option = WindowsOf(session).mdiForm1->AutoTarget;
+  QRadioButton* option = WindowsOf(session).mainWindow->AutoTarget;
   SetTargetCaption(option, "R&D && co");
   EXPECT_EQ(TargetCaption(option), "R&D && co");
   EXPECT_EQ(option->text(), "R&&D &&&& co");

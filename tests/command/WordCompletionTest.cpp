@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "app/SharedState.h"
+#include "session/SharedState.h"
 #include "command/CommandLine.h"
 
 namespace kelda {

@@ -10,7 +10,7 @@
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -108,7 +108,7 @@ TEST(WordRefs, VariablesByName) {
 TEST(WordRefs, TargetVariableFollowsTheSelectedOption) {
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   session.state.targets.autoTarget = "Goblin";
   session.state.targets.manualTarget = "Troll";
   EXPECT_EQ(LookupVariable(session, "TARGET"), "troll");

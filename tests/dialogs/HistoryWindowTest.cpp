@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -40,7 +40,7 @@ class HistoryWindow : public ::testing::Test {
 
   // Types a line into the command line and presses Enter, as the player does.
   void Submit(const std::string& line) {
-    CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
+    CommandLineBox* box = WindowsOf(*session).terminalWindow->commandBox;
     box->clear();
     QTest::keyClicks(box, QString::fromLatin1(line.c_str()));
     QTest::keyClick(box, Qt::Key_Return);
@@ -48,8 +48,8 @@ class HistoryWindow : public ::testing::Test {
 
   QStringList Entries() const {
     QStringList entries;
-    for (int row = 0; row < history->HistoryBox->count(); ++row) {
-      entries << history->HistoryBox->item(row)->text();
+    for (int row = 0; row < history->historyList->count(); ++row) {
+      entries << history->historyList->item(row)->text();
     }
     return entries;
   }
@@ -63,22 +63,22 @@ TEST_F(HistoryWindow, ShowsItsControlsBesideTheTerminal) {
   QMdiSubWindow* frame = history->SubWindow();
   EXPECT_EQ(frame->windowTitle(), "Command History");
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->parentWidget()->parentWidget(), WindowsOf(*session).mdiForm1->mdiArea);
+  EXPECT_EQ(frame->parentWidget()->parentWidget(), WindowsOf(*session).mainWindow->mdiArea);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-  EXPECT_FALSE(frame->geometry().intersects(WindowsOf(*session).statform->SubWindow()->geometry()));
+  EXPECT_FALSE(frame->geometry().intersects(WindowsOf(*session).terminalWindow->SubWindow()->geometry()));
 
-  EXPECT_EQ(history->ChgHistoryValue->text(), "&Change amount of History");
-  EXPECT_EQ(history->Label1->text(), "Double-Click on a line to place it on the command line");
-  EXPECT_EQ(history->SaveHistory->text(), "&Append History to History.txt");
-  EXPECT_EQ(history->DoHistory->text(), "&Do the Command");
+  EXPECT_EQ(history->changeLimitButton->text(), "&Change amount of History");
+  EXPECT_EQ(history->hintLabel->text(), "Double-Click on a line to place it on the command line");
+  EXPECT_EQ(history->saveButton->text(), "&Append History to History.txt");
+  EXPECT_EQ(history->sendButton->text(), "&Do the Command");
   // Top to bottom in their designed order.
-  EXPECT_LT(history->ChgHistoryValue->y(), history->HistoryBox->y());
-  EXPECT_LT(history->HistoryBox->y(), history->Label1->y());
-  EXPECT_LT(history->Label1->y(), history->SaveHistory->y());
-  EXPECT_LT(history->SaveHistory->y(), history->DoHistory->y());
-  EXPECT_EQ(history->HistoryBox->count(), 0);
+  EXPECT_LT(history->changeLimitButton->y(), history->historyList->y());
+  EXPECT_LT(history->historyList->y(), history->hintLabel->y());
+  EXPECT_LT(history->hintLabel->y(), history->saveButton->y());
+  EXPECT_LT(history->saveButton->y(), history->sendButton->y());
+  EXPECT_EQ(history->historyList->count(), 0);
 }
 
 // Window > Command History with the shipped keys: the terminal takes the
@@ -88,53 +88,53 @@ TEST(HistoryWindowShown, TheWindowMenuHidesAndShowsItAndTheChoiceIsKept) {
   {
     TestProgram program(test::ShippedIni());
     Session& session = program.Start();
-    MDIForm1& main = *WindowsOf(session).mdiForm1;
+    MainWindow& main = *WindowsOf(session).mainWindow;
     QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
-    QMdiSubWindow* terminal = WindowsOf(session).statform->SubWindow();
+    QMdiSubWindow* terminal = WindowsOf(session).terminalWindow->SubWindow();
     const int workspace = main.mdiArea->viewport()->width();
     ASSERT_TRUE(history->isVisible());
-    emit main.mnuItemWindow->aboutToShow();
-    EXPECT_TRUE(main.mnuItemWindow->actions().contains(main.mnuHistory));
-    EXPECT_TRUE(main.mnuHistory->isChecked());
+    emit main.windowMenu->aboutToShow();
+    EXPECT_TRUE(main.windowMenu->actions().contains(main.historyAction));
+    EXPECT_TRUE(main.historyAction->isChecked());
 
-    main.mnuHistory->trigger();
+    main.historyAction->trigger();
     EXPECT_FALSE(history->isVisible());
     EXPECT_EQ(terminal->width(), workspace) << "the terminal takes the whole width";
-    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "0");
-    emit main.mnuItemWindow->aboutToShow();
-    EXPECT_FALSE(main.mnuHistory->isChecked());
+    EXPECT_EQ(ReadSetting(session.settings, SettingKey{"Display", "ShowHistory"}), "0");
+    emit main.windowMenu->aboutToShow();
+    EXPECT_FALSE(main.historyAction->isChecked());
 
-    main.mnuHistory->trigger();
+    main.historyAction->trigger();
     EXPECT_TRUE(history->isVisible());
     EXPECT_EQ(terminal->width() + history->width(), workspace);
-    EXPECT_EQ(ReadSetting(session, {"Display", "ShowHistory"}), "1");
-    main.mnuHistory->trigger();
+    EXPECT_EQ(ReadSetting(session.settings, SettingKey{"Display", "ShowHistory"}), "1");
+    main.historyAction->trigger();
     ini = program.Ini();
   }
   TestProgram again(ini);
   Session& session = again.Start();
   EXPECT_FALSE(WindowsOf(session).history->SubWindow()->isVisible()) << "hidden at the next start";
-  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->width(),
-            WindowsOf(session).mdiForm1->mdiArea->viewport()->width());
+  EXPECT_EQ(WindowsOf(session).terminalWindow->SubWindow()->width(),
+            WindowsOf(session).mainWindow->mdiArea->viewport()->width());
 }
 
 TEST(HistoryWindowShown, OnASmallWindowItGivesWayToTheTerminal) {
   TestProgram program(test::ShippedIni());
   Session& session = program.Start();
-  MDIForm1& main = *WindowsOf(session).mdiForm1;
+  MainWindow& main = *WindowsOf(session).mainWindow;
   QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
-  QMdiSubWindow* terminal = WindowsOf(session).statform->SubWindow();
+  QMdiSubWindow* terminal = WindowsOf(session).terminalWindow->SubWindow();
   main.showNormal();
   for (QSize size : {QSize(640, 480), QSize(1280, 960), QSize(640, 480)}) {
     main.resize(size);
     QCoreApplication::processEvents();
     const QSize area = main.mdiArea->viewport()->size();
-    emit main.mnuItemWindow->aboutToShow();
-    EXPECT_TRUE(main.mnuHistory->isChecked()) << "still the player's choice";
+    emit main.windowMenu->aboutToShow();
+    EXPECT_TRUE(main.historyAction->isChecked()) << "still the player's choice";
     if (size.width() == 640) {
       EXPECT_FALSE(history->isVisible());
       EXPECT_EQ(terminal->width(), area.width());
-      EXPECT_EQ(main.mnuHistory->text(), "Command &History (no room at this size)");
+      EXPECT_EQ(main.historyAction->text(), "Command &History (no room at this size)");
       continue;
     }
     ASSERT_TRUE(history->isVisible());
@@ -143,22 +143,22 @@ TEST(HistoryWindowShown, OnASmallWindowItGivesWayToTheTerminal) {
     EXPECT_EQ(terminal->width(), area.width() - history->width());
     // Every button whole, inside the window.
     History& window = *WindowsOf(session).history;
-    for (QWidget* button : {static_cast<QWidget*>(window.ChgHistoryValue), static_cast<QWidget*>(window.SaveHistory),
-                            static_cast<QWidget*>(window.DoHistory)}) {
+    for (QWidget* button : {static_cast<QWidget*>(window.changeLimitButton), static_cast<QWidget*>(window.saveButton),
+                            static_cast<QWidget*>(window.sendButton)}) {
       EXPECT_TRUE(window.rect().contains(button->geometry())) << button->objectName().toStdString();
       EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString();
     }
-    EXPECT_EQ(main.mnuHistory->text(), "Command &History");
+    EXPECT_EQ(main.historyAction->text(), "Command &History");
   }
 }
 
 TEST_F(HistoryWindow, AKeldaIniOfOldShowsItAtItsDesignedSizeAndTheMenuHidesIt) {
   QMdiSubWindow* frame = history->SubWindow();
   const QSize designed = frame->size();
-  MDIForm1& main = *WindowsOf(*session).mdiForm1;
-  main.mnuHistory->trigger();
+  MainWindow& main = *WindowsOf(*session).mainWindow;
+  main.historyAction->trigger();
   EXPECT_FALSE(frame->isVisible());
-  main.mnuHistory->trigger();
+  main.historyAction->trigger();
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->size(), designed);
 }
@@ -168,35 +168,35 @@ TEST_F(HistoryWindow, SubmittedLinesAreListedAndSelected) {
   Submit("  n;s  ");
   Submit("");
   EXPECT_EQ(Entries(), (QStringList{"look", "n;s", ""}));
-  EXPECT_EQ(history->HistoryBox->currentRow(), 2);
+  EXPECT_EQ(history->historyList->currentRow(), 2);
 }
 
 TEST_F(HistoryWindow, TheListSettlesAtTheLimitPlusOneAndNeverShrinksByMore) {
   for (int i = 1; i <= 52; ++i) Submit("line " + std::to_string(i));
-  ASSERT_EQ(history->HistoryBox->count(), 51);
+  ASSERT_EQ(history->historyList->count(), 51);
   EXPECT_EQ(Entries().front(), "line 2");
   EXPECT_EQ(Entries().back(), "line 52");
 
   session->state.commandLine.historyLimit = 10;
   Submit("line 53");
-  EXPECT_EQ(history->HistoryBox->count(), 51);
+  EXPECT_EQ(history->historyList->count(), 51);
   EXPECT_EQ(Entries().front(), "line 3");
 }
 
 TEST_F(HistoryWindow, DoubleClickPutsALineOnTheCommandLineAndDoSubmitsIt) {
   Submit("kill orc");
   Submit("look");
-  QListWidget* box = history->HistoryBox;
+  QListWidget* box = history->historyList;
   QListWidgetItem* first = box->item(0);
   QRect place = box->visualItemRect(first);
   QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
   QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, place.center());
-  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "kill orc");
+  EXPECT_EQ(WindowsOf(*session).terminalWindow->commandBox->text(), "kill orc");
   EXPECT_EQ(box->count(), 2) << "a double-click submits nothing";
 
-  QTest::mouseClick(history->DoHistory, Qt::LeftButton);
+  QTest::mouseClick(history->sendButton, Qt::LeftButton);
   EXPECT_EQ(Entries(), (QStringList{"kill orc", "look", "kill orc"}));
-  EXPECT_EQ(WindowsOf(*session).statform->sendtextbox->text(), "");
+  EXPECT_EQ(WindowsOf(*session).terminalWindow->commandBox->text(), "");
   EXPECT_EQ(session->state.commandLine.recallBuffer[1], "kill orc");
 }
 
@@ -213,7 +213,7 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
     program.desktop.messages.clear();
     program.desktop.inputs.clear();
     program.desktop.inputAnswers = {c.answer};
-    QTest::mouseClick(history->ChgHistoryValue, Qt::LeftButton);
+    QTest::mouseClick(history->changeLimitButton, Qt::LeftButton);
     ASSERT_EQ(program.desktop.inputs.size(), 1u);
     EXPECT_EQ(program.desktop.inputs[0].prompt,
               "Enter the new number of lines to be saved as history. Current history is set to 50. "
@@ -231,7 +231,7 @@ TEST_F(HistoryWindow, ChangingTheAmountAcceptsOneToAThousand) {
 }
 
 TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
-  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  QTest::mouseClick(history->saveButton, Qt::LeftButton);
   EXPECT_FALSE(std::filesystem::exists(program.Path("history.txt"))) << "an empty list writes nothing";
   EXPECT_TRUE(program.desktop.messages.empty());
 
@@ -239,15 +239,15 @@ TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
   Submit("look");
   Submit("n;s");
   Submit("say hi");
-  history->HistoryBox->setCurrentRow(0);
-  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
-  QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+  history->historyList->setCurrentRow(0);
+  QTest::mouseClick(history->saveButton, Qt::LeftButton);
+  QTest::mouseClick(history->saveButton, Qt::LeftButton);
   EXPECT_EQ(program.Read("history.txt"),
             "older\r\nlook\r\nn;s\r\nsay hi\r\nlook\r\nn;s\r\nsay hi\r\n");
   EXPECT_EQ(program.desktop.MessageTexts(),
             (std::vector<std::string>{"3 Lines written to file history.txt",
                                       "3 Lines written to file history.txt"}));
-  EXPECT_EQ(history->HistoryBox->currentRow(), 2);
+  EXPECT_EQ(history->historyList->currentRow(), 2);
   EXPECT_EQ(program.desktop.Pointer(), MousePointer::Default);
 }
 
@@ -256,15 +256,15 @@ TEST_F(HistoryWindow, AppendingWritesEveryLineWithCrLfAndSaysHowMany) {
 TEST(HistoryWindowCoding, ALineIsListedAsTypedAndSavedAsSent) {
   TestProgram program(test::IniWith("Display", "Encoding", "Auto", test::DefaultIni()));
   Session& session = program.Start();
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   box->setText(QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
   QTest::keyClick(box, Qt::Key_Return);
   History& history = *WindowsOf(session).history;
-  ASSERT_EQ(history.HistoryBox->count(), 1);
-  EXPECT_EQ(history.HistoryBox->item(0)->text(), QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
-  QTest::mouseClick(history.SaveHistory, Qt::LeftButton);
+  ASSERT_EQ(history.historyList->count(), 1);
+  EXPECT_EQ(history.historyList->item(0)->text(), QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
+  QTest::mouseClick(history.saveButton, Qt::LeftButton);
   EXPECT_EQ(program.Read("history.txt"), "say 5 \xe2\x82\xac, caf\xc3\xa9\r\n");
-  emit history.HistoryBox->itemDoubleClicked(history.HistoryBox->item(0));
+  emit history.historyList->itemDoubleClicked(history.historyList->item(0));
   EXPECT_EQ(box->text(), QString::fromUtf8("say 5 \u20ac, caf\u00e9"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(HistoryWindow, AFileThatCannotBeWrittenIsReportedAndNothingClaimed) {
   for (const Case& c : cases) {
     c.make();
     program.desktop.messages.clear();
-    QTest::mouseClick(history->SaveHistory, Qt::LeftButton);
+    QTest::mouseClick(history->saveButton, Qt::LeftButton);
     EXPECT_EQ(program.desktop.MessageTexts(),
               std::vector<std::string>{std::string("The history was not saved: history.txt could not be written (") +
                                        c.reason + ")."});

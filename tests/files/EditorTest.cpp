@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "files/Editor.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/dialogs/EdSelect.h"
+#include "ui/MainWindow.h"
+#include "ui/dialogs/EditorPicker.h"
 
 namespace kelda {
 namespace {
@@ -31,7 +31,7 @@ TEST(LoadEditorPath, AMissingEditorGetsTheDefaultWrittenBack) {
   TestProgram program(EditorIni(nullptr));
   Session& session = program.Start();
   EXPECT_EQ(session.state.editor.editorPath, "/usr/bin/xdg-open");
-  EXPECT_EQ(ReadSetting(session, key::kEditorPath), "/usr/bin/xdg-open");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEditorPath), "/usr/bin/xdg-open");
 
   TestProgram chosen(EditorIni("/usr/bin/mousepad"));
   EXPECT_EQ(chosen.Start().state.editor.editorPath, "/usr/bin/mousepad");
@@ -42,7 +42,7 @@ TEST(EditFile, StartsTheEditorOnTheFileWithoutAShell) {
   Session& session = program.Start();
   program.Write("notes.txt", "x");
   EditFile(session, "notes.txt");
-  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mainWindow->isMinimized());
   ASSERT_EQ(program.desktop.started.size(), 1u);
   // Joined and cut at blanks: a path holding blanks becomes several arguments.
   EXPECT_EQ(program.desktop.started[0].arguments,
@@ -55,7 +55,7 @@ TEST(EditFile, SaysWhatWentWrong) {
   TestProgram program;
   Session& session = program.Start();
   EditFile(session, "missing.txt");
-  EXPECT_TRUE(WindowsOf(session).mdiForm1->isMinimized());
+  EXPECT_TRUE(WindowsOf(session).mainWindow->isMinimized());
   EXPECT_TRUE(program.desktop.started.empty());
   EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"File not found : missing.txt"});
 
@@ -110,51 +110,51 @@ QStringList Entries(const QListWidget* list) {
   return entries;
 }
 
-TEST(EdSelect, OpensAtTheEditorAndSetsTheChosenProgram) {
+TEST(EditorPicker, OpensAtTheEditorAndSetsTheChosenProgram) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
   session.state.editor.editorPath = bin.folder + "/view";
-  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = WindowsOf(session).edSelect;
+  WindowsOf(session).mainWindow->setDefaultEditorAction->trigger();
+  EditorPicker* picker = WindowsOf(session).editorPicker;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->SubWindow()->windowTitle(), "Select an Editor");
   EXPECT_TRUE(picker->SubWindow()->isVisible());
   EXPECT_EQ(picker->Drive(), "/");
   EXPECT_EQ(picker->DirPath(), bin.folder);
-  EXPECT_EQ(Entries(picker->File1), (QStringList{"edit", "view"}));  // programs only
+  EXPECT_EQ(Entries(picker->fileList), (QStringList{"edit", "view"}));  // programs only
   EXPECT_EQ(picker->FileName(), "view");
-  EXPECT_TRUE(Entries(picker->Dir1).contains("sub"));
-  EXPECT_EQ(picker->EdName->text(), "Set Editor to:");
+  EXPECT_TRUE(Entries(picker->folderList).contains("sub"));
+  EXPECT_EQ(picker->setEditorButton->text(), "Set Editor to:");
 
-  picker->File1->setCurrentRow(0);
-  emit picker->File1->itemClicked(picker->File1->item(0));
-  EXPECT_EQ(FromQt(picker->EdName->text()), "Set Editor to: " + bin.folder + "/edit");
-  picker->EdName->click();
+  picker->fileList->setCurrentRow(0);
+  emit picker->fileList->itemClicked(picker->fileList->item(0));
+  EXPECT_EQ(FromQt(picker->setEditorButton->text()), "Set Editor to: " + bin.folder + "/edit");
+  picker->setEditorButton->click();
   EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/edit");
-  EXPECT_EQ(ReadSetting(session, key::kEditorPath), bin.folder + "/edit");
+  EXPECT_EQ(ReadSetting(session.settings, key::kEditorPath), bin.folder + "/edit");
   EXPECT_FALSE(picker->SubWindow()->isVisible());
 }
 
-TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
+TEST(EditorPicker, WithoutAChosenFileTheEditorBecomesTheFolder) {
   TestProgram program;
   Programs bin(program);
   Session& session = program.Start();
-  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = WindowsOf(session).edSelect;
+  WindowsOf(session).mainWindow->setDefaultEditorAction->trigger();
+  EditorPicker* picker = WindowsOf(session).editorPicker;
   ASSERT_NE(picker, nullptr);
   // Opening a folder in the folder list shows its programs.
   QListWidgetItem* folder = nullptr;
   picker->SetDirPath(program.folder);
-  for (int i = 0; i < picker->Dir1->count(); ++i) {
-    if (picker->Dir1->item(i)->text().trimmed() == "bin") folder = picker->Dir1->item(i);
+  for (int i = 0; i < picker->folderList->count(); ++i) {
+    if (picker->folderList->item(i)->text().trimmed() == "bin") folder = picker->folderList->item(i);
   }
   ASSERT_NE(folder, nullptr);
-  emit picker->Dir1->itemActivated(folder);
+  emit picker->folderList->itemActivated(folder);
   EXPECT_EQ(picker->DirPath(), bin.folder);
-  EXPECT_EQ(Entries(picker->File1), (QStringList{"edit", "view"}));
+  EXPECT_EQ(Entries(picker->fileList), (QStringList{"edit", "view"}));
   EXPECT_EQ(picker->FileName(), "");
-  picker->EdName->click();
+  picker->setEditorButton->click();
   EXPECT_EQ(session.state.editor.editorPath, bin.folder + "/");
 
   program.Write("notes.txt", "x");
@@ -164,12 +164,12 @@ TEST(EdSelect, WithoutAChosenFileTheEditorBecomesTheFolder) {
             std::vector<std::string>{"Problem calling Editor : 75. Check you have selected an Editor to use."});
 }
 
-TEST(EdSelect, TheRootNeedsNoSeparator) {
+TEST(EditorPicker, TheRootNeedsNoSeparator) {
   TestProgram program;
   Session& session = program.Start();
   session.state.editor.editorPath = "/no/such/place/editor";  // every Load step but the drive fails
-  WindowsOf(session).mdiForm1->mnuLoggingseted->trigger();
-  EdSelect* picker = WindowsOf(session).edSelect;
+  WindowsOf(session).mainWindow->setDefaultEditorAction->trigger();
+  EditorPicker* picker = WindowsOf(session).editorPicker;
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->DirPath(), program.folder);  // where the lists start
   ASSERT_TRUE(picker->SetDirPath("/"));

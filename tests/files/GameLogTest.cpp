@@ -10,14 +10,14 @@
 #include <QAction>
 #include <filesystem>
 
-#include "app/MainWindowCommands.h"
+#include "session/Switches.h"
 #include "command/Dispatch.h"
 #include "files/HtmlLog.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -42,11 +42,11 @@ TEST(GameLog, TheCommandsSaySoEvenWhenNothingChangesAndNeverSaveTheSwitch) {
   for (const Case& c : cases) {
     connected.Type(c.typed);
     EXPECT_EQ(session.state.log.loggingEnabled, c.on) << c.typed;
-    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog), c.on) << c.typed;
+    EXPECT_EQ(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->loggingSwitch), c.on) << c.typed;
     EXPECT_EQ(Messages(session).back(), c.said) << c.typed;
   }
   EXPECT_EQ(Messages(session).size(), 4u);
-  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "0");
 }
 
 TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
@@ -55,16 +55,16 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   test::ScriptedDesktop& desktop = connected.program.desktop;
   desktop.inputAnswers = {"game.log", ""};
 
-  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mainWindow->changeLogFileAction->trigger();
   ASSERT_EQ(desktop.inputs.size(), 1u);
   EXPECT_EQ(desktop.inputs[0].prompt, "Enter the path\\name of log file to append to.");
   EXPECT_EQ(desktop.inputs[0].title, "Set Log File");
   EXPECT_EQ(desktop.inputs[0].offered, "log.txt");
   EXPECT_EQ(session.state.log.logFileName, "game.log");
-  EXPECT_EQ(ReadSetting(session, key::kLogFileName), "game.log");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "game.log");
   EXPECT_TRUE(session.state.log.loggingEnabled);
-  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog));
-  EXPECT_EQ(ReadSetting(session, key::kLoggingSwitch), "0");
+  EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->loggingSwitch));
+  EXPECT_EQ(ReadSetting(session.settings, key::kLoggingSwitch), "0");
   connected.server.Send("logged line\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return connected.program.Read("game.log").find("logged line") == 0; }));
   const std::string logged = connected.program.Read("game.log");
@@ -72,10 +72,10 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   // A cancel stores the empty name; nothing is logged anywhere, and the
   // program goes on.
   SetLoggingSwitch(session, false);
-  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mainWindow->changeLogFileAction->trigger();
   EXPECT_EQ(desktop.inputs[1].offered, "game.log");
   EXPECT_EQ(session.state.log.logFileName, "");
-  EXPECT_EQ(ReadSetting(session, key::kLogFileName), "");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLogFileName), "");
   EXPECT_TRUE(session.state.log.loggingEnabled);
   EXPECT_EQ(Messages(session), Lines{"Nothing is logged: the log file name is empty."});
   connected.server.Send("lost line\r\n");
@@ -103,8 +103,8 @@ TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
   for (const Case& c : cases) {
     const std::size_t before = Messages(session).size();
     connected.program.desktop.inputAnswers = {c.name};
-    WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
-    EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mdiForm1, WindowsOf(session).mdiForm1->SwitchLog)) << c.name;
+    WindowsOf(session).mainWindow->changeLogFileAction->trigger();
+    EXPECT_TRUE(SwitchShowsOn(*WindowsOf(session).mainWindow, WindowsOf(session).mainWindow->loggingSwitch)) << c.name;
     for (const char* line : {"[Evil]\r\n", "key=1\r\n"}) {
       connected.server.Send(line);
       EXPECT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1)) << c.name;
@@ -173,7 +173,7 @@ TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
   Session& session = *connected.session;
   std::filesystem::create_directory("game.log");
   connected.program.desktop.inputAnswers = {"game.log"};
-  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mainWindow->changeLogFileAction->trigger();
   connected.server.Send("lost\r\n");
   ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   std::filesystem::remove("game.log");
@@ -296,7 +296,7 @@ TEST(ReadableLog, AnHtmlLogThatCannotBeWrittenLosesWholeRecordsAndSaysWhere) {
   Session& session = *connected.session;
   std::filesystem::create_directory("game.html");
   connected.program.desktop.inputAnswers = {"game.html"};
-  WindowsOf(session).mdiForm1->mnuLogchgfile->trigger();
+  WindowsOf(session).mainWindow->changeLogFileAction->trigger();
   connected.server.Send("lost\r\n");
   ASSERT_TRUE(connected.WaitForLines(session.state.display.screenLast + 1));
   std::filesystem::remove("game.html");

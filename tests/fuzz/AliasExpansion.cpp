@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Alias.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t blank = body.find(' ');
   const std::string name = body.substr(0, blank);
   const std::string parameterText = blank == std::string::npos ? "" : kelda::Trim(body.substr(blank + 1));
-  if (!name.empty()) kelda::WriteSetting(session, kelda::section::kAliases, name, definition);
+  if (!name.empty()) kelda::WriteSetting(session.settings, kelda::section::kAliases, name, definition);
 
   // What the store holds under the name, and whether it holds anything. No
   // stored value can hold a line end (the file's lines end there, and a
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // as the default of a key it does not have.
   constexpr const char* kNothing = "\nnothing";
   auto stored = [&] {
-    kelda::SelectIniTarget(session, kelda::section::kAliases, session.iniPath);
-    return kelda::ReadIniKey(session, name, kNothing);
+    kelda::SelectIniTarget(session.settings, kelda::section::kAliases, session.settings.iniPath);
+    return kelda::ReadIniKey(session.settings, name, kNothing);
   };
   const std::string held = stored();
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "platform/TextRules.h"
 #include "support/FuzzInput.h"

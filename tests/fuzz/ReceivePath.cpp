@@ -31,14 +31,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/ReceiveTimers.h"
 #include "net/Connect.h"
 #include "net/LineAssembler.h"
 #include "net/TelnetEngine.h"
 #include "net/TelnetFilter.h"
 #include "platform/TextRules.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
 
@@ -61,7 +61,7 @@ int GameSocket(kelda::fuzz::FuzzProgram& program) {
   }
   kelda::Session& session = *program.session;
   // The game says nothing at first: the connect's first receive gives up soon.
-  session.winsock->SetLimitsForTest(2000, 20, 2000);
+  session.sockets->SetLimitsForTest(2000, 20, 2000);
   program.desktop.inputAnswers = {"127.0.0.1:" + kelda::Decimal(ntohs(address.sin_port))};
   kelda::ConnectCommand(session);
   // The connect runs from the event loop; the system completes it before

@@ -25,15 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "support/FuzzInput.h"
 #include "support/FuzzProgram.h"
 #include "support/ScriptedDesktop.h"
 #include "terminal/ControlSequences.h"
 #include "terminal/ClassicTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 using kelda::fuzz::Require;

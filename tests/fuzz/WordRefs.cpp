@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/WordRefs.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -40,7 +40,7 @@ std::string TwoDigits(int value) {
 std::string Variable(kelda::Session& session, const std::string& name) {
   const std::string upper = kelda::ToUpper(name);
   for (int key = 1; key <= 16; ++key) {
-    if (upper == "F" + std::to_string(key)) return kelda::ReadSetting(session, "FunctionKeys", upper);
+    if (upper == "F" + std::to_string(key)) return kelda::ReadSetting(session.settings, "FunctionKeys", upper);
   }
   const std::tm now = session.desktop.LocalTime();
   if (upper == "TIME") return TwoDigits(now.tm_hour) + ":" + TwoDigits(now.tm_min) + ":" + TwoDigits(now.tm_sec);
@@ -48,7 +48,7 @@ std::string Variable(kelda::Session& session, const std::string& name) {
     return TwoDigits(now.tm_mon + 1) + "-" + TwoDigits(now.tm_mday) + "-" + std::to_string(now.tm_year + 1900);
   }
   if (upper == "TARGET") return kelda::LookupVariable(session, name);
-  const std::string value = kelda::ReadSetting(session, "Variables", name);
+  const std::string value = kelda::ReadSetting(session.settings, "Variables", name);
   return kelda::ToUpper(kelda::Trim(value)) == "NO DEFAULT" ? std::string() : value;
 }
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int variable = 0; variable < 2; ++variable) {
     const std::string name = input.Text();
     const std::string value = input.Text();
-    if (!name.empty()) kelda::WriteSetting(session, "Variables", name, value);
+    if (!name.empty()) kelda::WriteSetting(session.settings, "Variables", name, value);
   }
   const std::string command = input.Rest();
 

@@ -8,16 +8,16 @@
 #include <QTimer>
 #include <deque>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Connect.h"
 #include "net/ReceiveTimers.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -52,12 +52,12 @@ TEST(Connect, FromTheCommandLineWithoutPrompts) {
   EXPECT_TRUE(session.state.connection.connected);
   EXPECT_TRUE(session.state.connection.autoConnect);
   std::string port = std::to_string(connected.server.Port());
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), "127.0.0.1:" + port);
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
-  EXPECT_EQ(ReadSetting(session, key::kMudPort), port);
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), "127.0.0.1:" + port);
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), port);
   EXPECT_EQ(session.receiveTimers->Reader.interval(), 300);
   EXPECT_TRUE(session.receiveTimers->Reader.isActive());
-  EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
+  EXPECT_TRUE(session.sockets->IsRegistered(session.state.connection.mudSocket));
   // The first receive was made by the connect itself.
   ASSERT_GE(session.state.display.screenLast, 1);
   EXPECT_EQ(session.state.display.screenText[1], "Hello there");
@@ -70,7 +70,7 @@ TEST(Connect, AHostNameIsResolvedAndStoredInItsNumericForm) {
   TestProgram program;
   Session& session = program.Start("localhost:" + std::to_string(server.Port()));
   EXPECT_EQ(session.state.connection.mudAddress, "127.0.0.1");
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "127.0.0.1");
   EXPECT_TRUE(server.Connected());
 }
 
@@ -102,7 +102,7 @@ TEST(Connect, TheMenuOffersTheLastServer) {
   test::RecordingView recorder(session);
   std::vector<std::string>& captions = recorder.captions;
   program.desktop.inputAnswers = {"127.0.0.1", std::to_string(server.Port())};
-  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mainWindow->connectAction->trigger();
 
   ASSERT_EQ(program.desktop.inputs.size(), 2u);
   EXPECT_EQ(program.desktop.inputs[0].prompt,
@@ -150,7 +150,7 @@ TEST(Connect, APortThatIsNoneIsRefusedAndAskedForAgain) {
     EXPECT_EQ(program.desktop.inputs[2].prompt, "Enter the port #");
     EXPECT_TRUE(session.state.connection.connected) << port;
     EXPECT_TRUE(server.Connected()) << port;
-    EXPECT_EQ(ReadSetting(session, key::kMudPort), good);
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), good);
   }
 }
 
@@ -165,7 +165,7 @@ TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
                                             {"127.0.0.1", "x", ScriptedDesktop::kCancel}}) {
     program.desktop.inputAnswers = answers;
     const std::string ini = program.Ini();
-    ASSERT_NO_THROW(WindowsOf(session).mdiForm1->MnuItemConnect->trigger());
+    ASSERT_NO_THROW(WindowsOf(session).mainWindow->connectAction->trigger());
     EXPECT_FALSE(session.state.connection.connected);
     EXPECT_FALSE(session.state.connection.connecting);
     EXPECT_EQ(session.state.connection.mudAddress, "");
@@ -187,7 +187,7 @@ TEST(Connect, CancelInEitherBoxLeavesEverythingAsItWas) {
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
   connected.program.desktop.inputAnswers = {ScriptedDesktop::kCancel};
   connected.session->state.connection.autoConnect = false;
-  WindowsOf(*connected.session).mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(*connected.session).mainWindow->connectAction->trigger();
   EXPECT_TRUE(connected.session->state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 1);
   connected.Type("look");
@@ -201,7 +201,7 @@ TEST(Connect, WholePortNumbersGoOnTheWireAsTheyAre) {
   } cases[] = {{"40000", 40000}, {" 23 ", 23}, {"65535", 65535}, {"0002", 2}};
   for (const Case& c : cases) {
     TestProgram program;
-    program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(500, 500, 500); };
+    program.beforeStartUp = [](Session& session) { session.sockets->SetLimitsForTest(500, 500, 500); };
     // Nothing listens on these ports here, so each attempt fails; the
     // address record shows what was tried.
     program.StartExpectingEnd(std::string("127.0.0.1:") + c.port);
@@ -260,7 +260,7 @@ class FullServer {
 TEST(Connect, EveryAttemptIsARealOneAndTellsItsOwnError) {
   FullServer server;
   TestProgram program;
-  program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(300, 300, 300); };
+  program.beforeStartUp = [](Session& session) { session.sockets->SetLimitsForTest(300, 300, 300); };
   EXPECT_EQ(program.StartExpectingEnd("127.0.0.1:" + std::to_string(server.Port())), 0);
   // A socket left half-way through a timed-out connect would refuse the
   // next attempts at once with 10037.
@@ -271,9 +271,9 @@ TEST(Connect, EveryAttemptIsARealOneAndTellsItsOwnError) {
 TEST(Connect, TheFirstReceiveWaitsOnlySoLongForASilentServer) {
   LoopbackServer server;  // says nothing
   TestProgram program;
-  program.beforeStartUp = [](Session& session) { session.winsock->SetLimitsForTest(2000, 300, 2000); };
+  program.beforeStartUp = [](Session& session) { session.sockets->SetLimitsForTest(2000, 300, 2000); };
   Session& session = program.Start(server.Address());
-  EXPECT_TRUE(session.winsock->IsRegistered(session.state.connection.mudSocket));
+  EXPECT_TRUE(session.sockets->IsRegistered(session.state.connection.mudSocket));
   EXPECT_EQ(session.state.display.screenLast, 0);
   server.Send("late\r\n");
   EXPECT_TRUE(test::PumpUntil([&] { return session.state.display.screenLast >= 1; }));

@@ -11,23 +11,24 @@
 #include <deque>
 #include <fstream>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "command/Runs.h"
 #include "command/CommandLine.h"
 #include "net/Connect.h"
 #include "net/Dialer.h"
 #include "net/LineAssembler.h"
 #include "net/Reconnect.h"
 #include "net/Send.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 #include "support/Ini.h"
 #include "support/LoopbackPorts.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsGame.h"
-#include "terminal/Caption.h"
+#include "screen/Caption.h"
 
 namespace kelda {
 namespace {
@@ -102,10 +103,10 @@ TEST(ServerBox, TheCommandLineNamesTheServerAsPlayersWriteItAndItIsRemembered) {
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_EQ(program.view.mainCaption, "localhost:" + Port(server.Port()));
   // The name as typed, so that it survives a change of the game's address.
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "localhost");
-  EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(server.Port()));
-  EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0");
-  EXPECT_EQ(ReadSetting(session, section::kConnection, "Recent1"), "localhost:" + Port(server.Port()));
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "localhost");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), Port(server.Port()));
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "0");
+  EXPECT_EQ(ReadSetting(session.settings, section::kConnection, "Recent1"), "localhost:" + Port(server.Port()));
 }
 
 TEST(ServerBox, OffersTheSavedServerAndTheRecentOnesNewestFirstAndKeepsTen) {
@@ -233,7 +234,7 @@ TEST(StayOpen, ASendThatFailsIsToldInWordsWithoutABox) {
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(WaitConnected(session));
   // The socket is gone from under the connection, so every send is refused.
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
   ASSERT_NO_THROW(SendToMud(session, "look"));
   EXPECT_TRUE(program.desktop.messages.empty());
   EXPECT_FALSE(session.state.connection.connected);
@@ -274,9 +275,14 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   session.state.connection.echoSends = false;
 
   // The game drops the player: connected again after a second, each step
-  // told in one line.
+  // told in one line. The second is the reconnect timer's: it is seen set,
+  // and runs out at once.
   server.Send("half a li");
   server.CloseClient();
+  ASSERT_TRUE(PumpUntil([&] { return session.ReconnectTimer->isActive(); })) << AllShown(session);
+  EXPECT_EQ(session.ReconnectTimer->interval(), 1000);
+  session.ReconnectTimer->stop();
+  ReconnectNow(session);  // as the timer does
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && ShowsLine(session, "Welcome"); }, 15000))
       << AllShown(session);
   std::vector<std::string> shown = Shown(session);
@@ -293,7 +299,8 @@ TEST(Reconnect, AfterTheGameDropsThePlayerButNotAfterQuit) {
   ASSERT_TRUE(PumpUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }));
   server.CloseClient();
   ASSERT_TRUE(PumpUntil([&] { return !session.state.connection.connected; }));
-  PumpFor(1500);
+  PumpFor(50);
+  EXPECT_FALSE(session.ReconnectTimer->isActive()) << "no try is due";
   EXPECT_EQ(server.Connections(), 2);
   EXPECT_FALSE(session.state.connection.reconnecting);
 }
@@ -389,7 +396,6 @@ TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
   CoreProgram program(IniWith("Replay", "AnyLineEnd", "1", ConnectionIni("1")));
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(WaitConnected(session));
-  program.desktop.reallySleep = true;
   program.Write("login.txt", "say one\r\n#pause 5\r\nsay two\r\n");
   auto type = [&](const std::string& line) {
     program.view.commandLine = line;
@@ -400,6 +406,7 @@ TEST(Reconnect, WhatWaitsOnAPauseStopsWithItsConnection) {
   QElapsedTimer waited;
   waited.start();
   type("#read login.txt;say after");
+  ASSERT_TRUE(PumpUntil([&] { return session.runs->Waiting() < 0; }, 3000));
   EXPECT_LT(waited.elapsed(), 2000) << "the pause stopped with its connection";
   EXPECT_TRUE(ShowsLine(session, "Pausing for 1 seconds after the pause under way")) << AllShown(session);
   EXPECT_TRUE(ShowsLine(session, "Pause stopped: the connection has ended, and nothing after the pause is run."));
@@ -453,7 +460,7 @@ TEST_F(EncryptedGame, IsPlayedAsAPlainOneAndTheCaptionsSayItIsEncrypted) {
   EXPECT_EQ(ShownMainCaption(session, ""), Server() + " (encrypted) - connected - " + session.state.appTitle);
   session.state.desktop.captionsInWords = false;
   EXPECT_TRUE(ShowsLine(session, "Connected to " + Server() + " (encrypted)."));
-  EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "1");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "1");
   SendToMud(session, "look");
   ASSERT_TRUE(PumpUntil([&] { return game.Received().find("look\r\n") != std::string::npos; }));
 
@@ -517,8 +524,8 @@ TEST_F(EncryptedGame, AServerPlayedEncryptedIsEncryptedHoweverItIsReached) {
     Session& session = Play(plain.Address(), savedEncrypted(each.ini));
     ASSERT_TRUE(WaitConnected(session));
     EXPECT_FALSE(session.state.connection.encrypted) << "a plain game is played plain";
-    EXPECT_EQ(ReadSetting(session, key::kMudPort), Port(plain.Port()));
-    EXPECT_EQ(ReadSetting(session, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudPort), Port(plain.Port()));
+    EXPECT_EQ(ReadSetting(session.settings, key::kMudTls.key), "0") << "[Mud] TLS says how the server [Mud] names is played";
 
     // Another evening, with the kelda.ini that start left.
     Session& later = Play("", program->Ini());
@@ -540,13 +547,13 @@ TEST_F(EncryptedGame, ACertificateForAnotherHostConnectsOnlyIfThePlayerAgrees) {
   EXPECT_NE(asked.text.find("it is for other.test, not for 127.0.0.1"), std::string::npos) << asked.text;
   EXPECT_FALSE(refused.state.connection.connected);
   EXPECT_TRUE(ShowsLine(refused, "Not connected to " + Server() + ": its certificate was not accepted."));
-  EXPECT_TRUE(IsNoDefault(ReadSetting(refused, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
+  EXPECT_TRUE(IsNoDefault(ReadSetting(refused.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
 
   Session& agreed = Play(Tls());
   program->desktop.messageAnswers = {MessageAnswer::Yes};
   ASSERT_TRUE(WaitConnected(agreed));
   EXPECT_EQ(program->desktop.messages.size(), 1u);
-  EXPECT_FALSE(IsNoDefault(ReadSetting(agreed, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
+  EXPECT_FALSE(IsNoDefault(ReadSetting(agreed.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port()))));
 }
 
 TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRefused) {
@@ -557,7 +564,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   ASSERT_TRUE(WaitConnected(session));
   ASSERT_EQ(program->desktop.messages.size(), 1u);
   EXPECT_NE(program->desktop.messages[0].text.find("self-signed"), std::string::npos);
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 
   // The same certificate again: trusted without a question about it (the
   // one question is whether to leave the connection that is open).
@@ -578,7 +585,7 @@ TEST_F(EncryptedGame, ASelfSignedCertificateAcceptedOnceIsPinnedAndAChangedOneRe
   const ShownMessage& warning = program->desktop.messages[1];
   EXPECT_EQ(warning.icon, MessageIcon::Critical);
   EXPECT_EQ(warning.text.rfind("WARNING: the certificate of " + Server() + " has changed", 0), 0u) << warning.text;
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, "127.0.0.1:" + Port(game.Port())), first.fingerprint);
 }
 
 // Nothing waits on the player: the connection is closed and the terminal
@@ -603,7 +610,7 @@ TEST_F(EncryptedGame, AChangedCertificateIsRefusedAtOnceWithItsWarning) {
   EXPECT_TRUE(warnedWhileOpen) << AllShown(session);
   EXPECT_TRUE(closedWhileOpen);
   EXPECT_EQ(Shown(session).size(), 1u) << "said once: " << AllShown(session);
-  EXPECT_EQ(ReadSetting(session, section::kCertificates, pin), "AA:BB");
+  EXPECT_EQ(ReadSetting(session.settings, section::kCertificates, pin), "AA:BB");
 }
 
 // TLS 1.2 refuses in the handshake, TLS 1.3 at the first read: either way

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 #include "ui/dialogs/ConnectBox.h"
 
 namespace kelda {
@@ -82,9 +82,9 @@ TEST(FileMenu, ReconnectConnectsAgainToTheLastServerWithItsShortcut) {
   TestProgram program(ConnectionIni("1"));
   Session& session = program.Start(server.Address());
   ASSERT_TRUE(PumpUntil([&] { return session.state.connection.connected; }));
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
-  EXPECT_EQ(window.MnuItemReconnect->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-  window.MnuItemReconnect->trigger();
+  MainWindow& window = *WindowsOf(session).mainWindow;
+  EXPECT_EQ(window.reconnectAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  window.reconnectAction->trigger();
   ASSERT_TRUE(PumpUntil([&] { return server.Connections() == 2 && session.state.connection.connected; }));
   EXPECT_TRUE(program.desktop.inputs.empty());
 }
@@ -96,7 +96,7 @@ TEST(CloseBox, AsksWhileAGameIsConnectedOnlyWithAskOnClose) {
     TestProgram program(ConnectionIni("1"));
     Session& session = program.Start(server.Address());
     ASSERT_TRUE(PumpUntil([&] { return session.state.connection.connected; }));
-    MDIForm1& window = *WindowsOf(session).mdiForm1;
+    MainWindow& window = *WindowsOf(session).mainWindow;
     program.desktop.messageAnswers = {MessageAnswer::No};
     EXPECT_FALSE(window.close());
     EXPECT_EQ(program.desktop.MessageTexts(), std::vector<std::string>{"Are you sure you want to leave?"});

@@ -146,8 +146,9 @@ TEST(Dialer, CancelStopsEveryStepAndTheWindowStaysLive) {
       {"connecting", "127.0.0.1:" + Port(silent.Port()), DialStage::Connecting},
       {"encrypting", "tls://127.0.0.1:" + Port(mute.Port()), DialStage::Encrypting},
   };
-  Dialer dialer({1000, 1000, slowLookup, Trusting(TestAuthority().Pem())});
-  Dialer quick({1000, 1000, NameResolver::SystemLookup, Trusting(TestAuthority().Pem())});
+  // Short limits, so that waiting past them costs little.
+  Dialer dialer({400, 400, slowLookup, Trusting(TestAuthority().Pem())});
+  Dialer quick({400, 400, NameResolver::SystemLookup, Trusting(TestAuthority().Pem())});
   for (const Case& each : cases) {
     SCOPED_TRACE(each.step);
     Dialer& used = each.stage == DialStage::LookingUp ? dialer : quick;
@@ -156,7 +157,7 @@ TEST(Dialer, CancelStopsEveryStepAndTheWindowStaysLive) {
     used.Start(
         Server(each.written), [&](DialResult) { told = true; }, [&](DialStage stage) { stages.push_back(stage); });
     const int ticksBefore = ticks;
-    PumpFor(300);
+    PumpFor(150);
     EXPECT_TRUE(used.Busy());
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.back(), each.stage);
@@ -164,7 +165,7 @@ TEST(Dialer, CancelStopsEveryStepAndTheWindowStaysLive) {
     used.Cancel();
     EXPECT_FALSE(used.Busy());
     // Beyond every limit: nothing comes after a cancel.
-    PumpFor(1500);
+    PumpFor(600);
     EXPECT_FALSE(told);
   }
   {

@@ -6,16 +6,15 @@
 #include <csignal>
 #include <cstring>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
-#include "app/Startup.h"
+#include "session/Session.h"
+#include "flow/Startup.h"
 #include "command/Dispatch.h"
 #include "platform/EndSignals.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "ui/MDIForm1.h"
+#include "ui/MainWindow.h"
 
 namespace kelda {
 namespace {
@@ -25,7 +24,7 @@ using test::WindowsOf;
 TEST(End, GoingLinkDeadClosesTheConnectionAndSaysSo) {
   test::ConnectedProgram connected("hi\r\n");
   ASSERT_TRUE(connected.server.Connected());
-  EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+  EXPECT_THROW(emit WindowsOf(*connected.session).mainWindow->linkDeadButton->clicked(), test::ProgramEnded);
   EXPECT_EQ(connected.program.desktop.MessageTexts(), std::vector<std::string>{"Going LinkDead at Request of User"});
   EXPECT_TRUE(test::PumpUntil([&] { return !connected.server.Connected(); }));
 }
@@ -38,7 +37,7 @@ TEST(End, WithAskOnCloseTheLinkDeadButtonAsksFirstAndTheHashCommandDoesNot) {
     test::ConnectedProgram connected("hi\r\n", asking);
     test::ScriptedDesktop& desktop = connected.program.desktop;
     desktop.messageAnswers = {MessageAnswer::No};
-    emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked();
+    emit WindowsOf(*connected.session).mainWindow->linkDeadButton->clicked();
     EXPECT_EQ(desktop.MessageTexts(), asked);
     EXPECT_EQ(desktop.messages[0].title, "Go LinkDead and Quit");
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::YesNo);
@@ -47,7 +46,7 @@ TEST(End, WithAskOnCloseTheLinkDeadButtonAsksFirstAndTheHashCommandDoesNot) {
 
     desktop.messages.clear();
     desktop.messageAnswers = {MessageAnswer::Yes};
-    EXPECT_THROW(emit WindowsOf(*connected.session).mdiForm1->GoLinkDead->clicked(), test::ProgramEnded);
+    EXPECT_THROW(emit WindowsOf(*connected.session).mainWindow->linkDeadButton->clicked(), test::ProgramEnded);
     EXPECT_EQ(desktop.MessageTexts(), (std::vector<std::string>{asked[0], "Going LinkDead at Request of User"}));
   }
   {
@@ -83,8 +82,8 @@ TEST(End, AnEndSignalQuitsAsQuitDoesWithoutAskingAndWritesWhatIsHeld) {
     }
   });
   {
-    HeldSettings held(session);
-    WriteSetting(session, "Variables", "hp", "42");
+    HeldSettings held(session.settings);
+    WriteSetting(session.settings, "Variables", "hp", "42");
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(test::PumpUntil([&] { return ended; }, 2000));
     EXPECT_NE(connected.program.Ini().find("hp=42"), std::string::npos) << "written before the end";
@@ -119,18 +118,18 @@ TEST(End, ClosingTheMainWindowDuringAConnectEndsTheProgram) {
   EXPECT_TRUE(closeInsideTheLoop());
 }
 
-TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
+TEST(Sockets, BlocksUntilRegisteredAndNeverAfter) {
   test::LoopbackServer server;
   server.SetGreeting("x");
-  Winsock sockets(nullptr);
+  Sockets sockets;
   ASSERT_EQ(sockets.WSAStartup(257), 0);
   EXPECT_EQ(sockets.WSAStartup(0), wsa::kVERNOTSUPPORTED);
   std::int32_t socket = sockets.socket(wsa::kAF_INET, wsa::kSOCK_STREAM, 0);
   ASSERT_GE(socket, 0);
   SocketAddress address;
   address.family = wsa::kAF_INET;
-  address.port = Winsock::htons(static_cast<std::uint16_t>(server.Port()));
-  address.address = Winsock::inet_addr("127.0.0.1");
+  address.port = Sockets::htons(static_cast<std::uint16_t>(server.Port()));
+  address.address = Sockets::inet_addr("127.0.0.1");
   ASSERT_EQ(sockets.connect(socket, address, sizeof(address)), 0);
   EXPECT_EQ(sockets.connect(socket, address, sizeof(address)), wsa::kSOCKET_ERROR);
   EXPECT_EQ(sockets.WSAGetLastError(), wsa::kEISCONN);
@@ -175,15 +174,15 @@ TEST(Winsock, BlocksUntilRegisteredAndNeverAfter) {
   EXPECT_EQ(sockets.WSAGetLastError(), wsa::kNOTINITIALISED);
 }
 
-TEST(Winsock, AddressesConvertBothWays) {
-  std::uint32_t address = Winsock::inet_addr("10.0.0.1");
+TEST(Sockets, AddressesConvertBothWays) {
+  std::uint32_t address = Sockets::inet_addr("10.0.0.1");
   unsigned char bytes[4];
   std::memcpy(bytes, &address, 4);
   EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{10, 0, 0, 1})) << "network byte order";
-  EXPECT_EQ(Winsock::htons(0x1234), 0x3412);
-  EXPECT_EQ(Winsock::inet_addr("255.255.255.255"), wsa::kINADDR_NONE);
-  EXPECT_EQ(Winsock::inet_addr("a.b.c.d"), wsa::kINADDR_NONE);
-  EXPECT_EQ(Winsock::inet_ntoa(Winsock::inet_addr("192.168.1.20")).value(), "192.168.1.20");
+  EXPECT_EQ(Sockets::htons(0x1234), 0x3412);
+  EXPECT_EQ(Sockets::inet_addr("255.255.255.255"), wsa::kINADDR_NONE);
+  EXPECT_EQ(Sockets::inet_addr("a.b.c.d"), wsa::kINADDR_NONE);
+  EXPECT_EQ(Sockets::inet_ntoa(Sockets::inet_addr("192.168.1.20")).value(), "192.168.1.20");
 }
 
 }  // namespace

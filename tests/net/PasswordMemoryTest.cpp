@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"

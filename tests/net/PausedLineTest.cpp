@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"
@@ -19,8 +19,8 @@
 #include "support/Surface.h"
 #include "terminal/Terminal.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -50,7 +50,7 @@ class PausedLine : public ::testing::TestWithParam<Mode> {
 
   void LoadTriggers(const std::string& file) {
     connected.program.Write("trigger.txt", file);
-    WindowsOf(session).mdiForm1->mnuItemRefTrigs->trigger();
+    WindowsOf(session).mainWindow->refreshTriggersAction->trigger();
   }
   // Every line the terminal holds after the greeting, as the player sees it.
   Lines Held() {
@@ -108,10 +108,10 @@ TEST_P(PausedLine, AGameThatMarksPromptsHasItsUnmarkedTextWaitForItsEnd) {
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is he"})) << "shown while it waits";
   EXPECT_EQ(RowsShowing("A big orc is he"), 1);
   EXPECT_EQ(Log(), "Welcome\r\nHP: 20> \r\n") << "not yet handed on";
-  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "Auto");
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), "Auto");
   connected.server.Send("re.\r\n");
   ASSERT_TRUE(connected.WaitForServer("kill orc\r\n"));
-  EXPECT_EQ(TargetCaption(WindowsOf(session).mdiForm1->AutoTarget), "orc") << "the target watch saw the whole line";
+  EXPECT_EQ(TargetCaption(WindowsOf(session).mainWindow->AutoTarget), "orc") << "the target watch saw the whole line";
   EXPECT_EQ(Held(), (Lines{"HP: 20> ", "A big orc is here.", "kill orc"}));
   EXPECT_EQ(RowsShowing("A big orc is here."), 1);
   EXPECT_EQ(RowsShowing("A big orc is he"), 0);
@@ -149,8 +149,8 @@ TEST(PausedPrompt, TheGaugeReadsTheWholePromptAndTheRescueHolds) {
   connected.server.Send("HP:1");
   test::PumpFor(150);
   connected.server.Send("00 MP:40 > ");
-  ASSERT_TRUE(test::PumpUntil([&] { return FromQt(WindowsOf(session).mdiForm1->Hits->text()) == "100"; }));
-  EXPECT_EQ(FromQt(WindowsOf(session).mdiForm1->Mana->text()), "40");
+  ASSERT_TRUE(test::PumpUntil([&] { return FromQt(WindowsOf(session).mainWindow->Hits->text()) == "100"; }));
+  EXPECT_EQ(FromQt(WindowsOf(session).mainWindow->Mana->text()), "40");
   EXPECT_TRUE(session.state.health.rescueArmed);
   test::PumpFor(100);
   EXPECT_EQ(connected.server.Received(), "");

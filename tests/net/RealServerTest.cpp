@@ -7,16 +7,16 @@
 #include <QAction>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
-#include "files/Replay.h"
+#include "command/Replay.h"
 #include "support/Ini.h"
 #include "support/Network.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -83,8 +83,8 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   EXPECT_EQ(lines[1], "Goodbye, come back soon!");
   EXPECT_EQ(lines[2], "last wor") << "what the game sent last is shown";
   EXPECT_EQ(lines[3], "\rKELDA:-The game closed the connection. File > Connect connects again.\r");
-  EXPECT_EQ(WindowsOf(session).mdiForm1->Caption(), connected.server.Address() + " - connection closed");
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Connection closed.");
+  EXPECT_EQ(WindowsOf(session).mainWindow->Caption(), connected.server.Address() + " - connection closed");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "Connection closed.");
 
   connected.Type("look");
   connected.Type(".ns");
@@ -94,11 +94,11 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "\rKELDA:-Not sent, there is no connection: look\r");
   EXPECT_EQ(lines[5], "\rKELDA:-Not sent, there is no connection: n\r");
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Connection closed.") << "until a new connection";
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "Connection closed.") << "until a new connection";
 
   // File > Connect connects again, to the same server.
   connected.server.SetGreeting("Welcome back\r\n");
-  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mainWindow->connectAction->trigger();
   ASSERT_TRUE(session.state.connection.connected);
   EXPECT_EQ(connected.server.Connections(), 2);
   ASSERT_TRUE(connected.WaitForLines(9));
@@ -106,14 +106,14 @@ TEST(RealServer, AClosedConnectionIsNoticedAndTheProgramStaysOpen) {
   connected.Type("look");
   EXPECT_TRUE(connected.WaitForServer("look\r\n"));
   connected.Type("#echo connected again");
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), connected.server.Address());
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), connected.server.Address());
 }
 
 TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
   ConnectedProgram connected("hi\r\n");
   Session& session = *connected.session;
   connected.program.desktop.messageAnswers = {MessageAnswer::No};
-  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mainWindow->connectAction->trigger();
   ASSERT_EQ(connected.program.desktop.MessageTexts(),
             std::vector<std::string>{"You are connected to " + connected.server.Address() +
                                      ". Close that connection and connect again?"});
@@ -122,7 +122,7 @@ TEST(RealServer, ConnectWhileConnectedAsksAndNeverKeepsTwoConnections) {
   EXPECT_TRUE(session.state.connection.connected);
 
   connected.program.desktop.messageAnswers = {MessageAnswer::Yes};
-  WindowsOf(session).mdiForm1->MnuItemConnect->trigger();
+  WindowsOf(session).mainWindow->connectAction->trigger();
   // The server serves one player at a time: it accepts the second
   // connection only once the first one has closed.
   ASSERT_TRUE(session.state.connection.connected);

@@ -3,19 +3,20 @@
 #include <QAction>
 #include <algorithm>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "command/WordRefs.h"
+#include "flow/Incoming.h"
+#include "session/Session.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/TelnetFilter.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
 #include "support/Surface.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -144,7 +145,7 @@ TEST(Receive, APasswordPromptAsksAndSendsSecretly) {
     EXPECT_EQ(session.state.display.screenText[slot].find("s3cret"), std::string::npos);
   }
   EXPECT_EQ(program.Read("log.txt").find("s3cret"), std::string::npos);
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "End Receive.");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "End Receive.");
 }
 
 TEST(Receive, OnlyALineEndingInPasswordColonAsks) {
@@ -190,7 +191,9 @@ TEST(Receive, NothingIsReceivedWhileThePasswordBoxIsOpen) {
   };
   connected.server.Send("Password:\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return linesWhileOpen >= 0; }));
-  EXPECT_EQ(linesWhileOpen, 1) << "the password line is shown only after its box closes";
+  // The box asks once the batch's stages are done, so the prompt is shown
+  // above it; what arrives meanwhile waits.
+  EXPECT_EQ(linesWhileOpen, 2) << "nothing is received while the box is open";
   ASSERT_TRUE(connected.WaitForLines(3));
   EXPECT_EQ(connected.Lines()[1], "Password:");
   EXPECT_EQ(connected.Lines()[2], "arrived meanwhile");
@@ -201,7 +204,7 @@ void Drain(Session& session) {
   unsigned long waiting = 0;
   for (int i = 0; i < 1000; ++i) {
     test::PumpFor(5);
-    session.winsock->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
+    session.sockets->ioctlsocket(static_cast<std::int16_t>(session.state.connection.mudSocket), wsa::kFIONREAD,
                                  &waiting);
     if (waiting == 0) return;
     ReceiveData(session);

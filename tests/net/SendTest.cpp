@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/OutputQueue.h"
 #include "net/Send.h"
-#include "platform/Winsock.h"
+#include "platform/Sockets.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
-#include "terminal/Scrollback.h"
-#include "ui/Statform.h"
+#include "screen/Scrollback.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -47,7 +47,7 @@ TEST(Send, TextGoesOutWithItsLineEndAndIsEchoed) {
   EXPECT_EQ(connected.server.Received(), "look\r\n\r\n");
   EXPECT_EQ(session.state.display.screenText[2], "look\r\n");
   EXPECT_EQ(session.state.display.screenKind[2], "SEND");
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "Send complete.");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "Send complete.");
 }
 
 TEST(Send, WhileAFilePlaysNoLineEndIsAdded) {
@@ -88,7 +88,7 @@ TEST(Send, AFailedSendTellsItsErrorAndClosesTheConnectionButNeverEndsTheProgram)
   Session& session = *connected.session;
   session.state.connection.echoSends = false;
   // The socket is gone from under the connection, so every send is refused.
-  session.winsock->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
+  session.sockets->closesocket(static_cast<std::int16_t>(session.state.connection.mudSocket));
   test::RecordingView recorder(session);
   std::vector<std::string>& captions = recorder.captions;
   ASSERT_NO_THROW(SendToMud(session, "look"));

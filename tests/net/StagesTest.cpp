@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "flow/Incoming.h"
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "net/Receive.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 
 namespace kelda {
 namespace {
@@ -101,8 +102,9 @@ TEST(Stages, RunInTheirOrderAndBeforeTheLineIsShown) {
   ArmRescue(session);
   program.program.view.shown.clear();
   ProcessIncoming(session, {"HP: 20 The orc is dead!", "A wolf is here."});
-  // The rescue from the health stage, then the trigger, then the line; the
-  // next line's target follows, and no word of the first line is left.
+  // The rescue once the health stage has read the gauges, then the trigger,
+  // then the line; the next line's target follows, and no word of the first
+  // line is left.
   EXPECT_EQ(test::LinesOfKind(session, kKelda),
             (Lines{"Not sent, there is no connection: quaff", "Emergency! - quaff activated!",
                    "Not sent, there is no connection: say another one falls."}));
@@ -113,7 +115,7 @@ TEST(Stages, RunInTheirOrderAndBeforeTheLineIsShown) {
   EXPECT_EQ(display.screenText[static_cast<std::size_t>(display.screenLast)], "A wolf is here.");
   EXPECT_EQ(display.screenKind[static_cast<std::size_t>(display.screenLast)], "RECV");
   EXPECT_EQ(program.program.view.shown,
-            (Lines{"gauge HP 20 00c000", "switch Rescue off", "gauge HP 20 c04000", "targets wolf / Man manual"}));
+            (Lines{"gauge HP 20 00c000", "gauge HP 20 c04000", "switch Rescue off", "targets wolf / Man manual"}));
   EXPECT_EQ(program.Words(), (Lines{"A", "wolf", "is", "here."}));
 }
 

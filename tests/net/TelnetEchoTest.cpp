@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/Network.h"
 #include "terminal/Terminal.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/HistoryWindow.h"
 
@@ -48,7 +48,7 @@ void ExpectFoundNowhere(test::ConnectedProgram& connected, const std::string& pa
     const std::string_view text = lines.text(line);
     EXPECT_EQ(text.find(password), std::string_view::npos) << text;
   }
-  const QListWidget& history = *WindowsOf(session).history->HistoryBox;
+  const QListWidget& history = *WindowsOf(session).history->historyList;
   for (int row = 0; row < history.count(); ++row) EXPECT_NE(history.item(row)->text().toStdString(), password);
   for (const std::string& recalled : session.state.commandLine.recallBuffer) EXPECT_NE(recalled, password);
   test::PumpFor(200);
@@ -59,7 +59,7 @@ TEST(TelnetEcho, APasswordAskedByEchoIsMaskedAndFoundNowhere) {
   std::string ini = test::IniWith("Switches", "Logging", "1", test::ShippedIni());
   test::ConnectedProgram connected("Welcome\r\nWhat is your secret word? " + kWillEcho, ini);
   Session& session = *connected.session;
-  CommandLineBox* box = WindowsOf(session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(session).terminalWindow->commandBox;
   ASSERT_TRUE(connected.WaitForServer(kDoEcho));
   ASSERT_TRUE(test::PumpUntil([&] { return box->echoMode() == QLineEdit::Password; }));
 
@@ -78,7 +78,7 @@ TEST(TelnetEcho, APasswordAskedByEchoIsMaskedAndFoundNowhere) {
     lookEchoed = lookEchoed || lines.text(line).find("look") != std::string_view::npos;
   }
   EXPECT_TRUE(lookEchoed) << "a command typed once the game echoes no more is echoed as before";
-  const QListWidget& history = *WindowsOf(session).history->HistoryBox;
+  const QListWidget& history = *WindowsOf(session).history->historyList;
   ASSERT_EQ(history.count(), 1);
   EXPECT_EQ(history.item(0)->text(), "look");
   EXPECT_TRUE(connected.program.desktop.inputs.empty()) << "no password box: the game asked by its echo";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "net/Receive.h"
@@ -19,6 +19,7 @@
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/LoopbackServer.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {

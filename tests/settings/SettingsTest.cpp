@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "platform/ProfileFile.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
@@ -15,55 +15,55 @@ class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() {
     program.Write("kelda.ini", "[Mud]\nPort=\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
-    session.iniPath = program.Path("kelda.ini");
+    session.settings.iniPath = program.Path("kelda.ini");
   }
   test::CoreProgram program{"", false};
   Session session{program.desktop, program.folder, ""};
 };
 
 TEST_F(SettingsTest, ReadSettingTellsEmptyFromMissing) {
-  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "");
-  EXPECT_EQ(ReadSetting(session, "Mud", "Nothing"), "No default");
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "10.0.0.1");
+  EXPECT_EQ(ReadSetting(session.settings, "Mud", "Port"), "");
+  EXPECT_EQ(ReadSetting(session.settings, "Mud", "Nothing"), "No default");
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "10.0.0.1");
   EXPECT_TRUE(IsNoDefault("No Default"));
   EXPECT_TRUE(IsNoDefault("NO DEFAULT"));
   EXPECT_FALSE(IsNoDefault("No default!"));
 }
 
 TEST_F(SettingsTest, WriteSettingStoresInTheProgramsFile) {
-  WriteSetting(session, "Mud", "Port", "23");
-  EXPECT_EQ(ReadSetting(session, "mud", "port"), "23");
+  WriteSetting(session.settings, "Mud", "Port", "23");
+  EXPECT_EQ(ReadSetting(session.settings, "mud", "port"), "23");
   EXPECT_EQ(program.Ini(), "[Mud]\nPort=23\nMudname=10.0.0.1\n[Aliases]\na=1\nb=2\n");
 }
 
 TEST_F(SettingsTest, SectionListingIsNulSeparated) {
-  ReadSetting(session, "Mud", "Port");  // selects the file
-  EXPECT_EQ(ReadIniSection(session, "Aliases"), std::string("a\0b\0\0", 5));
-  EXPECT_EQ(ReadIniSection(session, " Aliases "), std::string("a\0b\0\0", 5));
-  EXPECT_EQ(ReadIniSection(session, "Empty"), std::string(1, '\0'));
+  ReadSetting(session.settings, "Mud", "Port");  // selects the file
+  EXPECT_EQ(ReadIniSection(session.settings, "Aliases"), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(ReadIniSection(session.settings, " Aliases "), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(ReadIniSection(session.settings, "Empty"), std::string(1, '\0'));
 }
 
 TEST_F(SettingsTest, AReadOnlyFileRefusesTheWrite) {
-  ::chmod(session.iniPath.c_str(), 0444);
-  SelectIniTarget(session, "Mud", session.iniPath);
-  EXPECT_EQ(WriteIniKey(session, "Port", "23"), 0);
-  EXPECT_EQ(ReadSetting(session, "Mud", "Port"), "");
+  ::chmod(session.settings.iniPath.c_str(), 0444);
+  SelectIniTarget(session.settings, "Mud", session.settings.iniPath);
+  EXPECT_EQ(WriteIniKey(session.settings, "Port", "23"), 0);
+  EXPECT_EQ(ReadSetting(session.settings, "Mud", "Port"), "");
   EXPECT_TRUE(program.desktop.messages.empty());
 }
 
 TEST_F(SettingsTest, SelectIniTargetTrimsSectionAndFile) {
-  SelectIniTarget(session, " Mud ", " " + program.Path("kelda.ini") + " ");
-  EXPECT_EQ(session.state.settings.iniSection, "Mud");
-  EXPECT_EQ(session.state.settings.iniFile, program.Path("kelda.ini"));
-  EXPECT_EQ(session.state.settings.iniRegistered, -1);
-  EXPECT_EQ(ReadIniKey(session, "Mudname", "x"), "10.0.0.1");
-  EXPECT_EQ(ReadIniKey(session, "Gone", "XXXX"), "XXXX");
+  SelectIniTarget(session.settings, " Mud ", " " + program.Path("kelda.ini") + " ");
+  EXPECT_EQ(session.settings.iniSection, "Mud");
+  EXPECT_EQ(session.settings.iniFile, program.Path("kelda.ini"));
+  EXPECT_EQ(session.settings.iniRegistered, -1);
+  EXPECT_EQ(ReadIniKey(session.settings, "Mudname", "x"), "10.0.0.1");
+  EXPECT_EQ(ReadIniKey(session.settings, "Gone", "XXXX"), "XXXX");
 }
 
 TEST_F(SettingsTest, TheLowerLayerRefusesWorkBeforeATargetIsSelected) {
-  EXPECT_EQ(ReadIniKey(session, "Port", "x"), "");
-  EXPECT_EQ(WriteIniKey(session, "Port", "1"), 0);
-  EXPECT_EQ(ReadIniSection(session, "Mud"), "");
+  EXPECT_EQ(ReadIniKey(session.settings, "Port", "x"), "");
+  EXPECT_EQ(WriteIniKey(session.settings, "Port", "1"), 0);
+  EXPECT_EQ(ReadIniSection(session.settings, "Mud"), "");
   ASSERT_EQ(program.desktop.messages.size(), 3u);
   for (const test::ShownMessage& message : program.desktop.messages) {
     EXPECT_EQ(message.text, "[Section] and FileName Not Registered in kelda.ini!");
@@ -77,17 +77,17 @@ TEST(HeldSettings, SayOnceWhenKeldaIniCannotTakeWhatTheyHeld) {
   test::CoreProgram program;
   Session& session = program.Start();
   auto batch = [&](const std::string& value, bool breakTheFile) {
-    HeldSettings held(session);
-    ::chmod(session.iniPath.c_str(), 0644);
-    WriteSetting(session, "Variables", "hp", value);
-    if (breakTheFile) ::chmod(session.iniPath.c_str(), 0444);
+    HeldSettings held(session.settings);
+    ::chmod(session.settings.iniPath.c_str(), 0644);
+    WriteSetting(session.settings, "Variables", "hp", value);
+    if (breakTheFile) ::chmod(session.settings.iniPath.c_str(), 0444);
   };
   batch("1", true);
   batch("2", true);
   EXPECT_EQ(test::Messages(session),
             std::vector<std::string>{
                 "kelda.ini could not be written: the settings changed since are kept, and written when it can be"});
-  EXPECT_EQ(ReadSetting(session, "Variables", "hp"), "2");
+  EXPECT_EQ(ReadSetting(session.settings, "Variables", "hp"), "2");
   EXPECT_EQ(program.Ini().find("hp="), std::string::npos);
   batch("3", false);
   EXPECT_NE(program.Ini().find("\nhp=3\n"), std::string::npos);
@@ -105,9 +105,9 @@ TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
   test::CoreProgram program(test::IniWith("Editor", "EditorPath", "/usr/bin/true", test::DefaultIni()));
   test::AgeFile(program.Path("kelda.ini"));
   Session& session = program.Start();
-  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
-  EXPECT_EQ(ReadSetting(session, key::kMudName), "127.0.0.1");
-  EXPECT_EQ(session.profileFiles->FileReads(), 1u);
+  EXPECT_EQ(session.settings.files->FileReads(), 1u);
+  EXPECT_EQ(ReadSetting(session.settings, key::kMudName), "127.0.0.1");
+  EXPECT_EQ(session.settings.files->FileReads(), 1u);
 }
 
 }  // namespace

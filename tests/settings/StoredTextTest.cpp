@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "settings/Settings.h"
 #include "support/CoreProgram.h"
 
@@ -21,8 +21,8 @@ TEST(StoredText, EveryTextReadsBackAsTyped) {
       std::string(254, 'x'), " " + std::string(252, 'x') + " ",
   };
   for (const std::string& text : texts) {
-    WriteSetting(session, "FunctionKeys", "F9", StoredForm(text));
-    EXPECT_EQ(ReadSetting(session, "FunctionKeys", "F9"), text) << "[" << text << "]";
+    WriteSetting(session.settings, "FunctionKeys", "F9", StoredForm(text));
+    EXPECT_EQ(ReadSetting(session.settings, "FunctionKeys", "F9"), text) << "[" << text << "]";
   }
   EXPECT_EQ(StoredForm("look"), "look") << "plain text is written as it stands";
 }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Startup.h"
+#include "flow/Startup.h"
 #include "support/Ini.h"
 #include "settings/SettingsKeys.h"
 #include "terminal/TerminalOptions.h"

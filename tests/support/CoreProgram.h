@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedDesktop.h"
 

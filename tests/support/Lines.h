@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Session.h"
-#include "terminal/Scrollback.h"
+#include "session/Session.h"
+#include "screen/Scrollback.h"
 
 namespace kelda::test {
 

@@ -1,11 +1,15 @@
 #include "support/Network.h"
 
+#include <QCoreApplication>
+
+#include "command/Runs.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "app/Session.h"
-#include "ui/Statform.h"
+#include "session/Session.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda::test {
 
@@ -14,6 +18,9 @@ ConnectedProgram::ConnectedProgram(const std::string& greeting, const std::strin
   session = &program.Start(server.Address());
   // With the server box the connection is made from the event loop.
   PumpUntil([&] { return session->state.connection.connected; });
+  // The window is shown and active once its events have run, as they run in
+  // the program's event loop after start-up.
+  QCoreApplication::processEvents();
 }
 
 std::vector<std::string> ConnectedProgram::Lines() const {
@@ -31,11 +38,15 @@ bool ConnectedProgram::WaitForServer(const std::string& text) {
 }
 
 void ConnectedProgram::Type(const std::string& line) {
-  CommandLineBox* box = WindowsOf(*session).statform->sendtextbox;
+  CommandLineBox* box = WindowsOf(*session).terminalWindow->commandBox;
   // Key clicks know only ASCII: the line is put in as a paste would put it,
   // and Enter is a real key press.
   box->setText(QString::fromLatin1(line.c_str()));
   QTest::keyClick(box, Qt::Key_Return);
+}
+
+bool ConnectedProgram::WaitForPauses() {
+  return PumpUntil([this] { return session->runs->Waiting() < 0; }, 3000);
 }
 
 std::string ConnectedProgram::ReceivedBeforeMarker() {

@@ -22,6 +22,9 @@ class ConnectedProgram {
   // Lets the Reader poll until the server has received `text`.
   bool WaitForServer(const std::string& text);
 
+  // Lets the events run until no PAUSE waits (or three seconds pass).
+  bool WaitForPauses();
+
   // Puts the line into the command line and presses Enter.
   void Type(const std::string& line);
   // What the server has received once a marker line typed after it has

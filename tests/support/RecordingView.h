@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/View.h"
+#include "session/Session.h"
+#include "session/View.h"
 
 namespace kelda::test {
 

@@ -49,7 +49,6 @@ std::optional<std::string> ScriptedDesktop::ServerBoxOrCancel(const std::string&
   return answer;
 }
 
-void ScriptedDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void ScriptedDesktop::Sleep(int milliseconds) {
   sleeps.push_back(milliseconds);

@@ -51,7 +51,6 @@ class ScriptedDesktop : public Desktop {
     pointer_ = pointer;
     pointerChanges.push_back(pointer);
   }
-  void ProcessEvents() override;
   void Sleep(int milliseconds) override;
   std::tm LocalTime() override { return clock; }
   long StartProgram(const std::vector<std::string>& arguments, int showStyle) override;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/CoreProgram.h"
 #include "support/Surface.h"
 #include "terminal/AnsiRenderer.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 
 namespace kelda {
@@ -21,9 +21,15 @@ class Renderer : public ::testing::Test {
   SurfaceRuns& surface = *session.surface;
   const std::array<Colour, 15>& palette = session.state.palette;
 
+  // Drawn as the session's terminal draws a slot.
+  bool RenderLine(std::string& text, std::string_view kind) {
+    return kelda::RenderLine(surface, palette, session.state.display.ansiHandling != 0, *session.terminalOutlet, text,
+                             kind);
+  }
+
   Runs Render(std::string text, std::string_view kind = kRecv) {
     surface.Clear();
-    RenderLine(session, text, kind);
+    RenderLine(text, kind);
     return ColouredRuns(surface);
   }
 };
@@ -96,7 +102,7 @@ TEST_F(Renderer, ALineEndingInAnEscWithoutMStillFinishes) {
   EXPECT_EQ(Render("a" + Esc("[H") + " b" + Esc("[2J")), (Runs{{"a b", palette[0]}}));
   EXPECT_EQ(Render("x\x1b"), (Runs{{"x", palette[0]}}));
   std::string text = "abc\x1b";
-  RenderLine(session, text, kKelda);
+  RenderLine(text, kKelda);
   EXPECT_EQ(text, "abc\x1b\r");
 }
 
@@ -118,11 +124,11 @@ TEST_F(Renderer, BackgroundAndAttributesHoldAcrossLines) {
 
 TEST_F(Renderer, AProgramLineGetsItsTrailingCrOnce) {
   std::string slot = "listing";
-  RenderLine(session, slot, kKeldaNoPrefix);
-  RenderLine(session, slot, kKeldaNoPrefix);
+  RenderLine(slot, kKeldaNoPrefix);
+  RenderLine(slot, kKeldaNoPrefix);
   EXPECT_EQ(slot, "listing\r");
   std::string received = "no cr";
-  RenderLine(session, received, kRecv);
+  RenderLine(received, kRecv);
   EXPECT_EQ(received, "no cr");
 }
 

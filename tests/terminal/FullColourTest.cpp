@@ -10,7 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
+#include "flow/Incoming.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
 #include "net/Receive.h"
@@ -19,11 +20,11 @@
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/dialogs/HistoryWindow.h"
 
@@ -80,9 +81,9 @@ class FullColour : public ::testing::Test {
   explicit FullColour(const std::string& ini = FixedIni()) : program(ini) {}
   TestProgram program;
   Session& session = program.Start();
-  Statform& window = *WindowsOf(session).statform;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
   SurfaceRuns& surface = *session.surface;
-  TerminalSurface& statdata = *window.statdata;
+  TerminalSurface& terminalSurface = *window.terminalSurface;
   const LineRing& lines = Full(session).Model().Lines();
 
   void Print(const std::string& text, std::string_view kind = kRecv) { PrintToScreen(session, text, kind); }
@@ -146,7 +147,7 @@ TEST_F(FullColour, WithAnsiOffTheSequencesAreShownAsText) {
 }
 
 TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
-  const int columns = statdata.ColumnsThatFit();
+  const int columns = terminalSurface.ColumnsThatFit();
   std::string words;
   while (static_cast<int>(words.size()) < 3 * columns) words += "lorem ipsum ";
   Print(words);
@@ -162,7 +163,7 @@ TEST_F(FullColour, ALongLineWrapsAtTheWindowsWidthAndAgainWhenItChanges) {
 
 TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
   std::string words;
-  while (static_cast<int>(words.size()) < statdata.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
+  while (static_cast<int>(words.size()) < terminalSurface.ColumnsThatFit() * 3 / 2) words += "lorem ipsum dolorem ";
   for (int i = 0; i < 300; ++i) Print(std::to_string(i) + " " + words);
   window.SubWindow()->resize(window.SubWindow()->width() * 2 / 3, window.SubWindow()->height());
   TerminalModel& model = Full(session).Model();
@@ -172,10 +173,10 @@ TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
   std::string lastRow;
   for (const StyledRun& piece : newest.PiecesOf(newest.rows.back())) lastRow += piece.text;
   EXPECT_EQ(DrawnRows(surface).back(), lastRow) << "the window ends at the newest line's last row";
-  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), statdata.ColumnsThatFit());
+  for (const std::string& row : DrawnRows(surface)) EXPECT_LE(static_cast<int>(row.size()), terminalSurface.ColumnsThatFit());
   ASSERT_TRUE(test::PumpUntil([&] { return model.RowsSettled(); }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.VScroll1->maximum(), static_cast<int>(model.MaxTopIndex()));
+  EXPECT_EQ(window.scrollBar->maximum(), static_cast<int>(model.MaxTopIndex()));
   std::uint64_t rows = 0;
   WrappedLine cut;
   for (std::uint64_t line = lines.First(); line < lines.End(); ++line) {
@@ -188,19 +189,19 @@ TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   PrintNumbered(100);
   QCoreApplication::processEvents();  // the scroll bar follows once the lines are in
-  QScrollBar& bar = *window.VScroll1;
+  QScrollBar& bar = *window.scrollBar;
   const int shown = static_cast<int>(Full(session).Model().RowsShown());
   EXPECT_EQ(shown, session.state.display.linesPerScreen + 1);
   EXPECT_EQ(bar.maximum(), 100 - shown);
   EXPECT_EQ(bar.value(), bar.maximum());
 
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
   EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
   // Scrolled back, the window shows the newest lines in its foot: the part
   // read back pages by the rows it has left.
   const int readBack = static_cast<int>(Full(session).Model().RowsShown());
   EXPECT_LT(readBack, shown);
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp, Qt::ShiftModifier);
   const std::string top = "line " + std::to_string(100 - 2 * shown - readBack);
   EXPECT_EQ(DrawnRows(surface).front(), top);
   PrintNumbered(5);
@@ -208,9 +209,9 @@ TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bar.maximum(), 105 - readBack);
 
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);
+  QTest::keyClick(window.commandBox, Qt::Key_PageDown);
   EXPECT_EQ(DrawnRows(surface).front(), "line " + std::to_string(100 - 2 * shown));
-  QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(DrawnRows(surface).back(), "line 104");
   PrintNumbered(1);
   EXPECT_EQ(DrawnRows(surface).back(), "line 105") << "at the newest line, the window follows again";
@@ -220,15 +221,15 @@ TEST_F(FullColour, TheScreenSettingsFontAndLineCountTakeEffect) {
   PrintNumbered(60);
   const std::uint64_t rows = Full(session).Model().TotalRows();
   std::string words;
-  while (static_cast<int>(words.size()) + 11 <= statdata.ColumnsThatFit()) words += "wide words ";
+  while (static_cast<int>(words.size()) + 11 <= terminalSurface.ColumnsThatFit()) words += "wide words ";
   Print(words);
   EXPECT_EQ(Full(session).Model().TotalRows(), rows + 1);
   surface.SetFontSize(18);  // as the screen settings set it
-  EXPECT_EQ(Full(session).Model().Look().columns, statdata.ColumnsThatFit());
+  EXPECT_EQ(Full(session).Model().Look().columns, terminalSurface.ColumnsThatFit());
   EXPECT_EQ(Full(session).Model().TotalRows(), rows + 2) << "the wide line wraps in the larger font";
   session.state.display.linesPerScreen = 10;
-  ScrollRedraw(session, window.VScroll1->value());
-  EXPECT_EQ(Full(session).Model().RowsShown(), std::min<std::size_t>(11, statdata.RowsThatFit()));
+  ScrollRedraw(session, window.scrollBar->value());
+  EXPECT_EQ(Full(session).Model().RowsShown(), std::min<std::size_t>(11, terminalSurface.RowsThatFit()));
   EXPECT_EQ(DrawnRows(surface).size(), Full(session).Model().RowsShown());
 }
 
@@ -280,8 +281,8 @@ TEST(FullColourScrollback, AFloodOfLongLinesIsHeldToTheByteBound) {
 TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
   TestProgram program(ShippedIni());
   Session& session = program.Start();
-  Statform& window = *WindowsOf(session).statform;
-  MDIForm1& main = *WindowsOf(session).mdiForm1;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
+  MainWindow& main = *WindowsOf(session).mainWindow;
   for (QSize size : {QSize(1000, 700), QSize(1400, 900)}) {
     main.showNormal();
     main.resize(size);
@@ -290,20 +291,20 @@ TEST(FullColourWindow, TheTerminalFillsTheWorkspaceBesideTheHistory) {
     QMdiSubWindow* history = WindowsOf(session).history->SubWindow();
     EXPECT_EQ(window.SubWindow()->geometry(), QRect(0, 0, area.width() - history->width(), area.height()));
     EXPECT_EQ(history->x(), window.SubWindow()->width());
-    EXPECT_EQ(window.sendtextbox->width(), window.width()) << "the command line follows the width";
-    EXPECT_EQ(Full(session).Model().RowsShown(), static_cast<std::size_t>(window.statdata->RowsThatFit()));
-    EXPECT_EQ(window.statdata->height() + window.sendtextbox->height() + Twips(120) + 2, window.height());
+    EXPECT_EQ(window.commandBox->width(), window.width()) << "the command line follows the width";
+    EXPECT_EQ(Full(session).Model().RowsShown(), static_cast<std::size_t>(window.terminalSurface->RowsThatFit()));
+    EXPECT_EQ(window.terminalSurface->height() + window.commandBox->height() + DesignedSize(120) + 2, window.height());
   }
 }
 
 TEST(FullColourWindow, TheClassicTerminalsLineCountFollowsTheHeightToo) {
   TestProgram program(IniWith("Display", "FollowWindow", "1", test::DefaultIni()));
   Session& session = program.Start();
-  Statform& window = *WindowsOf(session).statform;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
   window.SubWindow()->resize(800, 600);
-  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.terminalSurface->RowsThatFit() - 1);
   window.SubWindow()->resize(800, 300);
-  EXPECT_EQ(session.state.display.linesPerScreen, window.statdata->RowsThatFit() - 1);
+  EXPECT_EQ(session.state.display.linesPerScreen, window.terminalSurface->RowsThatFit() - 1);
 }
 
 TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWrites) {
@@ -322,19 +323,19 @@ TEST(FullColourEncoding, LinesAreDecodedAsTheyComeAndTypedTextGoesOutAsTheGameWr
   for (const Case& c : cases) {
     TestProgram program(IniWith("Display", "Encoding", c.encoding, FixedIni()));
     Session& session = program.Start();
-    Statform& window = *WindowsOf(session).statform;
+    TerminalWindow& window = *WindowsOf(session).terminalWindow;
     if (!c.gameLine.empty()) {
       ProcessIncoming(session, {c.gameLine});
       EXPECT_EQ(session.surface->Runs().front().coding, c.shown) << c.encoding << " " << c.gameLine;
     }
-    window.sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9"));
+    window.commandBox->setText(QString::fromUtf8("caf\xc3\xa9"));
     SubmitCommandLine(session);
     const LineRing& lines = Full(session).Model().Lines();
     EXPECT_EQ(lines.At(lines.End() - 1).text, "KELDA:-Not sent, there is no connection: " + c.sent)
         << c.encoding << " " << c.gameLine;
     EXPECT_EQ(session.state.commandLine.recallBuffer[1], c.sent);
-    QTest::keyClick(window.sendtextbox, Qt::Key_Up);
-    EXPECT_EQ(window.sendtextbox->text(), QString::fromUtf8("caf\xc3\xa9")) << "recalled as typed";
+    QTest::keyClick(window.commandBox, Qt::Key_Up);
+    EXPECT_EQ(window.commandBox->text(), QString::fromUtf8("caf\xc3\xa9")) << "recalled as typed";
   }
 }
 
@@ -343,7 +344,7 @@ TEST(ClassicEncoding, WithoutTheKeyEveryByteIsOneCharacter) {
   Session& session = program.Start();
   PrintToScreen(session, "d\xc3\xa9j\xc3\xa0", kRecv);
   EXPECT_EQ(session.surface->Runs().front().coding, TextCoding::Latin1);
-  WindowsOf(session).statform->sendtextbox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+  WindowsOf(session).terminalWindow->commandBox->setText(QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
   SubmitCommandLine(session);
   EXPECT_EQ(session.state.commandLine.recallBuffer[1], "caf\xe9 ?");
 }

@@ -10,13 +10,13 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Network.h"
 #include "support/Surface.h"
 #include "terminal/FullColourTerminal.h"
 #include "ui/FindBar.h"
 #include "ui/LiveTail.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -48,19 +48,19 @@ class LiveTailTest : public ::testing::Test {
 
   ConnectedProgram connected;
   Session& session = *connected.session;
-  Statform& window = *WindowsOf(session).statform;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
 };
 
 TEST_F(LiveTailTest, ReadingBackSplitsTheWindowAndTheFootKeepsTheNewestLines) {
   ASSERT_TRUE(WaitForLine("line 99"));
-  const int fullHeight = window.statdata->height();
+  const int fullHeight = window.terminalSurface->height();
   ASSERT_NE(window.liveTail, nullptr);
   EXPECT_FALSE(window.liveTail->isVisible());
 
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
   ASSERT_TRUE(window.liveTail->isVisible());
-  EXPECT_LT(window.statdata->height(), fullHeight);
-  EXPECT_EQ(window.statdata->height() + window.liveTail->height(), fullHeight);
+  EXPECT_LT(window.terminalSurface->height(), fullHeight);
+  EXPECT_EQ(window.terminalSurface->height() + window.liveTail->height(), fullHeight);
   EXPECT_EQ(DrawnRows(Tail()).back(), "line 99");
   EXPECT_EQ(DrawnRows(Tail()).size(), 5u);
   const std::string readingAt = DrawnRows(*session.surface).front();
@@ -75,22 +75,22 @@ TEST_F(LiveTailTest, ReadingBackSplitsTheWindowAndTheFootKeepsTheNewestLines) {
   connected.Type("look");
   ASSERT_TRUE(connected.WaitForServer("look\r\n"));
   EXPECT_FALSE(window.liveTail->isVisible());
-  EXPECT_EQ(window.statdata->height(), fullHeight);
+  EXPECT_EQ(window.terminalSurface->height(), fullHeight);
   EXPECT_TRUE(Model().Following());
 
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
   ASSERT_TRUE(window.liveTail->isVisible());
   EXPECT_TRUE(window.liveTail->marker->text().contains("Scrolled back"));
-  QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_End, Qt::ControlModifier);
   EXPECT_FALSE(window.liveTail->isVisible()) << "Ctrl+End joins them";
-  EXPECT_EQ(window.statdata->height(), fullHeight);
+  EXPECT_EQ(window.terminalSurface->height(), fullHeight);
 }
 
 TEST_F(LiveTailTest, DraggingTheMarkerShowsMoreOfTheNewestLines) {
   ASSERT_TRUE(WaitForLine("line 99"));
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
   ASSERT_TRUE(window.liveTail->isVisible());
-  const int rowHeight = window.statdata->RowHeight();
+  const int rowHeight = window.terminalSurface->RowHeight();
   const int tailHeight = window.liveTail->height();
   QLabel* marker = window.liveTail->marker;
   QTest::mousePress(marker, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
@@ -107,7 +107,7 @@ TEST_F(LiveTailTest, DraggingTheMarkerShowsMoreOfTheNewestLines) {
 
 TEST_F(LiveTailTest, FindingKeepsTheCountOfNewLines) {
   ASSERT_TRUE(WaitForLine("line 99"));
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
   connected.server.Send(Numbered(100, 103));
   ASSERT_TRUE(WaitForLine("line 102"));
   ASSERT_TRUE(window.liveTail->marker->text().contains("3 new lines"));

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
 #include "support/Ini.h"
@@ -15,9 +15,9 @@
 #include "terminal/AnsiRenderer.h"
 #include "terminal/ClassicTerminal.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -43,98 +43,6 @@ class Scrollback : public ::testing::Test {
   int printed_ = 0;
 };
 
-TEST_F(Scrollback, TheFirstLineGoesIntoSlotOne) {
-  PrintToScreen(session, "hello", kRecv);
-  EXPECT_EQ(state.display.screenLast, 1);
-  EXPECT_EQ(state.display.screenText[1], "hello");
-  EXPECT_EQ(state.display.screenKind[1], "RECV");
-  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
-  EXPECT_EQ(surface.DrawnText(), "hello\n") << "every line stands on a row of its own";
-}
-
-TEST_F(Scrollback, ProgramMessagesGetTheirPrefixAndLineEnd) {
-  std::string message = "x";
-  PrintToScreen(session, message, kKelda);
-  EXPECT_EQ(message, "\rKELDA:-x") << "the caller's text holds the prefixed line";
-  EXPECT_EQ(state.display.screenText[1], "\rKELDA:-x\r");
-
-  PrintToScreen(session, "x", kKeldaNoPrefix);
-  EXPECT_EQ(state.display.screenText[2], "x\r");
-  PrintToScreen(session, "ends in lf\n", kKelda);
-  EXPECT_EQ(state.display.screenText[3], "\rKELDA:-ends in lf\n");
-}
-
-TEST_F(Scrollback, EachKindIsDrawnInItsColour) {
-  struct Case {
-    std::string_view kind;
-    int entry;
-  } cases[] = {{kRecv, 0}, {kRecvHighlighted, 9}, {kSend, 2}, {kKelda, 4}, {kKeldaNoPrefix, 5}, {"OTHER", 8}};
-  for (const Case& c : cases) {
-    surface.Clear();
-    std::string text = "t";
-    RenderLine(session, text, c.kind);
-    ASSERT_EQ(test::ColouredRuns(surface).front().text, "t");
-    EXPECT_EQ(test::ColouredRuns(surface).front().colour, state.palette[c.entry]) << c.kind;
-  }
-}
-
-// The program's errors, notices and the player's echo: one kind and one
-// colour of old, a kind and a colour each with MessageColours=1.
-TEST(ProgramLines, ErrorsNoticesAndEchoesHaveAColourEachOnlyWithMessageColours) {
-  struct Case {
-    const char* messageColours;  // null: the key missing
-    std::string_view stored[3];  // error, notice, echo
-    int entry[3];
-  } cases[] = {
-      {nullptr, {kKelda, kKelda, kKelda}, {4, 4, 4}},
-      {"0", {kKelda, kKelda, kKelda}, {4, 4, 4}},
-      {"1", {kKeldaError, kKeldaNotice, kKeldaEcho}, {4, 3, 6}},
-  };
-  for (const Case& c : cases) {
-    TestProgram program(IniWith("Display", "MessageColours", c.messageColours, DefaultIni()));
-    Session& session = program.Start();
-    SharedState& state = session.state;
-    const int first = state.display.screenLast + 1;
-    const std::string_view given[3] = {kKeldaError, kKelda, kKeldaEcho};
-    for (std::string_view kind : given) PrintToScreen(session, "x", kind);
-    for (int i = 0; i < 3; ++i) {
-      const int slot = first + i;
-      EXPECT_EQ(state.display.screenText[slot], "\rKELDA:-x\r") << i;
-      EXPECT_EQ(state.display.screenKind[slot], c.stored[i]) << i;
-      session.surface->Clear();
-      std::string text = state.display.screenText[slot];
-      RenderLine(session, text, state.display.screenKind[slot]);
-      EXPECT_EQ(test::ColouredRuns(*session.surface).front().colour, state.palette[c.entry[i]]) << i;
-    }
-  }
-}
-
-// With the shipped keys, which of the program's lines is which.
-TEST(ProgramLines, EachLineTheProgramSaysIsAnErrorANoticeOrThePlayersEcho) {
-  struct Case {
-    const char* command;
-    std::string_view kind;
-  } cases[] = {
-      {"#echo Could not connect", kKeldaEcho},  // the player's words, whatever they say
-      {"#trigoff", kKeldaNotice},
-      {"#nosuch thing", kKeldaError},
-      {"/nosuchalias", kKeldaError},
-      {"#type no-such-file.txt", kKeldaError},
-      {"#write shown.txt hello", kKeldaNotice},
-      {"#write kelda.ini hello", kKeldaError},
-      {"look", kKeldaError},  // not sent: there is no connection
-  };
-  TestProgram program(test::ShippedIni());
-  Session& session = program.Start();
-  const LineRing& lines = dynamic_cast<FullColourTerminal&>(*session.terminal).Model().Lines();
-  for (const Case& c : cases) {
-    std::string command = c.command;
-    ProcessCommand(session, command);
-    const LineRing::Line newest = lines.At(lines.End() - 1);
-    EXPECT_EQ(newest.kind, c.kind) << c.command << ": " << newest.text;
-  }
-}
-
 TEST(ProgramLines, TheGameClosingTheConnectionIsANotice) {
   test::ConnectedProgram connected("Welcome\r\n", IniWith("Connection", "AutoReconnect", "0", test::ShippedIni()));
   const LineRing& lines = dynamic_cast<FullColourTerminal&>(*connected.session->terminal).Model().Lines();
@@ -145,23 +53,9 @@ TEST(ProgramLines, TheGameClosingTheConnectionIsANotice) {
   EXPECT_EQ(newest.kind, kKeldaNotice);
 }
 
-TEST_F(Scrollback, ARedrawComesEveryLinesPerScreenLines) {
-  PrintNumbered(23);
-  EXPECT_EQ(state.display.linesSinceRedraw, 23);
-  PrintNumbered(1);  // the 24th line
-  EXPECT_EQ(state.display.linesSinceRedraw, 1);
-  std::string expected;
-  for (int i = 1; i <= 24; ++i) expected += "line" + std::to_string(i) + "\n";
-  EXPECT_EQ(surface.DrawnText(), expected);
-
-  PrintNumbered(23);  // lines 25..47: the next full redraw shows slots 24 to 47
-  EXPECT_EQ(state.display.linesSinceRedraw, 1);
-  EXPECT_EQ(surface.DrawnText().substr(0, 7), "line24\n");
-}
-
 TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
   PrintNumbered(60);
-  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
+  QScrollBar& bar = *WindowsOf(session).terminalWindow->scrollBar;
   bar.setValue(0);
   std::string first;
   for (int i = 1; i <= 23; ++i) first += "line" + std::to_string(i) + "\n";
@@ -179,7 +73,7 @@ TEST_F(Scrollback, ScrollingShowsTheWindowEndingAtThePosition) {
 // The bar ends at the newest line: its thumb is at the bottom there, and no
 // position of it, dragged or paged to, shows the empty slots beyond.
 TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
-  QScrollBar& bar = *WindowsOf(session).statform->VScroll1;
+  QScrollBar& bar = *WindowsOf(session).terminalWindow->scrollBar;
   auto lastShown = [this] {
     const std::string text = surface.DrawnText();
     const std::size_t start = text.rfind('\n', text.size() - 2);
@@ -193,7 +87,7 @@ TEST_F(Scrollback, TheScrollBarEndsAtTheNewestLine) {
     EXPECT_EQ(lastShown(), "line150\n") << position;
   }
   bar.setValue(100);
-  for (int press = 0; press < 4; ++press) QTest::keyClick(WindowsOf(session).statform->sendtextbox, Qt::Key_PageDown);
+  for (int press = 0; press < 4; ++press) QTest::keyClick(WindowsOf(session).terminalWindow->commandBox, Qt::Key_PageDown);
   EXPECT_EQ(bar.value(), 150);
   EXPECT_EQ(lastShown(), "line150\n") << "PageDown at the bottom stays on the newest line";
 
@@ -217,8 +111,8 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
     return text;
   };
   auto scrollTo = [&](int position) {
-    WindowsOf(session).statform->VScroll1->setValue(11);
-    WindowsOf(session).statform->VScroll1->setValue(position);
+    WindowsOf(session).terminalWindow->scrollBar->setValue(11);
+    WindowsOf(session).terminalWindow->scrollBar->setValue(position);
     return session.surface->DrawnText();
   };
   for (int i = 1; i <= 11; ++i) PrintToScreen(session, "line" + std::to_string(i), kRecv);
@@ -230,30 +124,13 @@ TEST(TerminalScroll, AWindowNearTheStartShowsNoLineMoreAfterAFullRedraw) {
   for (int position : {10, 0}) EXPECT_EQ(scrollTo(position), lines(2, 10)) << position;
 }
 
-TEST_F(Scrollback, TheBufferEmptiesAfterSlot4900) {
-  PrintNumbered(4899);
-  EXPECT_EQ(state.display.screenLast, 4899);
-  PrintToScreen(session, "line4900", kRecv);
-  EXPECT_EQ(state.display.screenLast, 1);
-  EXPECT_EQ(state.display.linesSinceRedraw, 1);
-  EXPECT_EQ(state.display.screenText[4900], "");
-  EXPECT_EQ(state.display.screenText[1], "");
-  EXPECT_EQ(WindowsOf(session).statform->VScroll1->value(), 1);
-  EXPECT_EQ(surface.DrawnText(), "") << "the window goes blank";
-
-  PrintToScreen(session, "after", kRecv);
-  EXPECT_EQ(state.display.screenLast, 2);
-  EXPECT_EQ(state.display.screenText[2], "after");
-  EXPECT_EQ(state.display.screenText[1], "");
-}
-
 TEST_F(Scrollback, CaptionTellsTheServerOnceALineIsDone) {
   state.connection.mudAddress = "10.0.0.1";
   state.connection.mudPort = "23";
   PrintToScreen(session, "x", kRecv);
-  EXPECT_EQ(WindowsOf(session).statform->Caption(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->Caption(), "10.0.0.1:23");
   QCoreApplication::processEvents();
-  EXPECT_EQ(WindowsOf(session).statform->SubWindow()->windowTitle(), "10.0.0.1:23");
+  EXPECT_EQ(WindowsOf(session).terminalWindow->SubWindow()->windowTitle(), "10.0.0.1:23");
 }
 
 TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
@@ -267,20 +144,20 @@ TEST(TerminalLoad, LineCountsOutsideTenToFortyBecome23) {
     TestProgram program(IniWith("Display", "LinesPerScreen", c.stored, DefaultIni()));
     Session& session = program.Start();
     EXPECT_EQ(session.state.display.linesPerScreen, c.lines) << (c.stored ? c.stored : "(missing)");
-    EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), c.after);
+    EXPECT_EQ(ReadSetting(session.settings, key::kLinesPerScreen), c.after);
   }
 }
 
 TEST(TerminalLoad, AMissingFontWritesTheDesignedOne) {
   TestProgram program(IniWith("Display", "FontName", nullptr, DefaultIni()));
   Session& session = program.Start();
-  EXPECT_EQ(ReadSetting(session, key::kFontName), "DejaVu Sans Mono");
-  EXPECT_EQ(ReadSetting(session, key::kFontSize), "9.75");
-  EXPECT_EQ(ReadSetting(session, key::kFontBold), "True");
-  EXPECT_EQ(ReadSetting(session, key::kFontItalic), "False");
-  EXPECT_EQ(ReadSetting(session, key::kFontUnderline), "False");
-  EXPECT_EQ(ReadSetting(session, key::kFontStrikethru), "False");
-  EXPECT_EQ(ReadSetting(session, key::kLinesPerScreen), "23");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontName), "DejaVu Sans Mono");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontSize), "9.75");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontBold), "True");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontItalic), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontUnderline), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kFontStrikethru), "False");
+  EXPECT_EQ(ReadSetting(session.settings, key::kLinesPerScreen), "23");
   const SurfaceFont& font = session.surface->Font();
   EXPECT_EQ(font.name, "DejaVu Sans Mono");
   EXPECT_DOUBLE_EQ(font.size, 9.75);
@@ -307,20 +184,20 @@ TEST(TerminalLoad, AppliesTheStoredFont) {
 TEST(TerminalLayout, WidthFollowsTheWindowAndHeightNever) {
   TestProgram program;
   Session& session = program.Start();
-  Statform& terminal = *WindowsOf(session).statform;
+  TerminalWindow& terminal = *WindowsOf(session).terminalWindow;
   QMdiSubWindow& window = *terminal.SubWindow();
-  EXPECT_EQ(window.width(), terminal.sendtextbox->width() + Twips(500));
-  EXPECT_EQ(window.height(), terminal.statdata->height() + Twips(1000));
-  const int height = terminal.statdata->height();
+  EXPECT_EQ(window.width(), terminal.commandBox->width() + DesignedSize(500));
+  EXPECT_EQ(window.height(), terminal.terminalSurface->height() + DesignedSize(1000));
+  const int height = terminal.terminalSurface->height();
 
   window.resize(900, 300);
-  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500));
-  EXPECT_EQ(terminal.VScroll1->x(), terminal.statdata->width());
-  EXPECT_EQ(terminal.statdata->height(), height);
+  EXPECT_EQ(terminal.terminalSurface->width(), 900 - DesignedSize(500));
+  EXPECT_EQ(terminal.scrollBar->x(), terminal.terminalSurface->width());
+  EXPECT_EQ(terminal.terminalSurface->height(), height);
 
   window.setMinimumSize(0, 0);
-  window.resize(Twips(1000), 300);
-  EXPECT_EQ(terminal.statdata->width(), 900 - Twips(500)) << "a narrow window leaves the layout alone";
+  window.resize(DesignedSize(1000), 300);
+  EXPECT_EQ(terminal.terminalSurface->width(), 900 - DesignedSize(500)) << "a narrow window leaves the layout alone";
 }
 
 }  // namespace
@@ -348,7 +225,7 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   Session& fresh = afresh.Start();
   if (auto* classic = dynamic_cast<ClassicTerminal*>(fresh.terminal.get())) classic->drawnLines.reuse = false;
   if (auto* full = dynamic_cast<FullColourTerminal*>(fresh.terminal.get())) full->reuse = false;
-  for (Session* session : {&kept, &fresh}) WindowsOf(*session).statform->SubWindow()->resize(420, 500);
+  for (Session* session : {&kept, &fresh}) WindowsOf(*session).terminalWindow->SubWindow()->resize(420, 500);
 
   const std::string esc = "\x1b";
   std::vector<std::pair<std::string, std::string_view>> lines;
@@ -373,9 +250,9 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
     ASSERT_EQ(a.BackColour(), b.BackColour());
     ASSERT_EQ(a.Font(), b.Font());
     QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
-    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->value(), WindowsOf(fresh).statform->VScroll1->value()) << after;
-    ASSERT_EQ(WindowsOf(kept).statform->VScroll1->maximum(), WindowsOf(fresh).statform->VScroll1->maximum()) << after;
-    ASSERT_EQ(WindowsOf(kept).statform->Caption(), WindowsOf(fresh).statform->Caption());
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->scrollBar->value(), WindowsOf(fresh).terminalWindow->scrollBar->value()) << after;
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->scrollBar->maximum(), WindowsOf(fresh).terminalWindow->scrollBar->maximum()) << after;
+    ASSERT_EQ(WindowsOf(kept).terminalWindow->Caption(), WindowsOf(fresh).terminalWindow->Caption());
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& [text, kind] = lines[i];
@@ -402,8 +279,8 @@ TEST_P(TerminalRedraw, KeepingDrawnLinesShowsExactlyWhatDrawingAfreshShows) {
   // Scrolling back and forth by hand redraws the same way too, and so do
   // new lines while the window stands.
   for (int position : {30, 31, 5, 140, 139, 141, 0, 60}) {
-    WindowsOf(kept).statform->VScroll1->setValue(position);
-    WindowsOf(fresh).statform->VScroll1->setValue(position);
+    WindowsOf(kept).terminalWindow->scrollBar->setValue(position);
+    WindowsOf(fresh).terminalWindow->scrollBar->setValue(position);
     expectSame("position " + std::to_string(position));
     PrintToScreen(kept, lines[static_cast<std::size_t>(position % 140)].first, kRecv);
     PrintToScreen(fresh, lines[static_cast<std::size_t>(position % 140)].first, kRecv);

@@ -15,15 +15,15 @@
 #include <QTest>
 #include <chrono>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Ini.h"
 #include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "ui/FindBar.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 
 namespace kelda {
@@ -48,8 +48,8 @@ class EveryTerminal : public ::testing::TestWithParam<Mode> {
  protected:
   TestProgram program{IniOf(GetParam())};
   Session& session = program.Start();
-  Statform& window = *WindowsOf(session).statform;
-  TerminalSurface& surface = *window.statdata;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
+  TerminalSurface& surface = *window.terminalSurface;
 
   void Print(const std::string& text) { PrintToScreen(session, text, kRecv); }
   // The point of a character of a row, as painted.
@@ -84,13 +84,13 @@ TEST_P(EveryTerminal, TheMouseSelectsAndCtrlCCopies) {
   EXPECT_EQ(window.SelectedText(), "line of text\nsecond");
 
   QApplication::clipboard()->clear();
-  QTest::keyClick(window.sendtextbox, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "line of text\nsecond");
 
   // What is selected in the command line itself is copied from there.
-  window.sendtextbox->setText("typed");
-  window.sendtextbox->selectAll();
-  QTest::keyClick(window.sendtextbox, Qt::Key_C, Qt::ControlModifier);
+  window.commandBox->setText("typed");
+  window.commandBox->selectAll();
+  QTest::keyClick(window.commandBox, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "typed");
 
   // The selection stays on its text while newer lines come.
@@ -119,7 +119,7 @@ TEST_P(EveryTerminal, TheContextMenuCopiesAndFinds) {
 TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
   for (int i = 0; i < 80; ++i)
     Print(i % 20 == 5 ? "The Orc " + std::to_string(i) + " snarls" : "line " + std::to_string(i));
-  QTest::keyClick(window.sendtextbox, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(window.findBar->isVisible());
   QTest::keyClicks(window.findBar->findText, "orc");
   ASSERT_EQ(surface.Highlights().size(), 1u) << "case-insensitive by default; the newest match first";
@@ -145,7 +145,7 @@ TEST_P(EveryTerminal, TheFindBarFindsEarlierLinesAndShowsThem) {
 TEST_P(EveryTerminal, ALongSearchGoesOnWhileTheWindowRunsAndTheNextKeyTakesItsPlace) {
   for (int i = 0; i < 2000; ++i) Print(i == 3 ? "a wyrmling sleeps here" : i == 4 ? "a wyvern" : "line " + std::to_string(i));
   window.findSlice = std::chrono::nanoseconds(0);  // a few lines a slice
-  QTest::keyClick(window.sendtextbox, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(window.findBar->findText, "wy");
   EXPECT_TRUE(window.Finding()) << "the search goes on after the key";
   EXPECT_EQ(window.findBar->status->text(), "Searching...");
@@ -166,8 +166,8 @@ TEST_P(EveryTerminal, ALongSearchGoesOnWhileTheWindowRunsAndTheNextKeyTakesItsPl
 TEST_P(EveryTerminal, PageKeysScrollByAScreenAndCtrlEndReturnsToTheNewest) {
   for (int i = 0; i < 100; ++i) Print("line " + std::to_string(i));
   const std::string newest = Rows().back();
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp);
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageUp, Qt::ShiftModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp);
+  QTest::keyClick(window.commandBox, Qt::Key_PageUp, Qt::ShiftModifier);
   const std::string top = Rows().front();
   // The classic window shows a line more than the screen it pages by; the
   // full-colour one pages by all it shows, and once scrolled back by the
@@ -178,11 +178,11 @@ TEST_P(EveryTerminal, PageKeysScrollByAScreenAndCtrlEndReturnsToTheNewest) {
                             : 0;
   const int shownFirst = GetParam().fullColour ? 100 - 2 * (lines + 1) - readBack : 100 - 3 * lines - 1;
   EXPECT_EQ(top, "line " + std::to_string(shownFirst));
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageDown, Qt::ShiftModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_PageDown, Qt::ShiftModifier);
   EXPECT_NE(Rows().front(), top);
-  QTest::keyClick(window.sendtextbox, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(window.commandBox, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(Rows().back(), newest);
-  QTest::keyClick(window.sendtextbox, Qt::Key_PageDown);
+  QTest::keyClick(window.commandBox, Qt::Key_PageDown);
   EXPECT_EQ(Rows().back(), newest) << "there is nothing past the newest line";
 }
 

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Surface.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {

@@ -8,13 +8,14 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/Ini.h"
 #include "support/Surface.h"
 #include "support/TestProgram.h"
-#include "terminal/Scrollback.h"
+#include "screen/Scrollback.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/Terminal.h"
-#include "ui/Statform.h"
+#include "ui/TerminalWindow.h"
 
 namespace kelda {
 namespace {
@@ -35,7 +36,7 @@ class WaitingLine : public ::testing::TestWithParam<Mode> {
   TestProgram program{IniWith("Display", "FollowWindow", "0",
                               GetParam().fullColour ? test::ShippedIni() : test::DefaultIni())};
   Session& session = program.Start();
-  Statform& window = *WindowsOf(session).statform;
+  TerminalWindow& window = *WindowsOf(session).terminalWindow;
 
   // Every line the terminal holds, as the player sees it.
   Lines Held() {
@@ -75,7 +76,7 @@ TEST_P(WaitingLine, TheLineThatCompletesItFillsItsRowOnce) {
   // Scrolled away and back, the row is still whole.
   for (int i = 0; i < 60; ++i) PrintToScreen(session, "line " + std::to_string(i), kRecv);
   QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
-  window.VScroll1->setValue(0);
+  window.scrollBar->setValue(0);
   EXPECT_EQ(Count(Rows(), "the orc hits you hard"), 1);
   ScrollToNewest(session);
   QCoreApplication::processEvents();
@@ -89,7 +90,7 @@ TEST_P(WaitingLine, AFillOffScreenIsShownWhenScrolledTo) {
   EXPECT_EQ(Held().front(), "Name? Bob");
   EXPECT_EQ(Count(Rows(), "Name? Bob"), 0) << "off screen";
   QCoreApplication::processEvents();  // the full-colour scroll bar follows a burst once it is in
-  window.VScroll1->setValue(0);
+  window.scrollBar->setValue(0);
   EXPECT_EQ(Rows().front(), "Name? Bob");
 }
 

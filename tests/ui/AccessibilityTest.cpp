@@ -18,20 +18,21 @@
 #include <qpa/qplatformintegration.h>
 #include <vector>
 
-#include "app/MainWindowCommands.h"
-#include "app/Session.h"
+#include "flow/MainWindowCommands.h"
+#include "flow/Incoming.h"
+#include "session/Session.h"
 #include "automation/Health.h"
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
 #include "ui/Accessibility.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/Windows.h"
-#include "ui/dialogs/EdSelect.h"
-#include "ui/dialogs/FuncDefine.h"
-#include "ui/dialogs/GetaFont.h"
+#include "ui/dialogs/EditorPicker.h"
+#include "ui/dialogs/FunctionKeyDialog.h"
+#include "ui/dialogs/ScreenSettingsDialog.h"
 #include "ui/dialogs/HistoryWindow.h"
 
 namespace kelda {
@@ -120,7 +121,7 @@ TEST_P(EveryTerminal, TextHoldsTheLinesInOrderWithoutSequences) {
   CaughtEvents caught;
   TestProgram program(IniOf(GetParam()));
   Session& session = program.Start();
-  TerminalSurface* surface = WindowsOf(session).statform->statdata;
+  TerminalSurface* surface = WindowsOf(session).terminalWindow->terminalSurface;
   QAccessibleInterface* terminal = Accessible(surface);
   ASSERT_NE(terminal, nullptr);
   EXPECT_EQ(terminal->role(), QAccessible::Terminal);
@@ -166,45 +167,45 @@ TEST_P(EveryTerminal, TheKeyboardReadsLineByLineAndGoesBack) {
   TestProgram program(IniOf(GetParam()));
   Session& session = program.Start();
   Windows& windows = WindowsOf(session);
-  Statform& statform = *windows.statform;
+  TerminalWindow& terminalWindow = *windows.terminalWindow;
   ProcessIncoming(session, {"\nfirst line\r", "\nsecond line\r", "\nthird line\r"});
   QCoreApplication::processEvents();
-  QAccessibleTextInterface* text = Accessible(statform.statdata)->textInterface();
+  QAccessibleTextInterface* text = Accessible(terminalWindow.terminalSurface)->textInterface();
   TerminalReader& reader = *windows.accessibility->reader;
 
   EXPECT_EQ(windows.accessibility->readTerminal->shortcut(), QKeySequence("Ctrl+Shift+T"));
   windows.accessibility->readTerminal->trigger();
   ASSERT_TRUE(reader.Reading());
-  EXPECT_TRUE(statform.statdata->keepsFocus);
+  EXPECT_TRUE(terminalWindow.terminalSurface->keepsFocus);
   auto lineAtCaret = [&] {
     int start = 0;
     int end = 0;
     return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
   };
   EXPECT_EQ(lineAtCaret(), "third line");
-  QTest::keyClick(statform.statdata, Qt::Key_Up);
+  QTest::keyClick(terminalWindow.terminalSurface, Qt::Key_Up);
   EXPECT_EQ(lineAtCaret(), "second line");
-  ASSERT_FALSE(caught.Of(QAccessible::TextCaretMoved, statform.statdata).empty());
-  EXPECT_EQ(caught.Of(QAccessible::TextCaretMoved, statform.statdata).back().position, text->cursorPosition());
+  ASSERT_FALSE(caught.Of(QAccessible::TextCaretMoved, terminalWindow.terminalSurface).empty());
+  EXPECT_EQ(caught.Of(QAccessible::TextCaretMoved, terminalWindow.terminalSurface).back().position, text->cursorPosition());
 
   // Shift selects, as the mouse does: the terminal copies what is selected.
-  QTest::keyClick(statform.statdata, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(terminalWindow.terminalSurface, Qt::Key_End, Qt::ShiftModifier);
   ASSERT_EQ(text->selectionCount(), 1);
   int from = 0;
   int to = 0;
   text->selection(0, &from, &to);
   EXPECT_EQ(text->text(from, to), "second line");
-  EXPECT_EQ(statform.SelectedText(), "second line");
+  EXPECT_EQ(terminalWindow.SelectedText(), "second line");
 
-  QTest::keyClick(statform.statdata, Qt::Key_Escape);
+  QTest::keyClick(terminalWindow.terminalSurface, Qt::Key_Escape);
   EXPECT_FALSE(reader.Reading());
-  EXPECT_FALSE(statform.statdata->keepsFocus);
+  EXPECT_FALSE(terminalWindow.terminalSurface->keepsFocus);
 
   // A letter typed while reading goes to the command line.
   windows.accessibility->readTerminal->trigger();
-  QTest::keyClick(statform.statdata, Qt::Key_N, Qt::NoModifier);
+  QTest::keyClick(terminalWindow.terminalSurface, Qt::Key_N, Qt::NoModifier);
   EXPECT_FALSE(reader.Reading());
-  EXPECT_EQ(statform.sendtextbox->text(), "n");
+  EXPECT_EQ(terminalWindow.commandBox->text(), "n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EveryTerminal, ::testing::Values(Mode{"Classic", false}, Mode{"Full", true}),
@@ -219,7 +220,7 @@ TEST(Announce, OnlyAllTellsArrivingLines) {
     CaughtEvents caught;
     TestProgram program(IniOf({"Classic", false}, c.stored));
     Session& session = program.Start();
-    TerminalSurface* surface = WindowsOf(session).statform->statdata;
+    TerminalSurface* surface = WindowsOf(session).terminalWindow->terminalSurface;
     QAccessibleTextInterface* text = Accessible(surface)->textInterface();
     ProcessIncoming(session, {"\nA wolf howls.\r"});
     QCoreApplication::processEvents();
@@ -232,12 +233,12 @@ TEST(Switches, AreCheckButtonsNamedForWhatTheySwitch) {
   CaughtEvents caught;
   TestProgram program;
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   struct Case {
     ImageButton* image;
     const char* name;
-  } cases[] = {{window.Switchtrig, "Triggers"}, {window.SwitchLog, "Logging"}, {window.SwitchEcho, "Echo sends"},
-               {window.SwitchTimer, "Timer"},   {window.SwitchAway, "Away"},   {window.SwitchCritical, "Rescue"}};
+  } cases[] = {{window.triggersSwitch, "Triggers"}, {window.loggingSwitch, "Logging"}, {window.echoSwitch, "Echo sends"},
+               {window.timerSwitch, "Timer"},   {window.awaySwitch, "Away"},   {window.rescueSwitch, "Rescue"}};
   for (const Case& c : cases) {
     QAccessibleInterface* image = Accessible(c.image);
     ASSERT_NE(image, nullptr);
@@ -249,21 +250,21 @@ TEST(Switches, AreCheckButtonsNamedForWhatTheySwitch) {
 
   // Toggled through the interface as a reader does: the state follows, and
   // the change is told.
-  QAccessibleInterface* echo = Accessible(window.SwitchEcho);
+  QAccessibleInterface* echo = Accessible(window.echoSwitch);
   const bool wasOn = echo->state().checked;
   echo->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   EXPECT_NE(echo->state().checked, wasOn);
   EXPECT_EQ(session.state.connection.echoSends, !wasOn);
-  std::vector<CaughtEvents::Caught> told = caught.Of(QAccessible::StateChanged, window.SwitchEcho);
+  std::vector<CaughtEvents::Caught> told = caught.Of(QAccessible::StateChanged, window.echoSwitch);
   ASSERT_FALSE(told.empty());
   EXPECT_TRUE(told.back().changed.checked);
 
   // AWAY turns triggers on: both report it.
   AwaySwitchClick(session);
-  EXPECT_TRUE(Accessible(window.SwitchAway)->state().checked);
-  EXPECT_TRUE(Accessible(window.Switchtrig)->state().checked);
+  EXPECT_TRUE(Accessible(window.awaySwitch)->state().checked);
+  EXPECT_TRUE(Accessible(window.triggersSwitch)->state().checked);
 
-  QAccessibleInterface* linkDead = Accessible(window.GoLinkDead);
+  QAccessibleInterface* linkDead = Accessible(window.linkDeadButton);
   EXPECT_EQ(linkDead->role(), QAccessible::Button);
   EXPECT_EQ(linkDead->text(QAccessible::Name), "Go link-dead");
 }
@@ -273,17 +274,17 @@ TEST(Switches, MenuItemsWorkThemFromTheKeyboard) {
   Session& session = program.Start();
   Windows& windows = WindowsOf(session);
   Accessibility& access = *windows.accessibility;
-  MDIForm1& window = *windows.mdiForm1;
+  MainWindow& window = *windows.mainWindow;
   for (QAction* item : {access.triggers, access.logging, access.echoSends, access.away, access.autoTarget,
                         access.manualTarget}) {
-    EXPECT_TRUE(window.mnuSwitches->actions().contains(item)) << item->text().toStdString();
+    EXPECT_TRUE(window.switchesMenu->actions().contains(item)) << item->text().toStdString();
   }
 
   const bool echo = session.state.connection.echoSends;
   access.echoSends->trigger();
   EXPECT_EQ(session.state.connection.echoSends, !echo);
   EXPECT_EQ(access.echoSends->isChecked(), !echo);
-  EXPECT_EQ(SwitchShowsOn(window, window.SwitchEcho), !echo);
+  EXPECT_EQ(SwitchShowsOn(window, window.echoSwitch), !echo);
 
   access.away->trigger();
   EXPECT_TRUE(access.away->isChecked());
@@ -300,7 +301,7 @@ TEST(Switches, MenuItemsWorkThemFromTheKeyboard) {
 TEST(Gauges, AreNamedWithTheirValue) {
   TestProgram program;  // LeftMax 100, CenterMax 100, RightMax 50
   Session& session = program.Start();
-  MDIForm1& window = *WindowsOf(session).mdiForm1;
+  MainWindow& window = *WindowsOf(session).mainWindow;
   EXPECT_EQ(Accessible(window.Hits)->text(QAccessible::Name), "HP no reading yet");
   ParseHealth(session, "HP: 75 MP: 30 CR: 20");
   EXPECT_EQ(Accessible(window.Hits)->text(QAccessible::Name), "HP 75 of 100");
@@ -347,11 +348,11 @@ TEST(Dialogs, EveryFieldIsNamedAndTabGoesInReadingOrder) {
     QWidget* window;
     QStringList names;  // what Tab visits, in order
   } cases[] = {
-      {windows.funcDefine, keys + QStringList{"Done", "Cancel"}},
-      {windows.getaFont,
+      {windows.functionKeys, keys + QStringList{"Done", "Cancel"}},
+      {windows.screenSettings,
        {"Font", "Size", "Bold", "Italic", "Underline", "Strikethru", "ANSI Support", "# of lines per screen",
         "Okay"}},
-      {windows.edSelect, {"Drive", "Folders", "Programs in the folder", "Set Editor to:"}},
+      {windows.editorPicker, {"Drive", "Folders", "Programs in the folder", "Set Editor to:"}},
       {windows.history, {"Change amount of History", "Command history", "Append History to History.txt",
                          "Do the Command"}},
   };

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/Session.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "session/Session.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/Windows.h"
 
 namespace kelda {
@@ -31,12 +31,12 @@ void UsePanelLook(QWidget* window, const Session& session) {
 }
 
 void ShowInWorkspace(Windows& windows, QMdiSubWindow* window, bool besideTerminal) {
-  QMdiArea* area = windows.mdiForm1->mdiArea;
+  QMdiArea* area = windows.mainWindow->mdiArea;
   const QSize workspace = area->viewport()->size();
   QSize free = workspace - window->size();
   QPoint place(std::max(0, free.width() / 2), std::max(0, free.height() / 2));
-  if (besideTerminal && windows.statform != nullptr) {
-    const QRect terminal = windows.statform->SubWindow()->frameGeometry();
+  if (besideTerminal && windows.terminalWindow != nullptr) {
+    const QRect terminal = windows.terminalWindow->SubWindow()->frameGeometry();
     if (terminal.right() + 1 + window->width() <= workspace.width()) {
       place = QPoint(terminal.right() + 1, std::max(0, terminal.top()));
     }
@@ -47,10 +47,10 @@ void ShowInWorkspace(Windows& windows, QMdiSubWindow* window, bool besideTermina
 }
 
 void BackToCommandLine(Windows& windows) {
-  Statform* terminal = windows.statform;
+  TerminalWindow* terminal = windows.terminalWindow;
   if (terminal == nullptr) return;
-  windows.mdiForm1->mdiArea->setActiveSubWindow(terminal->SubWindow());
-  terminal->sendtextbox->setFocus();
+  windows.mainWindow->mdiArea->setActiveSubWindow(terminal->SubWindow());
+  terminal->commandBox->setFocus();
 }
 
 DialogWindow::DialogWindow(Windows& windows, const char* name)

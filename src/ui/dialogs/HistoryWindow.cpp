@@ -8,16 +8,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "command/CommandLine.h"
-#include "files/RegularFiles.h"
+#include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "terminal/TerminalOptions.h"
 #include "ui/Latin1.h"
-#include "ui/MDIForm1.h"
-#include "ui/Statform.h"
+#include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/DialogWindow.h"
 
@@ -27,45 +27,45 @@ namespace {
 
 constexpr const char* kHistoryFile = "history.txt";
 constexpr int kMaxHistoryLimit = 1000;
-const QSize kDesignedSize(Twips(4500), Twips(6375));
+const QSize kDesignedSize(DesignedSize(4500), DesignedSize(6375));
 
 }  // namespace
 
 History::History(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
-  QMdiArea* area = windows.mdiForm1->mdiArea;
+  QMdiArea* area = windows.mainWindow->mdiArea;
   setObjectName("History");
   UsePanelLook(this, session_);
 
-  ChgHistoryValue = new QPushButton("&Change amount of History", this);
-  ChgHistoryValue->setObjectName("ChgHistoryValue");
-  HistoryBox = new QListWidget(this);
-  HistoryBox->setObjectName("HistoryBox");
-  HistoryBox->setAccessibleName("Command history");
-  HistoryBox->setSelectionMode(QAbstractItemView::SingleSelection);
-  Label1 = new QLabel("Double-Click on a line to place it on the command line", this);
-  Label1->setObjectName("Label1");
-  Label1->setAlignment(Qt::AlignCenter);
-  Label1->setWordWrap(true);
-  Label1->setFrameShape(QFrame::Box);
-  SaveHistory = new QPushButton("&Append History to History.txt", this);
-  SaveHistory->setObjectName("SaveHistory");
-  DoHistory = new QPushButton("&Do the Command", this);
-  DoHistory->setObjectName("DoHistory");
+  changeLimitButton = new QPushButton("&Change amount of History", this);
+  changeLimitButton->setObjectName("changeLimitButton");
+  historyList = new QListWidget(this);
+  historyList->setObjectName("historyList");
+  historyList->setAccessibleName("Command history");
+  historyList->setSelectionMode(QAbstractItemView::SingleSelection);
+  hintLabel = new QLabel("Double-Click on a line to place it on the command line", this);
+  hintLabel->setObjectName("hintLabel");
+  hintLabel->setAlignment(Qt::AlignCenter);
+  hintLabel->setWordWrap(true);
+  hintLabel->setFrameShape(QFrame::Box);
+  saveButton = new QPushButton("&Append History to History.txt", this);
+  saveButton->setObjectName("saveButton");
+  sendButton = new QPushButton("&Do the Command", this);
+  sendButton->setObjectName("sendButton");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(4);
-  layout->addWidget(ChgHistoryValue);
-  layout->addWidget(HistoryBox, 1);
-  layout->addWidget(Label1);
-  layout->addWidget(SaveHistory);
-  layout->addWidget(DoHistory);
+  layout->addWidget(changeLimitButton);
+  layout->addWidget(historyList, 1);
+  layout->addWidget(hintLabel);
+  layout->addWidget(saveButton);
+  layout->addWidget(sendButton);
 
-  connect(HistoryBox, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { PlaceOnCommandLine(HistoryBox->row(item)); });
-  connect(DoHistory, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
-  connect(ChgHistoryValue, &QPushButton::clicked, this, [this] { ChangeAmount(); });
-  connect(SaveHistory, &QPushButton::clicked, this, [this] { AppendToFile(); });
+  connect(historyList, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { PlaceOnCommandLine(historyList->row(item)); });
+  connect(sendButton, &QPushButton::clicked, this, [this] { SubmitCommandLine(session_); });
+  connect(changeLimitButton, &QPushButton::clicked, this, [this] { ChangeAmount(); });
+  connect(saveButton, &QPushButton::clicked, this, [this] { AppendToFile(); });
 
   // A fixed border with a title and no buttons of its own.
   subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -75,18 +75,18 @@ History::History(Windows& windows) : QWidget(nullptr), windows_(windows), sessio
 }
 
 void History::Append(const std::string& line, int limit) {
-  if (HistoryBox->count() > limit) delete HistoryBox->takeItem(0);
+  if (historyList->count() > limit) delete historyList->takeItem(0);
   // Shown in the coding it went out in; history.txt gets the bytes as sent.
   auto* item = new QListWidgetItem(windows_.FromGameBytes(line));
   item->setData(Qt::UserRole, QByteArray::fromStdString(line));
-  HistoryBox->addItem(item);
-  HistoryBox->setCurrentRow(HistoryBox->count() - 1);
-  HistoryBox->scrollToBottom();
+  historyList->addItem(item);
+  historyList->setCurrentRow(historyList->count() - 1);
+  historyList->scrollToBottom();
 }
 
 void History::PlaceOnCommandLine(int row) {
   if (row < 0) return;
-  windows_.statform->sendtextbox->setText(HistoryBox->item(row)->text());
+  windows_.terminalWindow->commandBox->setText(historyList->item(row)->text());
 }
 
 void History::ChangeAmount() {
@@ -105,18 +105,18 @@ void History::ChangeAmount() {
 }
 
 void History::AppendToFile() {
-  const int count = HistoryBox->count();
+  const int count = historyList->count();
   if (count == 0) return;
   Desktop& desktop = session_.desktop;
   desktop.SetMousePointer(MousePointer::Hourglass);
   std::string lines;
   for (int row = 0; row < count; ++row) {
-    HistoryBox->setCurrentRow(row);
-    lines += HistoryBox->item(row)->data(Qt::UserRole).toByteArray().toStdString();
+    historyList->setCurrentRow(row);
+    lines += historyList->item(row)->data(Qt::UserRole).toByteArray().toStdString();
     lines += "\r\n";
   }
   // A FIFO of that name would hold the window until someone reads it.
-  const int error = WriteRegularFile(kHistoryFile, {lines}, WriteMode::Append, session_.iniPath);
+  const int error = WriteRegularFile(kHistoryFile, {lines}, WriteMode::Append, session_.settings.iniPath);
   desktop.SetMousePointer(MousePointer::Default);
   if (error != 0) {
     desktop.MessageBox("The history was not saved: " + std::string(kHistoryFile) +
@@ -156,10 +156,10 @@ namespace {
 // says the player's choice.
 void ShowChoice(Windows& windows) {
   History* window = windows.history;
-  windows.mdiForm1->mnuHistory->setChecked(window->Wanted());
+  windows.mainWindow->historyAction->setChecked(window->Wanted());
   window->SubWindow()->setVisible(window->Wanted());
   // A terminal that fills the workspace takes what is left, or all of it.
-  if (windows.statform != nullptr) windows.statform->FillWorkspace();
+  if (windows.terminalWindow != nullptr) windows.terminalWindow->FillWorkspace();
 }
 
 }  // namespace
@@ -167,10 +167,10 @@ void ShowChoice(Windows& windows) {
 void LoadHistoryWindow(Windows& windows) {
   auto* window = new History(windows);
   windows.history = window;
-  window->wanted_ = ReadTruth(ReadSetting(windows.session, key::kShowHistory), true);
+  window->wanted_ = ReadTruth(ReadSetting(windows.session.settings, key::kShowHistory), true);
   // Beside the terminal window, at the same height, so neither hides the other.
   int left = 0;
-  if (windows.statform != nullptr) left = windows.statform->SubWindow()->frameGeometry().right() + 1;
+  if (windows.terminalWindow != nullptr) left = windows.terminalWindow->SubWindow()->frameGeometry().right() + 1;
   window->SubWindow()->move(left, 0);
   ShowChoice(windows);
 }
@@ -179,7 +179,7 @@ void ShowHistoryWindow(Windows& windows, bool shown) {
   History* window = windows.history;
   if (window == nullptr) return;
   window->wanted_ = shown;
-  WriteSetting(windows.session, key::kShowHistory.key, shown ? "1" : "0");
+  WriteSetting(windows.session.settings, key::kShowHistory.key, shown ? "1" : "0");
   ShowChoice(windows);
   if (!shown) BackToCommandLine(windows);
 }

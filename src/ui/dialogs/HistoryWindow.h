@@ -43,11 +43,11 @@ class History : public QWidget {
   // The width it takes.
   int StandAtRight(QSize area);
 
-  QPushButton* ChgHistoryValue = nullptr;
-  QListWidget* HistoryBox = nullptr;
-  QLabel* Label1 = nullptr;
-  QPushButton* SaveHistory = nullptr;
-  QPushButton* DoHistory = nullptr;
+  QPushButton* changeLimitButton = nullptr;
+  QListWidget* historyList = nullptr;
+  QLabel* hintLabel = nullptr;
+  QPushButton* saveButton = nullptr;
+  QPushButton* sendButton = nullptr;
 
  private:
   void PlaceOnCommandLine(int row);

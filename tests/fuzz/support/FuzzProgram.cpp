@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Startup.h"
+#include "flow/Startup.h"
 
 namespace kelda::fuzz {
 

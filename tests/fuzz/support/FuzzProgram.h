@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/Session.h"
+#include "session/Session.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedDesktop.h"
 

@@ -1,0 +1,210 @@
+#include "flow/Incoming.h"
+
+#include <chrono>
+#include <utility>
+
+#include "automation/Health.h"
+#include "automation/Targets.h"
+#include "automation/Triggers.h"
+#include "command/Replay.h"
+#include "command/WordCompletion.h"
+#include "command/WordRefs.h"
+#include "files/GameLog.h"
+#include "flow/Automation.h"
+#include "net/LineAssembler.h"
+#include "net/Receive.h"
+#include "net/ReceiveTimers.h"
+#include "net/Send.h"
+#include "net/TelnetSession.h"
+#include "platform/Desktop.h"
+#include "platform/TextRules.h"
+#include "screen/Caption.h"
+#include "screen/Scrollback.h"
+#include "screen/SessionTerminal.h"
+#include "session/Session.h"
+#include "session/View.h"
+#include "settings/Settings.h"
+#include "terminal/SurfaceRuns.h"
+#include "terminal/Terminal.h"
+
+namespace kelda {
+
+namespace {
+
+constexpr int kIdleTicksBeforeReceive = 5;
+
+// What a line asked of the player, asked once the batch's stages are done.
+struct Questions {
+  bool password = false;
+};
+
+// Asked while the receive is still under way, so that the Reader ticks
+// receive nothing while the box is open; the prompt is on screen above it.
+void AnswerPasswordPrompt(Session& session) {
+  ShowTerminalUpToDate(session);
+  std::string password = session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
+  SetCaption(session, "Sending Password");
+  SendToMud(session, std::move(password), LineEnd::Add, true);
+  SetCaption(session, "Password sent.");
+  if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
+}
+
+// The stages of one line, in their order; what the line is to become (shown
+// as fired, or as received) is what the trigger stage found.
+void RunStages(Session& session, const std::string& received, std::string& scratch, Questions& questions) {
+  SharedState& state = session.state;
+  // The stages work on what the player sees; the scrollback keeps the line as it came.
+  const std::string& line = session.terminal->SeenText(received, scratch);
+  SplitWords(session, line);
+  session.completer->words.Heard(line);
+  // A game that has taken over the echo hides the password itself, and
+  // the command line masks it; a prompt it took no echo for is asked in
+  // the password box, so the password is never typed in the clear.
+  if (!GameHidesTheEcho(session) && AsksForPassword(line)) questions.password = true;
+  HealthStage(session, line);
+  if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
+  TriggerMatcher::Fired fired;
+  if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
+  const bool highlighted = fired.any();
+  // Either way the actions send at the same point of the stages; only
+  // where their lines are shown differs.
+  if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
+  PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
+  if (state.rules.actionsAfterLine) RunFiredActions(session, fired);
+}
+
+void ProcessLines(Session& session, const std::vector<std::string>& lines, Questions& questions) {
+  HeldSettings settings(session.settings);  // what the lines' triggers write, once
+  {
+    HeldScrollBar bar(session);
+    ForgetLineWords(session);
+    std::string scratch;
+    for (const std::string& received : lines) RunStages(session, received, scratch, questions);
+  }
+  session.view->RefreshTerminal();
+}
+
+// One receive's lines to the log and the stages, then the telnet engine's
+// events and the questions.
+void HandOn(Session& session, Received& received) {
+  Questions questions;
+  LogGameLines(session, received.lines, received.asSent);
+  ProcessLines(session, received.lines, questions);
+  if (questions.password) AnswerPasswordPrompt(session);
+  // A trigger's action may have ended the connection, or made a new one.
+  if (received.engine != nullptr && session.telnet.get() == received.engine && session.state.connection.connected) {
+    for (const GmcpVitals& vitals : HandleTelnetEvents(session, received.events)) {
+      VitalsStage(session, vitals.data);
+    }
+  }
+}
+
+// Receives while data waits, within the tick's budget. The terminal and its
+// scroll bar are brought up to date once for the whole batch.
+void ReceiveWhileWaiting(Session& session) {
+  SharedState& state = session.state;
+  if (state.receive.receiving) return;  // a receive further up is not done yet
+  {
+    SurfaceRuns::BatchedPaint batch(*session.surface);
+    HeldSettings settings(session.settings);  // written once for the batch
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
+    do {
+      ReceiveData(session);
+    } while (state.connection.connected && !state.receive.receiving && DataWaiting(session) &&
+             Clock::now() < deadline);
+  }
+  ShowTerminalUpToDate(session);
+  // More is waiting: let the window handle its events, then go on at once.
+  if (state.connection.connected && !state.receive.receiving && DataWaiting(session)) {
+    session.receiveTimers->ReadNow.start();
+  }
+}
+
+}  // namespace
+
+void ReaderTick(Session& session) {
+  SharedState& state = session.state;
+  int message = 0;
+  bool taken = session.receiveTimers->TakeNotification(&message);
+  if (!state.connection.connected) return;
+  if (taken) {
+    ReceiveWhileWaiting(session);
+    state.receive.readerIdleTicks = 0;
+    return;
+  }
+  if (DataWaiting(session)) {
+    ReceiveWhileWaiting(session);
+    ++state.receive.readerIdleTicks;
+  }
+  ++state.receive.readerIdleTicks;
+  if (state.receive.readerIdleTicks > kIdleTicksBeforeReceive) {
+    state.receive.readerIdleTicks = 0;
+    ReceiveData(session);
+  }
+}
+
+void ReceiveData(Session& session) {
+  if (session.state.receive.receiving) return;
+  BeginReceive(session);
+  Received received = ReadGame(session);
+  HandOn(session, received);
+  EndReceive(session, received);
+}
+
+void HandleReceived(Session& session, std::string_view bytes, bool moreWaiting) {
+  Received received = ReadReceived(session, bytes, moreWaiting);
+  HandOn(session, received);
+}
+
+void PromptQuiet(Session& session) {
+  if (StillReceiving(session)) {
+    WaitForQuietBeforePrompt(session);
+    return;
+  }
+  std::string_view waiting = session.lineAssembler->Waiting();
+  if (TrimView(waiting).empty()) return;
+  ShowWaitingLine(session, std::string(waiting));
+  session.view->RefreshTerminal();
+}
+
+void UnmarkedPromptQuiet(Session& session) {
+  if (StillReceiving(session)) {
+    WaitForQuietBeforePrompt(session);
+    return;
+  }
+  Received prompt = TakeQuietPrompt(session);
+  if (prompt.lines.empty()) return;
+  // The prompt goes through the stages as a receive would hand it on.
+  BeginReceive(session);
+  HandOn(session, prompt);
+  EndReceive(session, prompt);
+}
+
+void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
+  Questions questions;
+  ProcessLines(session, lines, questions);
+  if (questions.password) AnswerPasswordPrompt(session);
+}
+
+void HealthStage(Session& session, const std::string& line) {
+  if (ParseHealth(session, line).rescue) RunRescue(session);
+}
+
+void VitalsStage(Session& session, const QJsonValue& data) {
+  if (ReadGmcpVitals(session, data).rescue) RunRescue(session);
+}
+
+void CheckTriggers(Session& session, const std::string& line) {
+  const TriggerMatcher::Fired fired = MatchTriggers(session, line);
+  RunFiredActions(session, fired);
+}
+
+bool AsksForPassword(std::string_view line) {
+  constexpr std::string_view kPrompt = "PASSWORD:";
+  std::size_t end = line.find_last_not_of(' ');
+  if (end == std::string_view::npos || end + 1 < kPrompt.size()) return false;
+  return EqualsNoCase(line.substr(end + 1 - kPrompt.size(), kPrompt.size()), kPrompt);
+}
+
+}  // namespace kelda

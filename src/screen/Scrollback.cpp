@@ -1,0 +1,67 @@
+#include "screen/Scrollback.h"
+
+#include "session/Session.h"
+#include "screen/Caption.h"
+#include "terminal/Terminal.h"
+
+namespace kelda {
+
+namespace {
+
+// Shows a line, or the game's line still waiting for its end.
+void Show(Session& session, const std::string& text, std::string_view kind, bool stillWaiting) {
+  SetCaption(session, "Printing to screen...");
+  if (stillWaiting) {
+    session.terminal->ShowWaiting(text);
+  } else {
+    session.terminal->Print(text, kind);
+  }
+  ShowServerCaption(session);
+}
+
+// Every game line passes here: it is shown as it is, not copied.
+void ShowLine(Session& session, const std::string& text, std::string_view kind) {
+  // Nothing is shown before the terminal is made at start-up.
+  if (!session.terminal) return;
+  if (kind == kRecv || kind == kRecvHighlighted) session.terminal->gameEncoding.NoteGameLine(text);
+  Show(session, text, kind, false);
+}
+
+// The kind a program's line is stored under: its own where the settings give
+// each kind its colour, the one kind of old otherwise.
+std::string_view StoredKind(const Session& session, std::string_view kind) {
+  const bool ownColours = session.terminal && session.terminal->options.messageColours;
+  if (!ownColours) return IsProgramMessage(kind) ? kKelda : kind;
+  return kind == kKelda ? kKeldaNotice : kind;
+}
+
+}  // namespace
+
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
+  if (IsProgramMessage(kind)) {
+    std::string copy = text;
+    PrintToScreen(session, copy, kind);
+    return;
+  }
+  ShowLine(session, text, kind);
+}
+
+void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
+  if (IsProgramMessage(kind)) text = "\rKELDA:-" + text;
+  ShowLine(session, text, StoredKind(session, kind));
+}
+
+void ShowWaitingLine(Session& session, const std::string& text) {
+  if (!session.terminal) return;
+  Show(session, text, kRecv, true);
+}
+
+void ForgetWaitingLine(Session& session) {
+  if (session.terminal) session.terminal->ForgetWaiting();
+}
+
+void ScrollRedraw(Session& session, int position) {
+  if (session.terminal) session.terminal->ScrollTo(position);
+}
+
+}  // namespace kelda

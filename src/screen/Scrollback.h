@@ -1,0 +1,35 @@
+#pragma once
+// The scrollback buffer and the one way to show anything in the terminal.
+
+#include <string>
+#include <string_view>
+
+#include "terminal/LineKinds.h"
+
+namespace kelda {
+
+class Session;
+
+// Stores the line with its kind in the scrollback and draws it. For the kind
+// KELDA the caller's text is left holding the prefixed line.
+void PrintToScreen(Session& session, std::string& text, std::string_view kind);
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind);
+inline void PrintToScreen(Session& session, const char* text, std::string_view kind) {
+  PrintToScreen(session, std::string(text), kind);
+}
+
+// Shows the game's line still waiting for its end (no line end and no
+// prompt mark yet) in a row of its own, or brings the row already showing it
+// up to date. The game's next line completes that row rather than taking one
+// of its own, so a line shown early stands once, whole, where it was shown;
+// only the program's own lines may come between.
+void ShowWaitingLine(Session& session, const std::string& text);
+// The line shown waiting will not be completed (a new connection): its row
+// stays as it is, and the game's next line takes a row of its own.
+void ForgetWaitingLine(Session& session);
+
+// Draws the window of the terminal that ends at scroll position `position`.
+// Runs whenever the scroll bar's position changes.
+void ScrollRedraw(Session& session, int position);
+
+}  // namespace kelda
