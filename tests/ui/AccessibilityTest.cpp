@@ -25,6 +25,7 @@
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "speech/SpeechWords.h"
 #include "ui/Accessibility.h"
 #include "ui/MainWindow.h"
 #include "ui/TerminalWindow.h"
@@ -307,7 +308,7 @@ TEST(Gauges, AreNamedWithTheirValue) {
   EXPECT_EQ(Accessible(window.Hits)->text(QAccessible::Name), "HP 75 of 100");
   EXPECT_EQ(Accessible(window.Mana)->text(QAccessible::Name), "MP 30 of 100");
   EXPECT_EQ(Accessible(window.Carry)->text(QAccessible::Name), "CR 20 of 50");
-  EXPECT_EQ(GaugeName(Gauge::Hits, GaugeState{std::int16_t{7}, 0}, 0), "HP 7");
+  EXPECT_EQ(GaugeWords(Gauge::Hits, GaugeState{std::int16_t{7}, 0}, 0), "HP 7");
 }
 
 // The widgets of a window that take the keyboard, in the order Tab visits
