@@ -48,9 +48,10 @@ enum class HeardAs { GameLine, Prompt, Message, Asked };
 
 class Narrator {
  public:
-  static constexpr std::size_t kWholeBatch = 5;
-  static constexpr std::size_t kBurstHead = 3;
-  static constexpr std::size_t kMostWaiting = 10;
+  // A fight round or a room is a dozen lines; a burst is hundreds.
+  static constexpr std::size_t kWholeBatch = 12;
+  static constexpr std::size_t kBurstHead = 6;
+  static constexpr std::size_t kMostWaiting = 24;
   static constexpr int kLongestUtterance = 1000;
 
   SpeechRules rules;

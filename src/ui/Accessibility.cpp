@@ -12,6 +12,11 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -201,13 +206,59 @@ void SetNameIfChanged(QWidget* widget, const QString& name) {
   if (widget->accessibleName() != name) widget->setAccessibleName(name);
 }
 
+// Where the events go after the mask: the handler installed before it (a
+// test's), or the platform's bridge to the screen reader. Qt keeps its
+// update handler as a plain function, so this is the one place it is held.
+QAccessible::UpdateHandler nextHandler = nullptr;
+
+// Qt tells the characters typed into a masked line edit (the command line
+// while the game hides the echo, the password box) in the clear, and a
+// screen reader speaks them: told here as the mask characters shown.
+void MaskSecrets(QAccessibleEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(event->object());
+  const bool secret = edit != nullptr && edit->echoMode() != QLineEdit::Normal;
+  auto masked = [edit](const QString& text) {
+    if (edit->echoMode() == QLineEdit::NoEcho) return QString();
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    return QString(text.size(), mask);
+  };
+  auto pass = [](QAccessibleEvent* passed) {
+    if (nextHandler != nullptr) {
+      nextHandler(passed);
+    } else if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+      platform->notifyAccessibilityUpdate(passed);
+    }
+  };
+  if (secret && event->type() == QAccessible::TextInserted) {
+    auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+    QAccessibleTextInsertEvent safe(edit, inserted->changePosition(), masked(inserted->textInserted()));
+    pass(&safe);
+  } else if (secret && event->type() == QAccessible::TextRemoved) {
+    auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+    QAccessibleTextRemoveEvent safe(edit, removed->changePosition(), masked(removed->textRemoved()));
+    pass(&safe);
+  } else if (secret && event->type() == QAccessible::TextUpdated) {
+    auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+    QAccessibleTextUpdateEvent safe(edit, updated->changePosition(), masked(updated->textRemoved()),
+                                    masked(updated->textInserted()));
+    pass(&safe);
+  } else {
+    pass(event);
+  }
+}
+
 }  // namespace
 
 void InstallAccessibleInterfaces() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(MakeInterface);
+  if (!installed) {
+    installed = true;
+    QAccessible::installFactory(MakeInterface);
+  }
+  // Again for each program's windows: a test may have put its own handler
+  // in front meanwhile.
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(MaskSecrets);
+  if (previous != MaskSecrets) nextHandler = previous;
 }
 
 // ---- The terminal reader ----

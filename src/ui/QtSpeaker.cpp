@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QTextToSpeech>
+#include <QTimer>
 
 #include "screen/Scrollback.h"
 #include "session/Session.h"
@@ -9,26 +10,46 @@
 
 namespace kelda {
 
-QtSpeaker::QtSpeaker(Session& session, QObject* parent) : QObject(parent), session_(session) {}
+namespace {
+
+// A speech service that never begins to speak is as good as none.
+constexpr int kBeginWithinMs = 5000;
+
+}  // namespace
+
+QtSpeaker::QtSpeaker(Session& session, QObject* parent) : QObject(parent), session_(session) {
+  beginWait_ = new QTimer(this);
+  beginWait_->setSingleShot(true);
+  beginWait_->setInterval(kBeginWithinMs);
+  connect(beginWait_, &QTimer::timeout, this, [this] {
+    if (!saying_ || begun_) return;
+    Unavailable();
+    Done();
+  });
+}
 
 bool QtSpeaker::ScreenReaderRunning() { return QAccessible::isActive(); }
 
 bool QtSpeaker::Ready() {
-  if (unavailable_) return false;
-  if (engine_ == nullptr) {
-    engine_ = new QTextToSpeech(QStringLiteral("speechd"), this);
-    connect(engine_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) { StateChanged(state); });
+  if (engine_ != nullptr) return true;
+  if (QTextToSpeech::availableEngines().isEmpty()) {
+    Unavailable();
+    return false;
   }
-  if (engine_->state() != QTextToSpeech::Error) return true;
-  Unavailable();
-  return false;
+  // The service's engine may say it found no voice for the locale and
+  // still speak with the one it has: only not speaking counts as failing.
+  engine_ = new QTextToSpeech(QStringLiteral("speechd"), this);
+  connect(engine_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) { StateChanged(state); });
+  return true;
 }
 
 void QtSpeaker::Unavailable() {
-  unavailable_ = true;
-  // Said once, and never spoken: there is no voice to speak it.
+  if (told_) return;
+  told_ = true;
+  // Shown once; there may be no voice to speak it.
   PrintToScreen(session_,
-                "Speech is not available: the desktop's speech service (speech-dispatcher) could not be reached.",
+                "Speech is not available: the desktop's speech service (speech-dispatcher, with Qt's speechd "
+                "plugin) did not speak.",
                 kKeldaError);
 }
 
@@ -40,12 +61,21 @@ void QtSpeaker::Say(const QString& text) {
   }
   saying_ = true;
   begun_ = false;
+  beginWait_->start();
   engine_->say(text);
 }
 
 void QtSpeaker::Stop() {
   saying_ = false;
-  if (engine_ != nullptr && !unavailable_) engine_->stop();
+  beginWait_->stop();
+  if (engine_ != nullptr) engine_->stop();
+}
+
+void QtSpeaker::Done() {
+  saying_ = false;
+  begun_ = false;
+  beginWait_->stop();
+  session_.speech->narrator.Finished();
 }
 
 void QtSpeaker::StateChanged(int state) {
@@ -53,17 +83,11 @@ void QtSpeaker::StateChanged(int state) {
   // end of an utterance stopped before this one began is not this one's.
   if (state == QTextToSpeech::Speaking) {
     begun_ = saying_;
-    return;
-  }
-  if (state == QTextToSpeech::Error) {
-    if (!unavailable_) Unavailable();
-  } else if (state != QTextToSpeech::Ready || !begun_) {
+    if (begun_) beginWait_->stop();
     return;
   }
   if (!saying_) return;
-  saying_ = false;
-  begun_ = false;
-  session_.speech->narrator.Finished();
+  if (state == QTextToSpeech::Error || (state == QTextToSpeech::Ready && begun_)) Done();
 }
 
 }  // namespace kelda

@@ -10,6 +10,7 @@
 #include "speech/Speaker.h"
 
 class QTextToSpeech;
+class QTimer;
 
 namespace kelda {
 
@@ -31,10 +32,13 @@ class QtSpeaker : public QObject, public Speaker {
   bool Ready();
   void StateChanged(int state);
   void Unavailable();
+  // The utterance under way is over, spoken or not.
+  void Done();
 
   Session& session_;
   QTextToSpeech* engine_ = nullptr;
-  bool unavailable_ = false;
+  QTimer* beginWait_ = nullptr;
+  bool told_ = false;  // the player was told speech is not available
   // What was said is under way, and the engine has said it began.
   bool saying_ = false;
   bool begun_ = false;

@@ -46,9 +46,10 @@ TEST(Narrator, ABurstIsItsFirstLinesAndACount) {
     Said said;
   } cases[] = {
       {1, {"line 1"}},
-      {5, {"line 1", "line 2", "line 3", "line 4", "line 5"}},
-      {6, {"line 1", "line 2", "line 3", "3 more lines"}},
-      {5000, {"line 1", "line 2", "line 3", "4997 more lines"}},
+      {12, {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10",
+            "line 11", "line 12"}},
+      {13, {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "7 more lines"}},
+      {5000, {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "4994 more lines"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -70,13 +71,14 @@ TEST(Narrator, NewTextIsSpokenOnceInOrderOneLineAtATime) {
 
 TEST(Narrator, FallingBehindSkipsTheOldestWaitingLines) {
   Voice voice;
-  for (int batch = 0; batch < 4; ++batch) voice.Batch(Lines(4));
-  // One line speaks; of the fifteen waiting the five oldest gave way.
+  for (int batch = 0; batch < 3; ++batch) voice.Batch(Lines(10));
+  // One line speaks; of the 29 waiting the five oldest gave way.
   const Said said = voice.All();
-  ASSERT_EQ(said.size(), 12u);
+  ASSERT_EQ(said.size(), 26u);
   EXPECT_EQ(said[0], "line 1");
   EXPECT_EQ(said[1], "5 lines skipped");
-  EXPECT_EQ(said.back(), "line 4");
+  EXPECT_EQ(said[2], "line 7");
+  EXPECT_EQ(said.back(), "line 10");
 }
 
 TEST(Narrator, ALongLineIsCutAtABlank) {
@@ -125,13 +127,16 @@ TEST(Narrator, ASentCommandInterruptsWhenTheRulesSaySo) {
 
 TEST(Narrator, ALineKeptOutOfSpeechIsNeitherSpokenNorCounted) {
   Voice voice;
-  std::vector<std::string> lines = Lines(6);
+  std::vector<std::string> lines = Lines(13);
   std::vector<std::size_t> places;
   for (const std::string& line : lines) places.push_back(voice.narrator.Hear(line, HeardAs::GameLine));
   voice.narrator.NotSpoken(places[1]);
   voice.narrator.Hear("spam", HeardAs::GameLine, false);
   voice.narrator.EndBatch();
-  EXPECT_EQ(voice.All(), (Said{"line 1", "line 3", "line 4", "line 5", "line 6"}));
+  // Twelve lines are left to speak: all of them, as a batch of twelve is.
+  const Said said = voice.All();
+  EXPECT_EQ(said.size(), 12u);
+  EXPECT_EQ(said[1], "line 3");
 }
 
 TEST(Narrator, ReadingBackTheLinesAreCounted) {
