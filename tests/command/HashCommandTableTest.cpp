@@ -77,7 +77,7 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#gmcp", {"The game has sent no GMCP message."}},
       {"#GMCP room.info", {"The game has sent no GMCP message of room.info."}},
       {"#mssp", {"The game has sent no MSSP variables."}},
-      {"#speech", {"Speech is off ([Accessibility] Speech=Off; #speech on switches it on)."}},
+      {"#speech", {"Speech is off (Speech=Auto, no screen reader is running)."}},
       {"#speech on", {"Speech on."}, {}, [](Session& s) { return s.speech->narrator.On(); }},
       {"#speech loud", {"Usage: #SPEECH on|off (or #SPEECH alone to hear how it stands)"}},
       {"#speech off", {"Speech off."}, {}, [](Session& s) { return !s.speech->narrator.On(); }},
