@@ -89,8 +89,10 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
   // The escapes are the player's own text; what the references bring in is
   // taken as it stands.
-  command = ResolveEscapes(command, state.rules.escapeChar);
-  command = SubstituteTarget(session, ExpandWordRefs(session, command));
+  if (!IsLuaCommand(command, state.commandLine.commandChar)) {
+    command = ResolveEscapes(command, state.rules.escapeChar);
+    command = SubstituteTarget(session, ExpandWordRefs(session, command));
+  }
 
   if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
     std::string result = RunHashCommand(session, command);
@@ -124,6 +126,18 @@ Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd
 
 void RunCommands(Session& session, std::vector<std::string> commands) {
   session.runs->Start(CommandsFrame(session, std::move(commands)));
+}
+
+void RunTypedCommands(Session& session, std::vector<std::string> commands) {
+  Frame frame;
+  for (std::string& command : commands) {
+    frame.steps.push_back([&session, command = std::move(command)] {
+      if (session.events.typedCommand && session.events.typedCommand(command)) return;
+      std::string dispatched = command;
+      ProcessCommand(session, dispatched);
+    });
+  }
+  session.runs->Start(std::move(frame));
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {

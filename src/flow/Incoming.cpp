@@ -11,6 +11,7 @@
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
+#include "flow/Scripts.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/ReceiveTimers.h"
@@ -66,6 +67,13 @@ class HandledLine {
   LineFate* outer_;
 };
 
+// What the scripts' triggers make of the line, onto its fate.
+void ScriptTriggerStage(Session& session, const std::string& line, LineFate& fate) {
+  const LineVerdict verdict = session.scripts->ReceivedLine(line);
+  fate.gagged = fate.gagged || verdict.gag;
+  if (verdict.highlight) fate.highlight = verdict.highlight;
+}
+
 // The stages of one line, in their order; what the line is to become (shown
 // as fired, or as received, spoken or not) is what the stages found and
 // what the actions of its triggers said.
@@ -86,17 +94,24 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
   TriggerMatcher::Fired fired;
-  if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
-  const bool highlighted = fired.any();
+  if (state.triggers.triggersEnabled) {
+    fired = MatchTriggers(session, line);
+    ScriptTriggerStage(session, line, fate);
+  }
+  const bool highlighted = fired.any() || fate.highlight.has_value();
   // Either way the actions send at the same point of the stages; only
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
-  PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
-  const std::size_t heard = HearGameLine(session, received, prompt, fate.spoken);
+  std::size_t heard = 0;
+  if (!fate.gagged) {
+    PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
+    heard = HearGameLine(session, received, prompt, fate.spoken);
+  }
   if (state.rules.actionsAfterLine) {
     RunFiredActions(session, fired);
-    if (!fate.spoken) session.speech->narrator.NotSpoken(heard);
+    if (!fate.spoken && !fate.gagged) session.speech->narrator.NotSpoken(heard);
   }
+  if (prompt) session.scripts->Prompt(line);
 }
 
 void ProcessLines(Session& session, const std::vector<std::string>& lines, const std::vector<std::size_t>& prompts,
@@ -128,6 +143,7 @@ void HandOn(Session& session, Received& received) {
     for (const GmcpVitals& vitals : HandleTelnetEvents(session, received.events)) {
       VitalsStage(session, vitals.data);
     }
+    session.scripts->HearGmcp(received.events);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "command/Runs.h"
 #include "flow/Automation.h"
 #include "flow/Incoming.h"
+#include "flow/Scripts.h"
 #include "net/Dialer.h"
 #include "command/WordCompletion.h"
 #include "net/LineAssembler.h"
@@ -49,10 +50,19 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       completer(std::make_unique<WordCompleter>()),
       runs(std::make_unique<Runs>(*this)),
       speech(std::make_unique<Speech>()) {
+  scripts = std::make_unique<Scripts>(*this);
   // The store's notices are shown as the program's own errors.
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
-  events.connectionChanged = [this] { runs->ConnectionChanged(); };
-  events.connectionMade = [this] { ConnectionMade(*this); };
+  events.connectionChanged = [this] {
+    runs->ConnectionChanged();
+    scripts->ConnectionChanged();
+  };
+  events.connectionMade = [this] {
+    scripts->Connected();
+    ConnectionMade(*this);
+  };
+  events.typedCommand = [this](const std::string& command) { return scripts->TypedCommand(command); };
+  events.luaCommand = [this](const std::string& argument) { scripts->LuaCommand(argument); };
 
   ReceiveTimers& timers = *receiveTimers;
   QObject::connect(&timers.Reader, &QTimer::timeout, [this] { ReaderTick(*this); });
@@ -72,6 +82,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   QObject::connect(ReconnectTimer.get(), &QTimer::timeout, [this] { ReconnectNow(*this); });
 }
 
-Session::~Session() = default;
+// The scripts go first: what they hold (timers, patterns) belongs to the
+// rest of the session.
+Session::~Session() { scripts.reset(); }
 
 }  // namespace kelda

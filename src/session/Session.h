@@ -32,6 +32,7 @@ class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
 class Speech;
+class Scripts;
 
 class Session {
  public:
@@ -102,6 +103,9 @@ class Session {
   // with, which the windows give it.
   std::unique_ptr<Speech> speech;
 
+  // The player's Lua scripts.
+  std::unique_ptr<Scripts> scripts;
+
   // What the flow above does when the connection changes, set where the
   // session is wired (flow/Wiring): the net layer tells, and never calls up.
   struct Events {
@@ -111,6 +115,11 @@ class Session {
     // A connection was made and is read from now: the startup sequence and
     // the first receive follow.
     std::function<void()> connectionMade;
+    // A typed command, before its alias and hash reading: true when one of
+    // the player's scripts took it.
+    std::function<bool(const std::string&)> typedCommand;
+    // #lua and what follows it.
+    std::function<void(const std::string&)> luaCommand;
   };
   Events events;
 
