@@ -16,6 +16,8 @@
 //   --watch N                          N watch phrases instead of the dozen (0 to 255)
 //   --var                              the first trigger replaced by one that sets a
 //                                      variable on every line
+//   --lua N                            N Lua script triggers besides, each a regular
+//                                      expression with a capture that no line matches
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -39,6 +41,7 @@
 #include "flow/Incoming.h"
 #include "BurstMeasure.h"
 #include "session/Session.h"
+#include "flow/Scripts.h"
 #include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
   std::string triggersFile;
   int watchPhrases = -1;  // the settings' own dozen
   bool settingAVariable = false;
+  int luaTriggers = 0;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -122,6 +126,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       watchPhrases = static_cast<int>(*count);
+    } else if (argument == "--lua" && i + 1 < argc) {
+      auto count = WholeNumberFrom(argv[++i], 0, 4000);
+      if (!count) {
+        std::fprintf(stderr, "pipeline-bench: --lua takes 0 to 4000 script triggers\n");
+        return 1;
+      }
+      luaTriggers = static_cast<int>(*count);
     } else if (argument == "--var") {
       settingAVariable = true;
     } else {
@@ -130,7 +141,7 @@ int main(int argc, char** argv) {
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--corpus FILE --triggers FILE] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--lua N] [--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
   }
@@ -169,6 +180,17 @@ int main(int argc, char** argv) {
   auto session = std::make_unique<Session>(desktop, folder.Path(), "");
   auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
+  if (luaTriggers > 0) {
+    WriteSetting(session->settings, "Scripts", "Enabled", "1");
+    session->scripts->Load();
+    session->scripts->LuaCommand("for i = 1, " + Decimal(luaTriggers) +
+                                 " do kelda.trigger('/^You find (\\d+) coins of kind ' .. i .. '/', "
+                                 "function(line, c) kelda.echo(c[1]) end) end");
+    if (session->scripts->TriggerCount() != static_cast<std::size_t>(luaTriggers)) {
+      std::fprintf(stderr, "pipeline-bench: the script triggers were not made\n");
+      return 1;
+    }
+  }
 
   for (const Workload& workload : workloads) {
     benchmark::RegisterBenchmark(workload.name.c_str(), [&workload, &session](benchmark::State& state) {

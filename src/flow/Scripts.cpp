@@ -268,8 +268,9 @@ void Scripts::RemovePattern(std::vector<PatternHook>& hooks, HookId id) {
 std::vector<Scripts::Fired> Scripts::Matching(const std::vector<PatternHook>& hooks, std::string_view text) {
   std::vector<Fired> fired;
   std::vector<std::string> captures;
+  MatchedLine line(text);
   for (const PatternHook& hook : hooks) {
-    if (hook.enabled && MatchScriptPattern(hook.pattern, text, captures)) fired.push_back({hook.id, captures});
+    if (hook.enabled && MatchScriptPattern(hook.pattern, line, captures)) fired.push_back({hook.id, captures});
   }
   return fired;
 }

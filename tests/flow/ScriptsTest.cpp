@@ -94,6 +94,8 @@ TEST(Scripts, TriggersSeeTheLineAndDecideWhatItBecomes) {
       {R"(local t = kelda.trigger("orc", function() kelda.echo("no") end) t:disable())", "An orc.", {}, "RECV"},
       // /.../c matches case and all.
       {R"(kelda.trigger("/Orc/c", function() kelda.echo("no") end))", "An orc.", {}, "RECV"},
+      // The text an expression begins with is looked for first: "b?" may be absent.
+      {R"(kelda.trigger("/^Ab?c (\w+)/", function(l, c) kelda.echo(c[1]) end))", "Ac here", {"here"}, "RECV"},
   };
   for (const Case& c : cases) {
     Program p;
