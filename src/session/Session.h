@@ -31,6 +31,7 @@ class Terminal;
 class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
+class SecretStore;
 
 class Session {
  public:
@@ -97,6 +98,10 @@ class Session {
   // The runs of commands: the PAUSE under way and the runs held behind it.
   std::unique_ptr<Runs> runs;
 
+  // The desktop's keyring, where a world's password is kept when the player
+  // asks. Set by whoever makes the session; none: no keyring answers.
+  std::unique_ptr<SecretStore> secrets;
+
   // What the flow above does when the connection changes, set where the
   // session is wired (flow/Wiring): the net layer tells, and never calls up.
   struct Events {
@@ -106,6 +111,8 @@ class Session {
     // A connection was made and is read from now: the startup sequence and
     // the first receive follow.
     std::function<void()> connectionMade;
+    // The player chose a world of the list in the server box.
+    std::function<void(const std::string& world)> connectToWorld;
   };
   Events events;
 

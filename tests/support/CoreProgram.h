@@ -10,6 +10,7 @@
 #include "session/Session.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedDesktop.h"
+#include "support/ScriptedSecretStore.h"
 
 namespace kelda::test {
 
@@ -49,6 +50,8 @@ class CoreProgram {
   ScriptedDesktop desktop;
   // What the session shows, when it has no windows.
   RecordingView view;
+  // The session's keyring, once the session is made.
+  ScriptedSecretStore* secrets = nullptr;
   // Runs on the new session just before start-up (to shorten limits, say).
   std::function<void(Session&)> beforeStartUp;
   std::unique_ptr<Session> session;
