@@ -17,6 +17,7 @@
 #include "platform/TextRules.h"
 #include "scripting/PatternEscapes.h"
 #include "screen/Scrollback.h"
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
@@ -344,7 +345,12 @@ Refusal Scripts::SetGauge(std::string_view name, double value, std::optional<dou
   return std::nullopt;
 }
 
-bool Scripts::HoldsSecret(std::string_view) { return session_.state.connection.typingSecret; }
+// What the program keeps out of the echo, the log and recall is a secret to
+// the scripts too: anything typed while the game hides the echo, and a login
+// command with its password.
+bool Scripts::HoldsSecret(std::string_view typed) {
+  return session_.state.connection.typingSecret || MaskedLogin(session_, typed).has_value();
+}
 
 void Scripts::ScriptFailed(const ScriptError& error) {
   for (std::string_view line : LinesOf(error.text)) PrintToScreen(session_, std::string(line), kKeldaError);

@@ -33,6 +33,7 @@ class ReceiveTimers;
 class Dialer;
 class Speech;
 class Scripts;
+class SecretStore;
 
 class Session {
  public:
@@ -102,6 +103,9 @@ class Session {
   // What is spoken of the game and the program, and the voice it speaks
   // with, which the windows give it.
   std::unique_ptr<Speech> speech;
+  // The desktop's keyring, where a world's password is kept when the player
+  // asks. Set by whoever makes the session; none: no keyring answers.
+  std::unique_ptr<SecretStore> secrets;
 
   // The player's Lua scripts.
   std::unique_ptr<Scripts> scripts;
@@ -120,6 +124,8 @@ class Session {
     std::function<bool(const std::string&)> typedCommand;
     // #lua and what follows it.
     std::function<void(const std::string&)> luaCommand;
+    // The player chose a world of the list in the server box.
+    std::function<void(const std::string& world)> connectToWorld;
   };
   Events events;
 

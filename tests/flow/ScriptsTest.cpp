@@ -152,8 +152,12 @@ TEST(Scripts, AliasesTakeTypedCommandsBeforeTheProgramReadsThem) {
 }
 
 TEST(Scripts, APasswordNeverReachesAnAlias) {
-  Program p;
+  Program p(IniWith("Commands", "HideConnectPassword", "1", ScriptsOn()));
   p.Lua(R"(kelda.alias("/.*/", function(command) kelda.echo("saw " .. command) end))");
+  EXPECT_TRUE(p.session().scripts->TypedCommand("look"));
+  EXPECT_EQ(p.Said(), Lines{"saw look"});
+  // A login command holds its password.
+  EXPECT_FALSE(p.session().scripts->TypedCommand("connect Nell hunter2"));
   p.session().state.connection.typingSecret = true;
   EXPECT_FALSE(p.session().scripts->TypedCommand("hunter2"));
   p.Type("hunter2");
