@@ -116,6 +116,7 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
     PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
     heard = HearGameLine(session, received, prompt, fate.spoken);
   }
+  session.scripts->ShowHeldLines();
   if (state.rules.actionsAfterLine) {
     RunFiredActions(session, fired);
     if (!fate.spoken && !fate.gagged) session.speech->narrator.NotSpoken(heard);

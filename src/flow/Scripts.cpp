@@ -177,13 +177,32 @@ LineVerdict Scripts::ReceivedLine(std::string_view line) {
   if (!enabled_ || triggers_.empty()) return verdict;
   // Every trigger the line matches is settled before any of them runs: one
   // that adds or removes triggers changes nothing for this line.
-  for (const Fired& fired : Matching(triggers_, line)) {
+  const std::vector<Fired> matching = Matching(triggers_, line);
+  if (matching.empty()) return verdict;
+  holdingLines_ = session_.state.rules.actionsAfterLine;
+  for (const Fired& fired : matching) {
     std::vector<std::string_view> captures(fired.captures.begin(), fired.captures.end());
     const LineVerdict said = host_->FireTrigger(fired.id, line, captures);
     verdict.gag = verdict.gag || said.gag;
     if (said.highlight) verdict.highlight = said.highlight;
   }
+  holdingLines_ = false;
   return verdict;
+}
+
+void Scripts::ShowHeldLines() {
+  std::vector<std::pair<std::string, std::string_view>> held = std::exchange(heldLines_, {});
+  for (const auto& [text, kind] : held) PrintToScreen(session_, text, kind);
+}
+
+void Scripts::Show(std::string_view text, std::string_view kind) {
+  for (std::string_view line : LinesOf(text)) {
+    if (holdingLines_) {
+      heldLines_.emplace_back(line, kind);
+    } else {
+      PrintToScreen(session_, std::string(line), kind);
+    }
+  }
 }
 
 bool Scripts::TypedCommand(const std::string& command) {
@@ -243,7 +262,7 @@ void Scripts::Command(std::string_view text) {
 void Scripts::Echo(std::string_view text, std::optional<Colour>) {
   // The echo's colour waits for coloured program lines; until then a
   // script's echo is shown as #echo shows the player's.
-  for (std::string_view line : LinesOf(text)) PrintToScreen(session_, std::string(line), kKeldaEcho);
+  Show(text, kKeldaEcho);
 }
 
 std::optional<Colour> Scripts::ReadColour(std::string_view name) { return ColourNamed(name); }
@@ -353,7 +372,7 @@ bool Scripts::HoldsSecret(std::string_view typed) {
 }
 
 void Scripts::ScriptFailed(const ScriptError& error) {
-  for (std::string_view line : LinesOf(error.text)) PrintToScreen(session_, std::string(line), kKeldaError);
+  Show(error.text, kKeldaError);
 }
 
 }  // namespace kelda

@@ -40,8 +40,12 @@ class Scripts final : public ScriptServices {
   // #lua CODE, #lua reload, and #lua alone (what it does).
   void LuaCommand(const std::string& argument);
 
-  // What the scripts' triggers make of a received line (as the player sees it).
+  // What the scripts' triggers make of a received line (as the player sees
+  // it). With [Display] ActionsAfterLine=1 what they show waits for
+  // ShowHeldLines, so that it stands below the line, as the table's
+  // actions' lines do; what they send goes at once either way.
   LineVerdict ReceivedLine(std::string_view line);
+  void ShowHeldLines();
   // A typed command, before its alias and hash reading: true when a
   // script's alias took it. A command that holds a secret is never offered.
   bool TypedCommand(const std::string& command);
@@ -97,6 +101,8 @@ class Scripts final : public ScriptServices {
   // The script files [Scripts] Files names, read; what could not be read is said.
   std::vector<ScriptSource> ReadScriptFiles();
   void TellDisconnected();
+  // A line of the scripts' own in the terminal, or held below the received line.
+  void Show(std::string_view text, std::string_view kind);
 
   Session& session_;
   bool enabled_ = false;
@@ -105,6 +111,9 @@ class Scripts final : public ScriptServices {
   std::vector<PatternHook> triggers_;
   std::vector<PatternHook> aliases_;
   std::unordered_map<HookId, std::unique_ptr<QTimer>> timers_;
+  // The lines the scripts showed while a received line's triggers ran.
+  std::vector<std::pair<std::string, std::string_view>> heldLines_;
+  bool holdingLines_ = false;
   // The end of a connection, told from the event loop.
   QTimer disconnected_;
   bool connected_ = false;

@@ -112,6 +112,20 @@ TEST(Scripts, TriggersSeeTheLineAndDecideWhatItBecomes) {
   }
 }
 
+// With ActionsAfterLine=1 what a script trigger shows stands below its line.
+TEST(Scripts, WhatATriggerShowsFollowsTheRulesOfTheTablesActions) {
+  for (const char* after : {"0", "1"}) {
+    Program p(IniWith("Display", "ActionsAfterLine", after, ScriptsOn()));
+    p.Lua(R"(kelda.trigger("orc", function() kelda.echo("seen") end))");
+    ProcessIncoming(p.session(), {"An orc."});
+    const DisplayState& display = p.session().state.display;
+    const std::size_t last = static_cast<std::size_t>(display.screenLast);
+    const bool below = std::string(after) == "1";
+    EXPECT_EQ(display.screenKind[below ? last - 1 : last], kRecv) << after;
+    EXPECT_EQ(display.screenKind[below ? last : last - 1], kKelda) << after;
+  }
+}
+
 TEST(Scripts, TriggersFollowTheTriggersSwitch) {
   Program p;
   p.Lua(R"(kelda.trigger("orc", function() kelda.echo("seen") end))");
