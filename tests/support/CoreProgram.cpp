@@ -8,12 +8,16 @@
 #include <fstream>
 #include <iterator>
 
+#include <QCoreApplication>
+
 #include "flow/Startup.h"
 #include "support/Ini.h"
 #include "settings/SettingsKeys.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda::test {
+
+void NextTurn() { QCoreApplication::processEvents(); }
 
 std::string ShippedIni() {
   std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/config/kelda.ini", std::ios::binary);
