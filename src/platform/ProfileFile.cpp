@@ -17,9 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QTimer>
-
+#include "platform/EventTurns.h"
 #include "platform/RegularFiles.h"
 #include "platform/TextRules.h"
 
@@ -353,30 +351,20 @@ ProfileFiles::~ProfileFiles() {
 }
 
 void ProfileFiles::LookOncePerTurn() {
-  if (turnEnds_) return;
-  turnEnds_ = std::make_unique<QTimer>();
-  turnEnds_->setSingleShot(true);
-  turnEnds_->setInterval(0);
-  QObject::connect(turnEnds_.get(), &QTimer::timeout, [this] { ++turn_; });
-  turn_ = 1;
+  if (!turns_) turns_ = std::make_unique<EventTurns>();
 }
 
 ProfileFiles::File& ProfileFiles::Current(const std::string& path, Look look) {
   std::unique_ptr<File>& slot = files_[path];
   if (!slot) slot = std::make_unique<File>();
   File& file = *slot;
-  // Without an event loop (the program on its way out) no turn ends.
-  const bool perTurn = turn_ != 0 && QCoreApplication::instance() != nullptr;
+  const std::uint64_t turn = turns_ ? turns_->Now() : 0;
   if (look == Look::WhenDue) {
     if (holds_ > 0 && file.seenInHold == hold_) return file;
-    if (perTurn && file.seenInTurn == turn_) return file;
+    if (turn != 0 && file.seenInTurn == turn) return file;
   }
   if (holds_ > 0) file.seenInHold = hold_;
-  if (perTurn) {
-    file.seenInTurn = turn_;
-    // The next turn looks again.
-    if (!turnEnds_->isActive()) turnEnds_->start();
-  }
+  file.seenInTurn = turn;
   ++diskLooks_;
   std::optional<Stamp> stamp = StampOf(path);
   if (file.settled && stamp == file.stamp) return file;

@@ -59,7 +59,9 @@
 #include <unordered_map>
 #include <vector>
 
-class QTimer;
+namespace kelda {
+class EventTurns;
+}
 
 namespace kelda::profile {
 
@@ -135,11 +137,8 @@ class ProfileFiles {
   bool FlushFile(const std::string& path);
 
   std::unordered_map<std::string, std::unique_ptr<File>> files_;
-  // Counts the turns of the event loop since LookOncePerTurn, from 1; 0 for
-  // none, when every call looks. The timer marks the end of a turn in which
-  // the disk was looked at.
-  std::uint64_t turn_ = 0;
-  std::unique_ptr<QTimer> turnEnds_;
+  // The event loop's turns, once LookOncePerTurn has been asked.
+  std::unique_ptr<EventTurns> turns_;
   std::size_t diskLooks_ = 0;
   std::size_t fileReads_ = 0;
   std::size_t fileWrites_ = 0;

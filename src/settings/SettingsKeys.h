@@ -133,10 +133,14 @@ inline constexpr KeyWithDefault kLogFormat{{section::kLogging, "Format"}, "Raw"}
 inline constexpr KeyWithDefault kLogCommands{{section::kLogging, "Commands"}, "0"};
 // 1: each logged line starts with the time of its record.
 inline constexpr KeyWithDefault kLogTimestamps{{section::kLogging, "Timestamps"}, "0"};
+// 1: the log is kept open between records and its name looked at once a
+// batch; 0: opened and closed for every record, never held open.
+inline constexpr KeyWithDefault kLogKeepOpen{{section::kLogging, "KeepOpen"}, "0"};
 // 1: the line that fired a trigger is shown before what its actions show.
 inline constexpr KeyWithDefault kActionsAfterLine{{section::kDisplay, "ActionsAfterLine"}, "0"};
-inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,  kAnyLineEnd,     kKeepUndefined,  kEscape,
-                                                    kLogFormat, kLogCommands,    kLogTimestamps, kActionsAfterLine};
+inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,      kAnyLineEnd,  kKeepUndefined,
+                                                    kEscape,        kLogFormat,   kLogCommands,
+                                                    kLogTimestamps, kLogKeepOpen, kActionsAfterLine};
 // Telnet for today's games. 1: the options below are negotiated; anything
 // else refuses every option, as the client always has.
 inline constexpr KeyWithDefault kTelnetNegotiate{{section::kTelnet, "Negotiate"}, "0"};

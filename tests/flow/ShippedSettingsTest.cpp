@@ -187,6 +187,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logCommands); }},
       {"Logging", "Timestamps", "1", "each logged line has its time",
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logTimestamps); }},
+      {"Logging", "KeepOpen", "1", "the log is kept open between records",
+       [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logKeepOpen); }},
 
       {"Display", "FontName", "DejaVu Sans Mono", "the terminal's font",
        [](Shipped& s) { EXPECT_EQ(s.Font().name, "DejaVu Sans Mono"); }},
