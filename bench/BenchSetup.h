@@ -46,8 +46,9 @@ extern const char* const kSettings;
 // `fullColour`, otherwise the classic terminal.
 std::string SettingsWith(bool fullColour);
 // `settings` with what a sent command does as the program ships: echoed
-// in the terminal, and logged (logging switched on) as plain text with the
-// time, the commands too.
+// in the terminal, logged (logging switched on) as plain text with the
+// time, the commands too, into the log kept open, and the sends of a batch
+// gathered.
 std::string WithSendsAsShipped(std::string settings);
 // Takes "--full" out of the arguments; true when it was there.
 bool TakeFullColourFlag(int& argc, char** argv);

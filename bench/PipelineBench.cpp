@@ -56,7 +56,6 @@
 #include "net/Receive.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
-#include "terminal/SurfaceRuns.h"
 
 namespace {
 
@@ -266,11 +265,10 @@ int main(int argc, char** argv) {
       const std::uint64_t readBefore = commandsRead;
       for (auto _ : state) {
         // The receives of one pass make one batch, as the receive path takes
-        // them while data waits: what its triggers set is written once, and
-        // the terminal is painted once the batch is in, when the window's
-        // events next run.
-        HeldSettings batch(session->settings);
-        SurfaceRuns::BatchedPaint paint(*session->surface);
+        // them while data waits: what its triggers set is written once, the
+        // terminal is painted when the window's events next run, and what
+        // they send goes out together, as the settings say.
+        ReceiveBatch batch(*session);
         for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
           HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
         }

@@ -186,11 +186,16 @@ inline constexpr KeyWithDefault kStayOpen{{section::kConnection, "StayOpen"}, "0
 inline constexpr KeyWithDefault kAutoReconnect{{section::kConnection, "AutoReconnect"}, "0"};
 // 1: the main window's close box asks first while a game is connected.
 inline constexpr KeyWithDefault kAskOnClose{{section::kConnection, "AskOnClose"}, "0"};
+// 1: the commands a batch of the game's lines sends (its triggers' actions)
+// go out together once the batch is done, in as few writes as the socket
+// takes; 0: each at once.
+inline constexpr KeyWithDefault kGatherSends{{section::kConnection, "GatherSends"}, "0"};
 // Recent1, Recent2, ...: the servers connected to, newest first.
 inline constexpr const char* kRecentPrefix = "Recent";
 // 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
 inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
-inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls};
+inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox,  kStayOpen,    kAutoReconnect,
+                                                     kAskOnClose, kGatherSends, kMudTls};
 }  // namespace key
 
 // The command line and the windows as players of today know them.

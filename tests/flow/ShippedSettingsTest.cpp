@@ -169,6 +169,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
          s.session.state.connection.connected = false;
          EXPECT_EQ(s.program.desktop.messages.back().text, "Are you sure you want to leave?");
        }},
+      {"Connection", "GatherSends", "1", "the commands a batch sends go out together",
+       [](Shipped& s) { EXPECT_TRUE(GatheredSends(s.session).Gathering()); }},
 
       {"Switches", "EnableTriggers", "1", "the TRIGGERS switch starts on",
        [](Shipped& s) { EXPECT_TRUE(s.session.state.triggers.triggersEnabled); }},
