@@ -7,7 +7,6 @@
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Replay.h"
-#include "command/WordCompletion.h"
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
@@ -59,7 +58,6 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
   // The stages work on what the player sees; the scrollback keeps the line as it came.
   const std::string& line = session.terminal->SeenText(received, scratch);
   SplitWords(session, line);
-  session.completer->words.Heard(line);
   // A game that has taken over the echo hides the password itself, and
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.

@@ -215,4 +215,21 @@ const std::string& FullColourTerminal::SeenText(const std::string& line, std::st
   return scratch;
 }
 
+std::function<bool(std::string& line)> FullColourTerminal::GameLinesNewestFirst() const {
+  return [this, line = model_.Lines().End()](std::string& seen) mutable {
+    const LineRing& lines = model_.Lines();
+    while (line > lines.First() && line <= lines.End()) {
+      const LineRing::Line stored = lines.At(--line);
+      if (stored.kind != kRecv && stored.kind != kRecvHighlighted) continue;
+      if (display_.ansiHandling == 0 || !HoldsControls(stored.text)) {
+        seen.assign(stored.text);
+      } else {
+        VisibleText(stored.text, seen);
+      }
+      return true;
+    }
+    return false;
+  };
+}
+
 }  // namespace kelda

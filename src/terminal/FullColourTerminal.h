@@ -44,6 +44,7 @@ class FullColourTerminal : public Terminal {
   void Fit() override;
   SearchedLines Lines() const override;
   const std::string& SeenText(const std::string& line, std::string& scratch) const override;
+  std::function<bool(std::string& line)> GameLinesNewestFirst() const override;
 
   void Redraw();
 
