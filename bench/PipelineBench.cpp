@@ -55,6 +55,7 @@
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
+#include "screen/SessionTerminal.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -268,10 +269,13 @@ int main(int argc, char** argv) {
         // them while data waits: what its triggers set is written once, the
         // terminal is painted when the window's events next run, and what
         // they send goes out together, as the settings say.
-        ReceiveBatch batch(*session);
-        for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
-          HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+        {
+          ReceiveBatch batch(*session);
+          for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
+            HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+          }
         }
+        ShowTerminalUpToDate(*session);
       }
       state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * workload.lines));
       if (game) {

@@ -70,6 +70,8 @@ class Terminal {
   virtual void ScrollToNewest() = 0;
   // The scroll bar as the lines stored so far set it, before a key moves it.
   virtual void BringScrollBarUpToDate() {}
+  // Draws what the lines of a batch left undrawn: the rows on screen.
+  virtual void DrawPending() {}
   // Shows character `column` of a line if it is off screen.
   virtual void Reveal(LinePlace place) = 0;
   // The size of the surface, the font, the line count or ANSI handling may
