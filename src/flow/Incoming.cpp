@@ -22,6 +22,7 @@
 #include "screen/SessionTerminal.h"
 #include "session/Session.h"
 #include "session/View.h"
+#include "speech/Speech.h"
 #include "settings/Settings.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
@@ -51,10 +52,30 @@ void AnswerPasswordPrompt(Session& session) {
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
+// While a line's stages and its triggers' actions run, its fate is the one
+// an action's #nospeak reaches.
+class HandledLine {
+ public:
+  HandledLine(SharedState& state, LineFate& fate) : state_(state), outer_(state.receive.handledLine) {
+    state.receive.handledLine = &fate;
+  }
+  ~HandledLine() { state_.receive.handledLine = outer_; }
+  HandledLine(const HandledLine&) = delete;
+  HandledLine& operator=(const HandledLine&) = delete;
+
+ private:
+  SharedState& state_;
+  LineFate* outer_;
+};
+
 // The stages of one line, in their order; what the line is to become (shown
-// as fired, or as received) is what the trigger stage found.
-void RunStages(Session& session, const std::string& received, std::string& scratch, Questions& questions) {
+// as fired, or as received, spoken or not) is what the stages found and
+// what the actions of its triggers said.
+void RunStages(Session& session, const std::string& received, bool marked, std::string& scratch,
+               Questions& questions) {
   SharedState& state = session.state;
+  LineFate fate;
+  HandledLine handled(state, fate);
   // The stages work on what the player sees; the scrollback keeps the line as it came.
   const std::string& line = session.terminal->SeenText(received, scratch);
   SplitWords(session, line);
@@ -62,7 +83,8 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.
   if (!GameHidesTheEcho(session) && AsksForPassword(line)) questions.password = true;
-  HealthStage(session, line);
+  // A line the gauges read is the game's prompt, marked or not.
+  const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
   TriggerMatcher::Fired fired;
   if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
@@ -71,16 +93,26 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
   PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
-  if (state.rules.actionsAfterLine) RunFiredActions(session, fired);
+  const std::size_t heard = HearGameLine(session, received, prompt, fate.spoken);
+  if (state.rules.actionsAfterLine) {
+    RunFiredActions(session, fired);
+    if (!fate.spoken) session.speech->narrator.NotSpoken(heard);
+  }
 }
 
-void ProcessLines(Session& session, const std::vector<std::string>& lines, Questions& questions) {
+void ProcessLines(Session& session, const std::vector<std::string>& lines, const std::vector<std::size_t>& prompts,
+                  Questions& questions) {
   HeldSettings settings(session.settings);  // what the lines' triggers write, once
   {
     HeldScrollBar bar(session);
     ForgetLineWords(session);
     std::string scratch;
-    for (const std::string& received : lines) RunStages(session, received, scratch, questions);
+    auto prompt = prompts.begin();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool marked = prompt != prompts.end() && *prompt == i;
+      if (marked) ++prompt;
+      RunStages(session, lines[i], marked, scratch, questions);
+    }
   }
   session.view->RefreshTerminal();
 }
@@ -90,7 +122,7 @@ void ProcessLines(Session& session, const std::vector<std::string>& lines, Quest
 void HandOn(Session& session, Received& received) {
   Questions questions;
   LogGameLines(session, received.lines, received.asSent);
-  ProcessLines(session, received.lines, questions);
+  ProcessLines(session, received.lines, received.prompts, questions);
   if (questions.password) AnswerPasswordPrompt(session);
   // A trigger's action may have ended the connection, or made a new one.
   if (received.engine != nullptr && session.telnet.get() == received.engine && session.state.connection.connected) {
@@ -188,16 +220,23 @@ void UnmarkedPromptQuiet(Session& session) {
 
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   Questions questions;
-  ProcessLines(session, lines, questions);
+  ProcessLines(session, lines, {}, questions);
   if (questions.password) AnswerPasswordPrompt(session);
 }
 
-void HealthStage(Session& session, const std::string& line) {
-  if (ParseHealth(session, line).rescue) RunRescue(session);
+bool HealthStage(Session& session, const std::string& line) {
+  const GaugeBands before = BandsOf(session.state.health);
+  const HealthReading reading = ParseHealth(session, line);
+  if (reading.read) HearBandChanges(session, before);
+  if (reading.rescue) RunRescue(session);
+  return reading.read;
 }
 
 void VitalsStage(Session& session, const QJsonValue& data) {
-  if (ReadGmcpVitals(session, data).rescue) RunRescue(session);
+  const GaugeBands before = BandsOf(session.state.health);
+  const HealthReading reading = ReadGmcpVitals(session, data);
+  HearBandChanges(session, before);
+  if (reading.rescue) RunRescue(session);
 }
 
 void CheckTriggers(Session& session, const std::string& line) {

@@ -21,6 +21,7 @@
 #include "settings/Settings.h"
 #include "screen/Scrollback.h"
 #include "screen/SessionTerminal.h"
+#include "speech/Speech.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 
@@ -88,6 +89,7 @@ void StartUp(Session& session) {
 
   LoadEditorPath(session);
   LoadPlayRules(session);
+  LoadSpeech(session);
   const std::string triggerNotice = LoadTriggers(session);
   LoadDesktopManners(session);
   LoadHealthSettings(session);

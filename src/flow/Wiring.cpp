@@ -25,6 +25,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/Sockets.h"
 #include "screen/Scrollback.h"
+#include "speech/Speech.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 
@@ -46,7 +47,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       MinuteTimer(std::make_unique<QTimer>()),
       WindowSizeWait(std::make_unique<QTimer>()),
       completer(std::make_unique<WordCompleter>()),
-      runs(std::make_unique<Runs>(*this)) {
+      runs(std::make_unique<Runs>(*this)),
+      speech(std::make_unique<Speech>()) {
   // The store's notices are shown as the program's own errors.
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
   events.connectionChanged = [this] { runs->ConnectionChanged(); };

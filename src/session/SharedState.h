@@ -14,6 +14,7 @@
 #include "platform/RegularFiles.h"
 #include "platform/SocketAddress.h"
 #include "platform/TextAttributes.h"
+#include "session/LineFate.h"
 
 namespace kelda {
 
@@ -92,6 +93,8 @@ struct ReceiveState {
   bool receiving = false;
   std::int16_t readerIdleTicks = 0;
   bool alternateCr = false;  // the Alternate CR Handling switch
+  // The game line whose stages and trigger actions are running, if any.
+  LineFate* handledLine = nullptr;
 };
 
 // The words of the game line being handled, for word references.
