@@ -21,8 +21,8 @@ void RunRescue(Session& session);
 void RescueStep(Session& session, std::int16_t hitPoints);
 // Once a minute while the timed action is on: its function key's commands.
 void MinuteTimerTick(Session& session);
-// A connection was made: the startup sequence (when it plays on connecting)
-// and the first receive.
+// A connection was made: a world's login, the startup sequence (when it
+// plays on connecting) and the first receive.
 void ConnectionMade(Session& session);
 
 }  // namespace kelda
