@@ -194,6 +194,14 @@ std::string SettingsWith(bool fullColour) {
   return settings;
 }
 
+std::string WithSendsAsShipped(std::string settings) {
+  settings.replace(settings.find("EchoSends=0"), 11, "EchoSends=1");
+  settings.replace(settings.find("Logging=0"), 9, "Logging=1");
+  const std::string logging = "[Logging]\n";
+  settings.insert(settings.find(logging) + logging.size(), "Format=Plain\nCommands=1\nTimestamps=1\nKeepOpen=1\n");
+  return settings + "[Connection]\nStayOpen=1\nGatherSends=1\n";
+}
+
 bool TakeFullColourFlag(int& argc, char** argv) {
   bool found = false;
   int kept = 0;

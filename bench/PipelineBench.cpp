@@ -16,6 +16,13 @@
 //   --watch N                          N watch phrases instead of the dozen (0 to 255)
 //   --var                              the first trigger replaced by one that sets a
 //                                      variable on every line
+//   --sends                            connected to a game on loopback that reads
+//                                      what is sent, so that the triggers' actions
+//                                      go out (echoed and logged, as they ship);
+//                                      also run with the same triggers made to match
+//                                      nothing, and the difference is the cost a send
+//   --long N                           the text's lines joined into lines of N
+//                                      characters (its colours kept)
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -29,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include "BenchSetup.h"
+#include "support/LoopbackServer.h"
 #include "flow/Incoming.h"
 #include "BurstMeasure.h"
 #include "session/Session.h"
@@ -46,6 +55,7 @@
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
+#include "screen/SessionTerminal.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -68,6 +78,38 @@ std::vector<std::string> LinesIn(const std::string& text) {
   assembler.Feed(text, lines);
   assembler.TakeRest(lines);
   return lines;
+}
+
+// The text's lines joined with a blank into lines of `width` characters,
+// each cut where it is full; a colour sequence cut in two stays the game's
+// own kind of mess.
+std::string LongLines(const std::string& text, std::size_t width) {
+  std::string joined;
+  for (const std::string& line : LinesIn(text)) {
+    if (!joined.empty()) joined += ' ';
+    joined += line;
+  }
+  std::string cut;
+  for (std::size_t at = 0; at + width <= joined.size(); at += width) {
+    cut.append(joined, at, width);
+    cut += "\r\n";
+  }
+  return cut;
+}
+
+// The same triggers with patterns no line holds: the automaton as large and
+// its actions as many, none of them run.
+std::string MatchingNothing(const std::string& triggers) {
+  std::string quiet;
+  std::size_t at = 0;
+  while (at < triggers.size()) {
+    std::size_t end = triggers.find('\n', at);
+    end = end == std::string::npos ? triggers.size() : end + 1;
+    if (triggers.find_first_not_of("\r\n", at) < end) quiet += '\x01';
+    quiet.append(triggers, at, end - at);
+    at = end;
+  }
+  return quiet;
 }
 
 struct Workload {
@@ -110,6 +152,8 @@ int main(int argc, char** argv) {
   std::string triggersFile;
   int watchPhrases = -1;  // the settings' own dozen
   bool settingAVariable = false;
+  bool sending = false;
+  std::size_t longLines = 0;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -124,13 +168,22 @@ int main(int argc, char** argv) {
       watchPhrases = static_cast<int>(*count);
     } else if (argument == "--var") {
       settingAVariable = true;
+    } else if (argument == "--sends") {
+      sending = true;
+    } else if (argument == "--long" && i + 1 < argc) {
+      auto width = WholeNumberFrom(argv[++i], 1, 32000);
+      if (!width) {
+        std::fprintf(stderr, "pipeline-bench: --long takes 1 to 32000 characters\n");
+        return 1;
+      }
+      longLines = static_cast<std::size_t>(*width);
     } else {
       rest.push_back(argv[i]);
     }
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--corpus FILE --triggers FILE] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
   }
@@ -154,6 +207,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pipeline-bench: %s\n", error.what());
     return 1;
   }
+  if (longLines > 0) {
+    for (Workload& workload : workloads) {
+      workload.text = LongLines(workload.text, longLines);
+      workload.blocks = Blocks(workload.text);
+      workload.name += ", " + Decimal(static_cast<long long>(longLines)) + " chars";
+    }
+  }
+  if (sending) {
+    // Each workload beside its twin whose triggers fire nothing.
+    std::vector<Workload> both;
+    for (Workload& workload : workloads) {
+      Workload quiet = workload;
+      quiet.name += ", matching nothing";
+      quiet.triggerFile = MatchingNothing(workload.triggerFile);
+      both.push_back(std::move(workload));
+      both.push_back(std::move(quiet));
+    }
+    workloads = std::move(both);
+  }
   for (Workload& workload : workloads) workload.lines = LinesIn(workload.text).size();
 
   // The widgets need a display; offscreen draws into memory like a screen.
@@ -164,25 +236,58 @@ int main(int argc, char** argv) {
   // A throw-away program folder, also the current folder, as the program has.
   std::string settings = SettingsWith(fullColour);
   if (watchPhrases >= 0) settings = WithWatchList(settings, watchPhrases);
+  if (sending) settings = WithSendsAsShipped(settings);
   ProgramFolder folder(settings);
+  // What the triggers send goes to a game that reads it and answers nothing.
+  std::unique_ptr<test::LoopbackServer> game;
+  std::atomic<std::uint64_t> commandsRead{0};
+  if (sending) {
+    game = std::make_unique<test::LoopbackServer>();
+    game->SetResponder([&commandsRead](const std::string&) {
+      ++commandsRead;
+      return std::string();
+    });
+  }
   BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder.Path(), "");
+  auto session = std::make_unique<Session>(desktop, folder.Path(), game ? game->Address() : "");
   auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
+  if (game && !test::PumpUntil([&] { return session->state.connection.connected && game->Connected(); })) {
+    std::fprintf(stderr, "pipeline-bench: the client did not connect to the loopback game\n");
+    return 1;
+  }
 
+  // The commands one pass sends, counted by the game once it has read them all.
+  std::map<std::string, double> sendsPerPass;
   for (const Workload& workload : workloads) {
-    benchmark::RegisterBenchmark(workload.name.c_str(), [&workload, &session](benchmark::State& state) {
+    benchmark::RegisterBenchmark(workload.name.c_str(), [&, &workload = workload](benchmark::State& state) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc) << workload.triggerFile;
       LoadTriggers(*session);
+      const std::uint64_t readBefore = commandsRead;
       for (auto _ : state) {
         // The receives of one pass make one batch, as the receive path takes
-        // them while data waits: what its triggers set is written once.
-        HeldSettings batch(session->settings);
-        for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
-          HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+        // them while data waits: what its triggers set is written once, the
+        // terminal is painted when the window's events next run, and what
+        // they send goes out together, as the settings say.
+        {
+          ReceiveBatch batch(*session);
+          for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
+            HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+          }
         }
+        ShowTerminalUpToDate(*session);
       }
       state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * workload.lines));
+      if (game) {
+        // The socket's buffers hold what the game has not read yet.
+        std::uint64_t read = commandsRead;
+        for (int wait = 0; wait < 200; ++wait) {
+          test::PumpFor(5);
+          if (commandsRead == read) break;
+          read = commandsRead;
+        }
+        sendsPerPass[workload.name] = static_cast<double>(read - readBefore) / static_cast<double>(state.iterations());
+      }
     })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
   }
 
@@ -214,12 +319,28 @@ int main(int argc, char** argv) {
   windows.reset();
   session.reset();
 
-  std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");
+  std::printf("\n%-36s %14s %10s\n", "", "lines/second", "us/line");
   double last = 0;
   for (const Workload& workload : workloads) {
     double rate = reporter.figures[workload.name].linesPerSecond;
-    std::printf("%-14s %16.0f %16.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
-    last = rate;
+    std::printf("%-36s %14.0f %10.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
+    if (!sending || workload.name.find("matching nothing") == std::string::npos) last = rate;
+  }
+  if (sending) {
+    // What the sends cost: the pass beside its twin that sends nothing.
+    std::printf("\n%-36s %14s %10s\n", "", "sends/pass", "us/send");
+    double lastPerSend = 0;
+    for (std::size_t i = 0; i + 1 < workloads.size(); i += 2) {
+      const Workload& loud = workloads[i];
+      const double sends = sendsPerPass[loud.name];
+      const double loudRate = reporter.figures[loud.name].linesPerSecond;
+      const double quietRate = reporter.figures[workloads[i + 1].name].linesPerSecond;
+      if (sends <= 0 || loudRate <= 0 || quietRate <= 0) continue;
+      const double perSend = (loud.lines / loudRate - loud.lines / quietRate) * 1e6 / sends;
+      std::printf("%-36s %14.0f %10.3f\n", loud.name.c_str(), sends, perSend);
+      lastPerSend = perSend;
+    }
+    std::printf("us_per_send: %.3f\n", lastPerSend);
   }
   std::printf("lines_per_second: %.0f\n", last);
   return 0;

@@ -7,7 +7,6 @@
 #include "automation/Targets.h"
 #include "automation/Triggers.h"
 #include "command/Replay.h"
-#include "command/WordCompletion.h"
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
@@ -44,12 +43,15 @@ struct Questions {
 };
 
 // Asked while the receive is still under way, so that the Reader ticks
-// receive nothing while the box is open; the prompt is on screen above it.
+// receive nothing while the box is open; the prompt is on screen above it,
+// and what the batch sent before it has gone out, as has the password.
 void AnswerPasswordPrompt(Session& session) {
   ShowTerminalUpToDate(session);
+  SendWaiting(session);
   std::string password = session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
   SendToMud(session, std::move(password), LineEnd::Add, true);
+  SendWaiting(session);
   SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
@@ -81,7 +83,6 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // The stages work on what the player sees; the scrollback keeps the line as it came.
   const std::string& line = session.terminal->SeenText(received, scratch);
   SplitWords(session, line);
-  session.completer->words.Heard(line);
   // A game that has taken over the echo hides the password itself, and
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.
@@ -149,8 +150,7 @@ void ReceiveWhileWaiting(Session& session) {
   SharedState& state = session.state;
   if (state.receive.receiving) return;  // a receive further up is not done yet
   {
-    SurfaceRuns::BatchedPaint batch(*session.surface);
-    HeldSettings settings(session.settings);  // written once for the batch
+    ReceiveBatch batch(session);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
     do {
@@ -166,6 +166,9 @@ void ReceiveWhileWaiting(Session& session) {
 }
 
 }  // namespace
+
+ReceiveBatch::ReceiveBatch(Session& session)
+    : paint_(*session.surface), settings_(session.settings), sends_(session) {}
 
 void ReaderTick(Session& session) {
   SharedState& state = session.state;
@@ -190,6 +193,8 @@ void ReaderTick(Session& session) {
 
 void ReceiveData(Session& session) {
   if (session.state.receive.receiving) return;
+  // A receive on its own (after a send, at the poll) is a batch of one.
+  GatheredSends sends(session);
   BeginReceive(session);
   Received received = ReadGame(session);
   HandOn(session, received);

@@ -32,6 +32,7 @@ void LoadPlayRules(Session& session) {
   rules.logFormat = ParseLogFormat(ReadSetting(session.settings, key::kLogFormat));
   rules.logCommands = On(session, key::kLogCommands);
   rules.logTimestamps = On(session, key::kLogTimestamps);
+  rules.logKeepOpen = On(session, key::kLogKeepOpen);
   rules.actionsAfterLine = On(session, key::kActionsAfterLine);
 }
 

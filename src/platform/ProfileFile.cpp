@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/EventTurns.h"
 #include "platform/RegularFiles.h"
 #include "platform/TextRules.h"
 
@@ -250,9 +251,10 @@ class ProfileFiles::File {
     heldAt_.clear();
   }
 
-  // The hold in which the file was last looked at on disk, and in which it
-  // was last found replaceable.
+  // The hold and the turn in which the file was last looked at on disk, and
+  // the hold in which it was last found replaceable.
   std::uint64_t seenInHold = 0;
+  std::uint64_t seenInTurn = 0;
   std::uint64_t replaceableInHold = 0;
 
   std::optional<Stamp> stamp;
@@ -348,12 +350,22 @@ ProfileFiles::~ProfileFiles() {
   living.erase(std::remove(living.begin(), living.end(), this), living.end());
 }
 
-ProfileFiles::File& ProfileFiles::Current(const std::string& path) {
+void ProfileFiles::LookOncePerTurn() {
+  if (!turns_) turns_ = std::make_unique<EventTurns>();
+}
+
+ProfileFiles::File& ProfileFiles::Current(const std::string& path, Look look) {
   std::unique_ptr<File>& slot = files_[path];
   if (!slot) slot = std::make_unique<File>();
   File& file = *slot;
-  if (holds_ > 0 && file.seenInHold == hold_) return file;
+  const std::uint64_t turn = turns_ ? turns_->Now() : 0;
+  if (look == Look::WhenDue) {
+    if (holds_ > 0 && file.seenInHold == hold_) return file;
+    if (turn != 0 && file.seenInTurn == turn) return file;
+  }
   if (holds_ > 0) file.seenInHold = hold_;
+  file.seenInTurn = turn;
+  ++diskLooks_;
   std::optional<Stamp> stamp = StampOf(path);
   if (file.settled && stamp == file.stamp) return file;
 
@@ -429,7 +441,9 @@ bool ProfileFiles::WriteString(const std::string& section, const std::string& ke
                                const std::string& value, const std::string& path) {
   if (!IsStorableName(section, false) || !IsStorableName(key, true)) return false;
   std::string_view name = TrimBlanksAndTabs(key);
-  File& file = Current(path);
+  // A write held goes onto the file as it stands when the hold ends; one
+  // written now, onto the file as it stands now.
+  File& file = Current(path, holds_ > 0 ? Look::WhenDue : Look::Always);
   if (!file.readable) return false;
   std::string keyLine = std::string(name) + "=" + StorableValue(value);
   if (holds_ > 0 || !file.HeldWrites().empty()) {
@@ -459,8 +473,7 @@ bool ProfileFiles::Replace(const std::string& path, File& file, std::string text
 
 bool ProfileFiles::FlushFile(const std::string& path) {
   // Onto the file as it stands now, which may have changed since.
-  files_[path]->seenInHold = 0;
-  File& file = Current(path);
+  File& file = Current(path, Look::Always);
   if (file.HeldWrites().empty()) return true;
   if (!file.readable) return false;
   File next;

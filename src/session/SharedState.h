@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Colour.h"
+#include "platform/RegularFiles.h"
 #include "platform/SocketAddress.h"
 #include "platform/TextAttributes.h"
 #include "platform/Wipe.h"
@@ -216,6 +217,8 @@ struct LogState {
   long recordsNotLogged = 0;
   // The colours and attributes the last game line logged as HTML left in force.
   TextAttributes htmlAttributes;
+  // The log file held open between records ([Logging] KeepOpen).
+  KeptFile keptLog;
 };
 
 // The external editor.
@@ -279,6 +282,7 @@ struct PlayRules {
   LogFormat logFormat = LogFormat::Raw;  // [Logging] Format
   bool logCommands = false;       // [Logging] Commands
   bool logTimestamps = false;     // [Logging] Timestamps
+  bool logKeepOpen = false;       // [Logging] KeepOpen
   bool actionsAfterLine = false;  // [Display] ActionsAfterLine
 };
 

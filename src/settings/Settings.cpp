@@ -9,7 +9,11 @@
 namespace kelda {
 
 SettingsStore::SettingsStore(Desktop& desktop)
-    : files(std::make_unique<profile::ProfileFiles>()), desktop(desktop) {}
+    : files(std::make_unique<profile::ProfileFiles>()), desktop(desktop) {
+  // Settings are read at every line and command; the disk is looked at
+  // once a turn of the window's events.
+  files->LookOncePerTurn();
+}
 
 SettingsStore::~SettingsStore() = default;
 

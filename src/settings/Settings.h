@@ -19,7 +19,9 @@ class ProfileFiles;
 // The settings store: kelda.ini, the profile functions that read and write
 // it, and the section and file the lower layer has selected. It needs no
 // session; what it has to tell the player it hands to `notice`, which the
-// session shows in its terminal.
+// session shows in its terminal. It holds what it read of kelda.ini and
+// looks at the file on disk at most once for each turn of the window's
+// events, so that a change by another program is seen from the next one.
 class SettingsStore {
  public:
   explicit SettingsStore(Desktop& desktop);

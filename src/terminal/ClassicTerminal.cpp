@@ -112,9 +112,15 @@ int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
   bool emptied = display_.screenLast >= kScreenResetAt;
   if (emptied) {
     runs_.DrawLine("Resetting array..");
+    // The round's lines stay for Tab's words; the slots of the round before
+    // are emptied in place and keep their storage for the next round.
+    lastRoundText_.swap(display_.screenText);
+    lastRoundKind_.swap(display_.screenKind);
+    lastRoundLast_ = display_.screenLast;
     display_.screenLast = 1;
     display_.linesSinceRedraw = 1;
-    // Emptied in place: the slots keep their storage for the next round.
+    display_.screenText.resize(kScreenSlots + 1);
+    display_.screenKind.resize(kScreenSlots + 1);
     for (std::string& slot : display_.screenKind) slot.clear();
     for (std::string& slot : display_.screenText) slot.clear();
     outlet_.ForgetMarks();
@@ -193,6 +199,27 @@ void ClassicTerminal::Fit() {
 SearchedLines ClassicTerminal::Lines() const {
   std::uint64_t end = display_.screenLast > 0 ? static_cast<std::uint64_t>(display_.screenLast) + 1 : 1;
   return {1, end, [this](std::uint64_t slot) { return RowText(display_.screenText[slot]); }};
+}
+
+std::function<bool(std::string& line)> ClassicTerminal::GameLinesNewestFirst() const {
+  // The slots of this round from the newest, then those of the round before.
+  return [this, slot = static_cast<int>(display_.screenLast), lastRound = false](std::string& line) mutable {
+    for (;;) {
+      if (slot < 1) {
+        if (lastRound) return false;
+        lastRound = true;
+        slot = lastRoundLast_;
+        continue;
+      }
+      const std::vector<std::string>& texts = lastRound ? lastRoundText_ : display_.screenText;
+      const std::vector<std::string>& kinds = lastRound ? lastRoundKind_ : display_.screenKind;
+      const int at = slot--;
+      if (kinds[at] == kRecv || kinds[at] == kRecvHighlighted) {
+        line = texts[at];
+        return true;
+      }
+    }
+  };
 }
 
 }  // namespace kelda

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
@@ -45,6 +46,7 @@ class ClassicTerminal : public Terminal {
   void Fit() override;
   SearchedLines Lines() const override;
   const std::string& SeenText(const std::string& line, std::string&) const override { return line; }
+  std::function<bool(std::string& line)> GameLinesNewestFirst() const override;
 
   // What the surface shows, kept by the drawing.
   DrawnLines drawnLines;
@@ -59,6 +61,12 @@ class ClassicTerminal : public Terminal {
   void SetScrollPosition(int position);
   int AddLine(const std::string& text, std::string_view kind);
   void FillWaitingSlot(int slot, const std::string& text, std::string_view kind);
+
+  // The slots as they stood when they were last emptied, so that Tab still
+  // finds the words of the lines before: texts, kinds, and the last slot.
+  std::vector<std::string> lastRoundText_;
+  std::vector<std::string> lastRoundKind_;
+  int lastRoundLast_ = 0;
 };
 
 }  // namespace kelda

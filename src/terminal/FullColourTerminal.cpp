@@ -24,10 +24,11 @@ FullColourTerminal::FullColourTerminal(const TerminalParts& parts, const Termina
   surface_.SetBackColour(kDarkBackground);
   surface_.Clear();
   generation_ = surface_.Generation();
+  surface_.beforePaint = [this] { DrawPending(); };
   UpdateScrollBar();
 }
 
-FullColourTerminal::~FullColourTerminal() = default;
+FullColourTerminal::~FullColourTerminal() { surface_.beforePaint = nullptr; }
 
 void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
   // ANSI handling or the line count may have changed since the last line.
@@ -37,6 +38,8 @@ void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
 
 void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  // In a batch, a wide line's rows are cut when they come on screen.
+  model_.CutLater(surface_.Batched());
   std::optional<std::uint64_t> waiting;
   if (gameLine) waiting = std::exchange(waiting_, std::nullopt);
   // Each line end inside the text starts a line of its own; those at its
@@ -59,10 +62,12 @@ void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind
     rest.remove_prefix(after);
   }
   ScrollBarChanged();
+  SettleLater();
 }
 
 void FullColourTerminal::ShowWaiting(const std::string& text) {
   Fit();
+  model_.CutLater(surface_.Batched());
   if (waiting_) {
     waiting_ = FillWaiting(*waiting_, text, kRecv);
   } else {
@@ -79,14 +84,18 @@ std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_vi
     return line;
   }
   model_.ReplaceGameLine(line, text, kind);
-  Redraw();
+  RedrawOnceShown();
   return line;
 }
 
 void FullColourTerminal::ShowNewest(std::uint64_t line) {
   if (!model_.Following()) {
     // The window stands; it moves only when its top line is let go.
-    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) Redraw();
+    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) RedrawOnceShown();
+    return;
+  }
+  if (surface_.Batched()) {
+    drawPending_ = true;
     return;
   }
   // The surface shows the window up to the line before: add this one's rows
@@ -120,7 +129,26 @@ void FullColourTerminal::DrawRows(std::uint64_t line, std::uint32_t firstRow, st
   }
 }
 
+void FullColourTerminal::DrawPending() {
+  if (!drawPending_) return;
+  // The pages just above are cut too, so that the first pages back from
+  // the burst move by exactly a page; the rest is cut while the window idles.
+  model_.SettleShown(2);
+  Redraw();
+}
+
+void FullColourTerminal::RedrawOnceShown() {
+  if (surface_.Batched()) {
+    drawPending_ = true;
+  } else {
+    Redraw();
+  }
+}
+
 void FullColourTerminal::Redraw() {
+  drawPending_ = false;
+  // Rows a batch left uncut are cut where they come on screen.
+  model_.SettleShown(0);
   surface_.Clear();
   shown_.clear();
   const LineRing& lines = model_.Lines();
@@ -213,6 +241,23 @@ const std::string& FullColourTerminal::SeenText(const std::string& line, std::st
   if (display_.ansiHandling == 0 || !HoldsControls(line)) return line;
   VisibleText(line, scratch);
   return scratch;
+}
+
+std::function<bool(std::string& line)> FullColourTerminal::GameLinesNewestFirst() const {
+  return [this, line = model_.Lines().End()](std::string& seen) mutable {
+    const LineRing& lines = model_.Lines();
+    while (line > lines.First() && line <= lines.End()) {
+      const LineRing::Line stored = lines.At(--line);
+      if (stored.kind != kRecv && stored.kind != kRecvHighlighted) continue;
+      if (display_.ansiHandling == 0 || !HoldsControls(stored.text)) {
+        seen.assign(stored.text);
+      } else {
+        VisibleText(stored.text, seen);
+      }
+      return true;
+    }
+    return false;
+  };
 }
 
 }  // namespace kelda

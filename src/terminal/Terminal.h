@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ class Terminal {
   virtual void ScrollToNewest() = 0;
   // The scroll bar as the lines stored so far set it, before a key moves it.
   virtual void BringScrollBarUpToDate() {}
+  // Draws what the lines of a batch left undrawn: the rows on screen.
+  virtual void DrawPending() {}
   // Shows character `column` of a line if it is off screen.
   virtual void Reveal(LinePlace place) = 0;
   // The size of the surface, the font, the line count or ANSI handling may
@@ -81,6 +84,11 @@ class Terminal {
   // The text the per-line stages work on: with full colour, what the player
   // sees of the line (its escape sequences left out); otherwise the line.
   virtual const std::string& SeenText(const std::string& line, std::string& scratch) const = 0;
+  // The game's lines as the stages saw them, newest first, for Tab's words:
+  // each call of what it returns puts the next older one in `line`, and is
+  // false past the oldest. It walks the lines held now; a line stored
+  // meanwhile ends the walk.
+  virtual std::function<bool(std::string& line)> GameLinesNewestFirst() const = 0;
 
   // Moves the scroll bar as the program does, with the redraw that a change
   // of position brings.

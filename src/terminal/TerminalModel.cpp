@@ -162,6 +162,15 @@ void TerminalModel::Measure(std::uint64_t line) {
     columns = characters(text);  // shown as stored
   }
   SetWidth(line, columns, 1);  // the width first: cutting reads it
+  const auto width = static_cast<std::size_t>(look_.columns);
+  if (cutLater_ && look_.wrap && columns > width) {
+    SetWidth(line, columns, static_cast<std::uint32_t>(columns / width + (columns % width != 0 ? 1 : 0)));
+    Layout(line).flags |= kRowsAtLeast;
+    ++unsettled_;
+    // SettleRows looks below its cursor: this line is to be looked at too.
+    settleCursor_ = std::max(settleCursor_, line + 1);
+    return;
+  }
   SetWidth(line, columns, CutRows(line));
 }
 
@@ -181,7 +190,9 @@ bool TerminalModel::Settle(std::uint64_t line) {
   return true;
 }
 
-void TerminalModel::SettleWindow() {
+void TerminalModel::SettleShown(std::size_t screensAbove) { SettleWindow(screensAbove * rowsShown_); }
+
+void TerminalModel::SettleWindow(std::size_t extraRows) {
   if (ring_.Empty() || unsettled_ == 0) return;
   std::uint64_t lowest = UINT64_MAX;
   auto settle = [&](std::uint64_t line) {
@@ -190,7 +201,7 @@ void TerminalModel::SettleWindow() {
   if (following_) {
     // The window ends at the newest row.
     std::uint64_t rows = 0;
-    for (std::uint64_t line = ring_.End(); line-- > ring_.First() && rows < rowsShown_;) {
+    for (std::uint64_t line = ring_.End(); line-- > ring_.First() && rows < rowsShown_ + extraRows;) {
       settle(line);
       rows += RowsOf(line);
     }
@@ -199,6 +210,11 @@ void TerminalModel::SettleWindow() {
     top_.row = std::min(top_.row, RowsOf(top_.line) - 1);
     std::uint64_t rows = RowsOf(top_.line) - top_.row;
     for (std::uint64_t line = top_.line + 1; line < ring_.End() && rows < rowsShown_; ++line) {
+      settle(line);
+      rows += RowsOf(line);
+    }
+    rows = 0;
+    for (std::uint64_t line = top_.line; line-- > ring_.First() && rows < extraRows;) {
       settle(line);
       rows += RowsOf(line);
     }

@@ -95,6 +95,14 @@ class TerminalModel {
   // that stood keeps standing, at the last top if need be.
   void Reveal(std::uint64_t line, std::size_t column);
 
+  // While on, a line stored that is wider than the terminal counts at first
+  // as the rows its width needs at least, as after a change of width, and is
+  // cut when it comes on screen: a burst cuts only what is shown.
+  void CutLater(bool on) { cutLater_ = on; }
+  // Cuts the lines the window shows and those of `screensAbove` windows above
+  // it, so that the first pages back from it are counted exactly.
+  void SettleShown(std::size_t screensAbove);
+
   // Whether every line's rows are cut at the width, and cutting them for
   // about `budget`, newest first; true once all are.
   bool RowsSettled() const { return unsettled_ == 0; }
@@ -142,8 +150,8 @@ class TerminalModel {
   std::uint32_t CutRows(std::uint64_t line);
   // Cuts a line counted from its width alone; true when it was one.
   bool Settle(std::uint64_t line);
-  // Cuts the lines the window shows.
-  void SettleWindow();
+  // Cuts the lines the window shows, and `extraRows` rows' worth above it.
+  void SettleWindow(std::size_t extraRows = 0);
 
   LineRing ring_;
   PagedSlots<LineLayout> layouts_;
@@ -163,6 +171,7 @@ class TerminalModel {
   WrappedLine scratch_;
   std::size_t rowsShown_ = 1;
   bool following_ = true;
+  bool cutLater_ = false;
   RowPlace top_;  // while not following
 };
 

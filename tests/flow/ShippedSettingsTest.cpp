@@ -198,6 +198,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
          s.session.state.connection.connected = false;
          EXPECT_EQ(s.program.desktop.messages.back().text, "Are you sure you want to leave?");
        }},
+      {"Connection", "GatherSends", "1", "the commands a batch sends go out together",
+       [](Shipped& s) { EXPECT_TRUE(GatheredSends(s.session).Gathering()); }},
       {"Connection", "AskAtStart", "1", "started without a server, the server box opens while there is no world",
        [](Shipped& s) {
          ASSERT_FALSE(s.program.desktop.inputs.empty());
@@ -221,6 +223,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logCommands); }},
       {"Logging", "Timestamps", "1", "each logged line has its time",
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logTimestamps); }},
+      {"Logging", "KeepOpen", "1", "the log is kept open between records",
+       [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logKeepOpen); }},
 
       {"Display", "FontName", "DejaVu Sans Mono", "the terminal's font",
        [](Shipped& s) { EXPECT_EQ(s.Font().name, "DejaVu Sans Mono"); }},
