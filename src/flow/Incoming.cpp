@@ -5,7 +5,9 @@
 
 #include "automation/Health.h"
 #include "automation/Targets.h"
+#include "automation/TriggerTable.h"
 #include "automation/Triggers.h"
+#include "command/TriggerActions.h"
 #include "command/Replay.h"
 #include "command/WordCompletion.h"
 #include "command/WordRefs.h"
@@ -49,8 +51,14 @@ void AnswerPasswordPrompt(Session& session) {
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
-// The stages of one line, in their order; what the line is to become (shown
-// as fired, or as received) is what the trigger stage found.
+// The trigger stage: what the line's triggers make of it.
+TriggersVerdict TriggerStage(Session& session, const std::string& line) {
+  if (!session.state.triggers.triggersEnabled) return {};
+  return JudgeLine(session, line, MatchTriggers(session, line));
+}
+
+// The stages of one line, in their order; what the line is to become (shown,
+// highlighted, hidden, shown as another text) is what the trigger stage found.
 void RunStages(Session& session, const std::string& received, std::string& scratch, Questions& questions) {
   SharedState& state = session.state;
   // The stages work on what the player sees; the scrollback keeps the line as it came.
@@ -63,14 +71,47 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
   if (!GameHidesTheEcho(session) && AsksForPassword(line)) questions.password = true;
   HealthStage(session, line);
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-  TriggerMatcher::Fired fired;
-  if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
-  const bool highlighted = fired.any();
+  const TriggersVerdict verdict = TriggerStage(session, line);
   // Either way the actions send at the same point of the stages; only
   // where their lines are shown differs.
-  if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
-  PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
-  if (state.rules.actionsAfterLine) RunFiredActions(session, fired);
+  if (!state.rules.actionsAfterLine) RunFiredActions(session, verdict.fired);
+  PrintGameLine(session, received, verdict.fate);
+  if (state.rules.actionsAfterLine) RunFiredActions(session, verdict.fired);
+}
+
+// Whether the line's triggers would hide it, as the table stands now.
+bool WouldGag(Session& session, const std::string& received, std::string& scratch) {
+  const std::string& line = session.terminal->SeenText(received, scratch);
+  for (const TriggerMatcher::Hit& hit : MatchTriggers(session, line)) {
+    if (hit.outcome == MatchOutcome::Stopped || session.triggerTable->ScriptOf(hit.entry) != 0) continue;
+    if (ParseTriggerAction(session, session.state.triggers.triggerActions[static_cast<std::size_t>(hit.entry)]).gag) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The receive's lines to the log. With [Logging] Gagged=0 the lines the
+// triggers hide are left out, judged before the lines' actions run, on the
+// table as the receive found it.
+void LogReceived(Session& session, const Received& received) {
+  const SharedState& state = session.state;
+  if (state.rules.logGagged || !state.log.loggingEnabled || !state.triggers.triggersEnabled || !session.terminal) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::vector<std::string> kept;
+  std::string scratch;
+  for (const std::string& line : received.lines) {
+    if (!WouldGag(session, line, scratch)) kept.push_back(line);
+  }
+  if (kept.size() == received.lines.size()) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::string asSent;
+  for (const std::string& line : kept) asSent += line + "\r\n";
+  LogGameLines(session, kept, asSent);
 }
 
 void ProcessLines(Session& session, const std::vector<std::string>& lines, Questions& questions) {
@@ -88,7 +129,7 @@ void ProcessLines(Session& session, const std::vector<std::string>& lines, Quest
 // events and the questions.
 void HandOn(Session& session, Received& received) {
   Questions questions;
-  LogGameLines(session, received.lines, received.asSent);
+  LogReceived(session, received);
   ProcessLines(session, received.lines, questions);
   if (questions.password) AnswerPasswordPrompt(session);
   // A trigger's action may have ended the connection, or made a new one.
@@ -196,8 +237,7 @@ void VitalsStage(Session& session, const QJsonValue& data) {
 }
 
 void CheckTriggers(Session& session, const std::string& line) {
-  const TriggerMatcher::Fired fired = MatchTriggers(session, line);
-  RunFiredActions(session, fired);
+  RunFiredActions(session, JudgeLine(session, line, MatchTriggers(session, line)).fired);
 }
 
 bool AsksForPassword(std::string_view line) {
