@@ -33,6 +33,9 @@ void LoadPlayRules(Session& session) {
   rules.logCommands = On(session, key::kLogCommands);
   rules.logTimestamps = On(session, key::kLogTimestamps);
   rules.actionsAfterLine = On(session, key::kActionsAfterLine);
+  rules.triggerExpressions = On(session, key::kTriggerExpressions);
+  rules.logGagged = ReadTruth(ReadSetting(session.settings, key::kLogGagged), true);
+  rules.sayAliasDefined = On(session, key::kSayAliasDefined);
 }
 
 }  // namespace kelda
