@@ -12,9 +12,10 @@
 # one that runs back up.
 #
 # A new folder takes its place in this list, or the build says it stands
-# on no floor. The script host (scripting/) needs nothing of the session.
+# on no floor. The script host (scripting/) needs nothing of the session;
+# speech (speech/) hears what the screen shows, so it stands below it.
 cmake_minimum_required(VERSION 3.25)
-set(floors platform settings scripting session terminal screen files net automation command flow ui)
+set(floors platform settings scripting session terminal speech screen files net automation command flow ui)
 
 if(NOT SOURCE_DIR)
   set(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/..")

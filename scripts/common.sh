@@ -41,7 +41,8 @@ kelda_install_missing() {
 }
 
 kelda_build_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev libgmock-dev
-                      libbenchmark-dev zlib1g-dev libssl-dev liblua5.4-dev pkgconf fonts-dejavu-core fonts-dejavu-extra)
+                      libbenchmark-dev zlib1g-dev libssl-dev liblua5.4-dev qt6-speech-dev
+                      qt6-declarative-dev pkgconf fonts-dejavu-core fonts-dejavu-extra)
 
 # kelda_build DIR [cmake options...]
 kelda_build() {

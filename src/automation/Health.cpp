@@ -85,6 +85,7 @@ HealthReading ParseHealth(Session& session, const std::string& line) {
                           {"CR", state.health.healthRightTrigger}};
   for (const Gauge& gauge : gauges) {
     if (auto value = ReadGauge(line, gauge.marker, state.health.healthSpacing)) {
+      reading.read = true;
       reading.rescue = CheckCritical(session, gauge.id, *value) || reading.rescue;
     }
   }

@@ -16,6 +16,7 @@ void LoadHealthSettings(Session& session);
 // What a reading found beyond the gauges it set.
 struct HealthReading {
   bool rescue = false;  // the armed rescue is to fire
+  bool read = false;    // a gauge was read: the line is the game's prompt
 };
 HealthReading ParseHealth(Session& session, const std::string& line);
 // Where a reading comes from: a prompt drawn half-way can misread as 0, a

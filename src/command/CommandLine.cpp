@@ -13,6 +13,7 @@
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "screen/SessionTerminal.h"
+#include "speech/Speech.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 
@@ -78,6 +79,8 @@ static_assert(std::size(kKeypadQtKeys) == std::size(key::kKeypadKeys));
 }  // namespace
 
 void SubmitCommandLine(Session& session) {
+  // The player has moved on: what is still being said of the game waits no more.
+  CommandSent(session);
   if (session.state.connection.typingSecret) return SubmitSecret(session);
   std::string line = Trim(session.view->CommandLine());
   Remember(session, line);
@@ -124,11 +127,27 @@ void ShowRecalled(Session& session, int slot) {
 
 bool KeypadKeyDown(Session& session, int key) {
   const int* found = std::find(std::begin(kKeypadQtKeys), std::end(kKeypadQtKeys), key);
-  if (found == std::end(kKeypadQtKeys)) return false;
-  std::string list = ReadSetting(session.settings, key::kKeypadKeys[found - std::begin(kKeypadQtKeys)]);
+  std::ptrdiff_t slot = found - std::begin(kKeypadQtKeys);
+  // With Num Lock on the keypad gives digits, which a screen reader's
+  // desktop layout leaves to the program: they walk when the settings say so.
+  if (found == std::end(kKeypadQtKeys)) {
+    if (key < Qt::Key_1 || key > Qt::Key_9 || !NumLockWalksNow(session)) return false;
+    slot = key - Qt::Key_1;
+  }
+  std::string list = ReadSetting(session.settings, key::kKeypadKeys[slot]);
   if (list.empty()) return false;
+  CommandSent(session);
   RunCommandList(session, list);
   return true;
+}
+
+bool NumLockWalksNow(Session& session) {
+  switch (session.speech->numLockWalks) {
+    case NumLockWalks::Never: return false;
+    case NumLockWalks::Always: return true;
+    case NumLockWalks::WithScreenReader: return ScreenReaderRunning(session);
+  }
+  return false;
 }
 
 bool CommandLineKeyDown(Session& session, int key) {
@@ -144,6 +163,7 @@ bool CommandLineKeyDown(Session& session, int key) {
   if (key == Qt::Key_Escape && StopConnecting(session)) return true;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F16) {
     std::string list = FunctionKeyDefinition(session, key - Qt::Key_F1 + 1);
+    if (!list.empty()) CommandSent(session);
     RunCommandList(session, list);
     return true;
   }

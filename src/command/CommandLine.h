@@ -21,6 +21,9 @@ bool CommandLineKeyDown(Session& session, int key);
 // A key of the keypad with Num Lock off that [Keypad] gives a command list
 // to: the list runs and the key does nothing else.
 bool KeypadKeyDown(Session& session, int key);
+// Whether the keypad's digits (Num Lock on) walk as well ([Keypad]
+// NumLockWalks).
+bool NumLockWalksNow(Session& session);
 // The history search: the first recalled line from slot `from` on (1 the
 // newest) that holds `text`, without regard to case.
 std::optional<int> FindInRecall(const CommandLineState& commandLine, std::string_view text, int from);

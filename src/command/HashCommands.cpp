@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
 #include "screen/Scrollback.h"
+#include "speech/Speech.h"
 
 namespace kelda {
 
@@ -251,6 +252,40 @@ std::string TimerOff(Session& session, const HashCall&) {
 
 std::string Echo(Session& session, const HashCall& call) { return Say(session, call.argument, kKeldaEcho); }
 
+std::string Speak(Session& session, const HashCall& call) {
+  if (call.argument.empty()) return SayError(session, "Nothing to speak - Usage: #SPEAK text");
+  SpeakAsked(session, call.argument);
+  return kHandled;
+}
+
+std::string ShutUp(Session& session, const HashCall&) {
+  session.speech->narrator.Interrupt();
+  return kHandled;
+}
+
+std::string SpeechSwitch(Session& session, const HashCall& call) {
+  Narrator& narrator = session.speech->narrator;
+  const std::string word = ToUpper(call.argument);
+  if (word.empty()) return Say(session, SpeechStateWords(session));
+  if (word != "ON" && word != "OFF") return SayError(session, "Usage: #SPEECH on|off (or #SPEECH alone to hear how it stands)");
+  const bool on = word == "ON";
+  if (!on) {
+    // Said before it goes quiet, so that the player hears it took.
+    narrator.Interrupt();
+    narrator.Say(QStringLiteral("Speech off"));
+  }
+  narrator.playerSwitch = on;
+  return Say(session, on ? "Speech on." : "Speech off.");
+}
+
+// In a trigger's action: the line that fired stays on screen and out of speech.
+std::string NoSpeak(Session& session, const HashCall&) {
+  LineFate* line = session.state.receive.handledLine;
+  if (line == nullptr) return SayError(session, "#NOSPEAK keeps a game line out of speech: it works in a trigger's action.");
+  line->spoken = false;
+  return kHandled;
+}
+
 std::string LinkDead(Session& session, const HashCall&) {
   Say(session, "Going Linkdead as requested");
   Disconnect(session);
@@ -368,6 +403,10 @@ constexpr HashCommand kCommands[] = {
     {"TICKER", [](Session& session, const HashCall& call) { return TickerCommand(session, call.argument); }},
     {"UNTICKER", [](Session& session, const HashCall& call) { return UntickerCommand(session, call.argument); }},
     {"HELP", [](Session& session, const HashCall& call) { return HelpCommand(session, call.argument); }},
+    {"SPEAK", Speak},
+    {"SHUTUP", ShutUp},
+    {"SPEECH", SpeechSwitch},
+    {"NOSPEAK", NoSpeak},
 };
 
 // A row whose keyword is not upper case, or comes twice, would never be

@@ -42,9 +42,9 @@ void FoldScriptVerdict(Session& session, const TriggerMatcher::Hit& hit, HookId 
 
 }  // namespace
 
-TriggersVerdict JudgeLine(Session& session, const std::string& line, const std::vector<TriggerMatcher::Hit>& hits) {
-  TriggersVerdict verdict;
-  LineFate& fate = verdict.fate;
+std::vector<FiredTrigger> JudgeLine(Session& session, const std::string& line,
+                                   const std::vector<TriggerMatcher::Hit>& hits, LineFate& fate) {
+  std::vector<FiredTrigger> fired;
   for (const TriggerMatcher::Hit& hit : hits) {
     if (hit.outcome == MatchOutcome::Stopped) {
       SayStopped(session, hit);
@@ -73,9 +73,9 @@ TriggersVerdict JudgeLine(Session& session, const std::string& line, const std::
       fate.highlights.push_back(expression ? Highlight{*action.highlight, hit.match.begin, hit.match.end}
                                            : Highlight{*action.highlight, 0, std::string::npos});
     }
-    verdict.fired.push_back({hit.entry, std::move(action.commands), std::move(captures)});
+    fired.push_back({hit.entry, std::move(action.commands), std::move(captures)});
   }
-  return verdict;
+  return fired;
 }
 
 void RunFiredActions(Session& session, const std::vector<FiredTrigger>& fired) {

@@ -10,7 +10,7 @@
 
 #include "automation/TriggerMatcher.h"
 #include "command/TriggerActions.h"
-#include "screen/Scrollback.h"
+#include "session/LineFate.h"
 
 namespace kelda {
 
@@ -23,10 +23,6 @@ struct FiredTrigger {
   std::vector<std::string> commands;
   std::shared_ptr<const Captures> captures;
 };
-struct TriggersVerdict {
-  LineFate fate;
-  std::vector<FiredTrigger> fired;
-};
 
 // What the triggers a line fired make of it, in table order: hidden (#gag),
 // shown as another text (#sub, the first one), coloured (#highlight: the
@@ -34,7 +30,8 @@ struct TriggersVerdict {
 // trigger is called now, and its verdict folds in with the rest. An
 // expression the match limit stopped is said once, and the line goes on as
 // one it does not match.
-TriggersVerdict JudgeLine(Session& session, const std::string& line, const std::vector<TriggerMatcher::Hit>& hits);
+std::vector<FiredTrigger> JudgeLine(Session& session, const std::string& line,
+                                   const std::vector<TriggerMatcher::Hit>& hits, LineFate& fate);
 // The actions of the fired triggers, each a run of its own, in table order.
 void RunFiredActions(Session& session, const std::vector<FiredTrigger>& fired);
 // The armed rescue fires: its action as one command, then the notice, and

@@ -1,6 +1,7 @@
 #include "flow/Incoming.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "automation/Health.h"
@@ -25,6 +26,7 @@
 #include "screen/SessionTerminal.h"
 #include "session/Session.h"
 #include "session/View.h"
+#include "speech/Speech.h"
 #include "settings/Settings.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
@@ -51,16 +53,36 @@ void AnswerPasswordPrompt(Session& session) {
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
 
-// The trigger stage: what the line's triggers make of it.
-TriggersVerdict TriggerStage(Session& session, const std::string& line) {
+// While a line's stages and its triggers' actions run, its fate is the one
+// an action's #nospeak reaches.
+class HandledLine {
+ public:
+  HandledLine(SharedState& state, LineFate& fate) : state_(state), outer_(state.receive.handledLine) {
+    state.receive.handledLine = &fate;
+  }
+  ~HandledLine() { state_.receive.handledLine = outer_; }
+  HandledLine(const HandledLine&) = delete;
+  HandledLine& operator=(const HandledLine&) = delete;
+
+ private:
+  SharedState& state_;
+  LineFate* outer_;
+};
+
+// The trigger stage: what the line's triggers make of it, and what they fire.
+std::vector<FiredTrigger> TriggerStage(Session& session, const std::string& line, LineFate& fate) {
   if (!session.state.triggers.triggersEnabled) return {};
-  return JudgeLine(session, line, MatchTriggers(session, line));
+  return JudgeLine(session, line, MatchTriggers(session, line), fate);
 }
 
 // The stages of one line, in their order; what the line is to become (shown,
-// highlighted, hidden, shown as another text) is what the trigger stage found.
-void RunStages(Session& session, const std::string& received, std::string& scratch, Questions& questions) {
+// highlighted, hidden, shown as another text, spoken or not) is what the
+// stages found and what the actions of its triggers said.
+void RunStages(Session& session, const std::string& received, bool marked, std::string& scratch,
+               Questions& questions) {
   SharedState& state = session.state;
+  LineFate fate;
+  HandledLine handled(state, fate);
   // The stages work on what the player sees; the scrollback keeps the line as it came.
   const std::string& line = session.terminal->SeenText(received, scratch);
   SplitWords(session, line);
@@ -69,14 +91,21 @@ void RunStages(Session& session, const std::string& received, std::string& scrat
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.
   if (!GameHidesTheEcho(session) && AsksForPassword(line)) questions.password = true;
-  HealthStage(session, line);
+  // A line the gauges read is the game's prompt, marked or not.
+  const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-  const TriggersVerdict verdict = TriggerStage(session, line);
+  const std::vector<FiredTrigger> fired = TriggerStage(session, line, fate);
   // Either way the actions send at the same point of the stages; only
   // where their lines are shown differs.
-  if (!state.rules.actionsAfterLine) RunFiredActions(session, verdict.fired);
-  PrintGameLine(session, received, verdict.fate);
-  if (state.rules.actionsAfterLine) RunFiredActions(session, verdict.fired);
+  if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
+  PrintGameLine(session, received, fate);
+  // A gagged line is not heard; one shown as another text is heard as shown.
+  std::optional<std::size_t> heard;
+  if (!fate.gag) heard = HearGameLine(session, fate.shownAs.value_or(received), prompt, fate.spoken);
+  if (state.rules.actionsAfterLine) {
+    RunFiredActions(session, fired);
+    if (heard && !fate.spoken) session.speech->narrator.NotSpoken(*heard);
+  }
 }
 
 // Whether the line's triggers would hide it, as the table stands now.
@@ -114,13 +143,19 @@ void LogReceived(Session& session, const Received& received) {
   LogGameLines(session, kept, asSent);
 }
 
-void ProcessLines(Session& session, const std::vector<std::string>& lines, Questions& questions) {
+void ProcessLines(Session& session, const std::vector<std::string>& lines, const std::vector<std::size_t>& prompts,
+                  Questions& questions) {
   HeldSettings settings(session.settings);  // what the lines' triggers write, once
   {
     HeldScrollBar bar(session);
     ForgetLineWords(session);
     std::string scratch;
-    for (const std::string& received : lines) RunStages(session, received, scratch, questions);
+    auto prompt = prompts.begin();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool marked = prompt != prompts.end() && *prompt == i;
+      if (marked) ++prompt;
+      RunStages(session, lines[i], marked, scratch, questions);
+    }
   }
   session.view->RefreshTerminal();
 }
@@ -130,7 +165,7 @@ void ProcessLines(Session& session, const std::vector<std::string>& lines, Quest
 void HandOn(Session& session, Received& received) {
   Questions questions;
   LogReceived(session, received);
-  ProcessLines(session, received.lines, questions);
+  ProcessLines(session, received.lines, received.prompts, questions);
   if (questions.password) AnswerPasswordPrompt(session);
   // A trigger's action may have ended the connection, or made a new one.
   if (received.engine != nullptr && session.telnet.get() == received.engine && session.state.connection.connected) {
@@ -224,20 +259,28 @@ void UnmarkedPromptQuiet(Session& session) {
 
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   Questions questions;
-  ProcessLines(session, lines, questions);
+  ProcessLines(session, lines, {}, questions);
   if (questions.password) AnswerPasswordPrompt(session);
 }
 
-void HealthStage(Session& session, const std::string& line) {
-  if (ParseHealth(session, line).rescue) RunRescue(session);
+bool HealthStage(Session& session, const std::string& line) {
+  const GaugeBands before = BandsOf(session.state.health);
+  const HealthReading reading = ParseHealth(session, line);
+  if (reading.read) HearBandChanges(session, before);
+  if (reading.rescue) RunRescue(session);
+  return reading.read;
 }
 
 void VitalsStage(Session& session, const QJsonValue& data) {
-  if (ReadGmcpVitals(session, data).rescue) RunRescue(session);
+  const GaugeBands before = BandsOf(session.state.health);
+  const HealthReading reading = ReadGmcpVitals(session, data);
+  HearBandChanges(session, before);
+  if (reading.rescue) RunRescue(session);
 }
 
 void CheckTriggers(Session& session, const std::string& line) {
-  RunFiredActions(session, JudgeLine(session, line, MatchTriggers(session, line)).fired);
+  LineFate fate;
+  RunFiredActions(session, JudgeLine(session, line, MatchTriggers(session, line), fate));
 }
 
 bool AsksForPassword(std::string_view line) {

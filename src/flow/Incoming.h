@@ -29,8 +29,8 @@ void UnmarkedPromptQuiet(Session& session);
 // Every line in order through the stages and into the terminal.
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines);
 // The health stage: the gauges the line's prompt gives, and the rescue
-// when the hit points it reads fire it.
-void HealthStage(Session& session, const std::string& line);
+// when the hit points it reads fire it. True when the line gave a reading.
+bool HealthStage(Session& session, const std::string& line);
 // The game's vitals (GMCP Char.Vitals), read as the health stage reads a prompt.
 void VitalsStage(Session& session, const QJsonValue& data);
 // The trigger stage: the actions of every trigger whose pattern the line holds.

@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "screen/Scrollback.h"
 #include "screen/SessionTerminal.h"
+#include "speech/Speech.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 
@@ -89,6 +90,7 @@ void StartUp(Session& session) {
 
   LoadEditorPath(session);
   LoadPlayRules(session);
+  LoadSpeech(session);
   const std::vector<std::string> triggerNotices = LoadTriggers(session);
   const std::vector<std::string> tickerNotices = session.tickers->Load();
   LoadDesktopManners(session);

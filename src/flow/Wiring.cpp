@@ -26,6 +26,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/Sockets.h"
 #include "screen/Scrollback.h"
+#include "speech/Speech.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
 
@@ -49,7 +50,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       triggerTable(std::make_unique<TriggerTable>()),
       completer(std::make_unique<WordCompleter>()),
       tickers(std::make_unique<Tickers>(settings, [this](const std::string& commands) { TickerTick(*this, commands); })),
-      runs(std::make_unique<Runs>(*this)) {
+      runs(std::make_unique<Runs>(*this)),
+      speech(std::make_unique<Speech>()) {
   // The store's notices are shown as the program's own errors.
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
   events.connectionChanged = [this] { runs->ConnectionChanged(); };

@@ -51,7 +51,9 @@ void AssembleLines(Session& session, std::string_view text, const std::vector<st
     assembler.Feed(rest.substr(0, end - done), into.lines, keep);
     rest.remove_prefix(end - done);
     done = end;
+    const std::size_t before = into.lines.size();
     assembler.MarkPrompt(into.lines, keep);
+    if (into.lines.size() > before) into.prompts.push_back(into.lines.size() - 1);
   }
   assembler.Feed(rest, into.lines, keep);
   if (!moreWaiting) WaitForQuietBeforePrompt(session);
@@ -138,6 +140,7 @@ void EndReceive(Session& session, const Received& received) {
 Received TakeQuietPrompt(Session& session) {
   Received got;
   session.lineAssembler->Quiet(got.lines, TextAsSentFor(session, got.asSent));
+  for (std::size_t line = 0; line < got.lines.size(); ++line) got.prompts.push_back(line);
   return got;
 }
 

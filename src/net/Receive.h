@@ -35,6 +35,9 @@ inline constexpr int kReceiveBudgetMs = 40;
 struct Received {
   // Whole lines, and the text they came in as when the log wants it.
   std::vector<std::string> lines;
+  // Which of them are prompts the game marked (or, never marking one, left
+  // waiting a long quiet), by their place in `lines`.
+  std::vector<std::size_t> prompts;
   std::string asSent;
   // The telnet engine's events, and the engine that read them: a line's
   // trigger may end the connection, or make a new one with another engine.

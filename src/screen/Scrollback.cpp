@@ -2,6 +2,7 @@
 
 #include "session/Session.h"
 #include "screen/Caption.h"
+#include "speech/Speech.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {
@@ -27,6 +28,9 @@ void ShowLine(Session& session, const std::string& text, std::string_view kind,
   if (!session.terminal) return;
   if (kind == kRecv || kind == kRecvHighlighted) session.terminal->gameEncoding.NoteGameLine(text);
   Show(session, text, kind, false, highlights);
+  // The program's own lines are heard as they are shown; the game's once
+  // their triggers' actions have run, and what the player sent never.
+  if (IsProgramMessage(kind) || kind == kKeldaNoPrefix) HearMessage(session, text);
 }
 
 // The kind a program's line is stored under: its own where the settings give

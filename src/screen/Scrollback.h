@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/Highlight.h"
+#include "session/LineFate.h"
 #include "terminal/LineKinds.h"
 
 namespace kelda {
@@ -21,15 +21,6 @@ void PrintToScreen(Session& session, const std::string& text, std::string_view k
 inline void PrintToScreen(Session& session, const char* text, std::string_view kind) {
   PrintToScreen(session, std::string(text), kind);
 }
-
-// What a game line is to become in the terminal, as its stages decided: the
-// triggers' verdict, carried on the line to where it is shown.
-struct LineFate {
-  bool fired = false;  // a trigger fired: shown highlighted (RECVH)
-  bool gag = false;    // not shown at all
-  std::optional<std::string> shownAs;  // shown in place of the line (#sub)
-  std::vector<Highlight> highlights;
-};
 
 // Shows a game line as its fate says. A gagged line is not stored; one the
 // terminal shows waiting already is emptied. A line shown as another text is

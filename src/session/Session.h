@@ -32,6 +32,7 @@ class Terminal;
 class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
+class Speech;
 
 class Session {
  public:
@@ -101,6 +102,10 @@ class Session {
 
   // The runs of commands: the PAUSE under way and the runs held behind it.
   std::unique_ptr<Runs> runs;
+
+  // What is spoken of the game and the program, and the voice it speaks
+  // with, which the windows give it.
+  std::unique_ptr<Speech> speech;
 
   // What the flow above does when the connection changes, set where the
   // session is wired (flow/Wiring): the net layer tells, and never calls up.

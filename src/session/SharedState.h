@@ -13,6 +13,7 @@
 #include "platform/Colour.h"
 #include "platform/SocketAddress.h"
 #include "platform/TextAttributes.h"
+#include "session/LineFate.h"
 
 namespace kelda {
 
@@ -91,6 +92,8 @@ struct ReceiveState {
   bool receiving = false;
   std::int16_t readerIdleTicks = 0;
   bool alternateCr = false;  // the Alternate CR Handling switch
+  // The game line whose stages and trigger actions are running, if any.
+  LineFate* handledLine = nullptr;
 };
 
 // The words of the game line being handled, for word references.

@@ -242,6 +242,17 @@ inline constexpr KeyWithDefault kDesktopMannersKeys[] = {kCaptions,   kBoxTitle,
 // assistive technology as inserted text, once per batch; anything else
 // tells nothing (the text stays readable).
 inline constexpr KeyWithDefault kAnnounce{{"Accessibility", "Announce"}, "None"};
+// Speech through the desktop's speech service: Auto speaks while a screen
+// reader runs, On always, Off never (what the player asks for with #speak
+// and the keys is still said).
+inline constexpr KeyWithDefault kSpeech{{"Accessibility", "Speech"}, "Off"};
+// 1: a command the player sends stops what is being said.
+inline constexpr KeyWithDefault kInterruptOnSend{{"Accessibility", "InterruptOnSend"}, "0"};
+// Changed: a prompt is spoken only when it differs from the last; All; None.
+inline constexpr KeyWithDefault kSpeakPrompts{{"Accessibility", "SpeakPrompts"}, "All"};
+// 1: the keypad's digits walk with Num Lock on too; Auto: while a screen
+// reader runs (its desktop layout takes the keypad while Num Lock is off).
+inline constexpr KeyWithDefault kNumLockWalks{{"Keypad", "NumLockWalks"}, "0"};
 }  // namespace key
 
 }  // namespace kelda

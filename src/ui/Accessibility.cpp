@@ -2,12 +2,21 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <chrono>
 #include <QAction>
 #include <QActionGroup>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +31,8 @@
 #include "automation/Targets.h"
 #include "platform/TextRules.h"
 #include "settings/SettingsKeys.h"
+#include "speech/Speech.h"
+#include "speech/SpeechWords.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
 #include "ui/FindBar.h"
@@ -160,7 +171,7 @@ class AccessibleGauge : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const auto* gauge = static_cast<const GaugeLabel*>(widget());
-    return GaugeName(gauge->which, gauge->shown, gauge->maximum);
+    return GaugeWords(gauge->which, gauge->shown, static_cast<std::int16_t>(gauge->maximum));
   }
 };
 
@@ -184,24 +195,70 @@ void TellCheckedChanged(QObject* object) {
   QAccessible::updateAccessibility(&event);
 }
 
+// A menu item as it is spoken: its caption without the mnemonic's mark.
+QString MenuItemName(const QAction* action) {
+  QString name = action->text();
+  name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  return name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 void SetNameIfChanged(QWidget* widget, const QString& name) {
   if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
+// Where the events go after the mask: the handler installed before it (a
+// test's), or the platform's bridge to the screen reader. Qt keeps its
+// update handler as a plain function, so this is the one place it is held.
+QAccessible::UpdateHandler nextHandler = nullptr;
+
+// Qt tells the characters typed into a masked line edit (the command line
+// while the game hides the echo, the password box) in the clear, and a
+// screen reader speaks them: told here as the mask characters shown.
+void MaskSecrets(QAccessibleEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(event->object());
+  const bool secret = edit != nullptr && edit->echoMode() != QLineEdit::Normal;
+  auto masked = [edit](const QString& text) {
+    if (edit->echoMode() == QLineEdit::NoEcho) return QString();
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    return QString(text.size(), mask);
+  };
+  auto pass = [](QAccessibleEvent* passed) {
+    if (nextHandler != nullptr) {
+      nextHandler(passed);
+    } else if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility()) {
+      platform->notifyAccessibilityUpdate(passed);
+    }
+  };
+  if (secret && event->type() == QAccessible::TextInserted) {
+    auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+    QAccessibleTextInsertEvent safe(edit, inserted->changePosition(), masked(inserted->textInserted()));
+    pass(&safe);
+  } else if (secret && event->type() == QAccessible::TextRemoved) {
+    auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+    QAccessibleTextRemoveEvent safe(edit, removed->changePosition(), masked(removed->textRemoved()));
+    pass(&safe);
+  } else if (secret && event->type() == QAccessible::TextUpdated) {
+    auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+    QAccessibleTextUpdateEvent safe(edit, updated->changePosition(), masked(updated->textRemoved()),
+                                    masked(updated->textInserted()));
+    pass(&safe);
+  } else {
+    pass(event);
+  }
 }
 
 }  // namespace
 
 void InstallAccessibleInterfaces() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(MakeInterface);
-}
-
-QString GaugeName(Gauge which, const GaugeState& gauge, int maximum) {
-  const QString name = which == Gauge::Hits ? "HP" : which == Gauge::Mana ? "MP" : "CR";
-  if (!gauge.value) return name + " no reading yet";
-  if (maximum <= 0) return QString("%1 %2").arg(name).arg(*gauge.value);
-  return QString("%1 %2 of %3").arg(name).arg(*gauge.value).arg(maximum);
+  if (!installed) {
+    installed = true;
+    QAccessible::installFactory(MakeInterface);
+  }
+  // Again for each program's windows: a test may have put its own handler
+  // in front meanwhile.
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(MaskSecrets);
+  if (previous != MaskSecrets) nextHandler = previous;
 }
 
 // ---- The terminal reader ----
@@ -225,8 +282,9 @@ const TerminalText& TerminalReader::Text() {
 }
 
 void TerminalReader::LinesMayHaveChanged() {
-  if (!announce || scheduled_) return;
-  if (!Listening()) {
+  // While reading, the caret follows the newest line even when nothing is told.
+  if ((!announce && !reading_) || scheduled_) return;
+  if (!Listening() && !reading_) {
     unheard_ = true;
     return;
   }
@@ -241,7 +299,15 @@ void TerminalReader::LinesMayHaveChanged() {
 
 void TerminalReader::CatchUp() {
   if (!session_.terminal) return;
+  const bool onNewest = OnNewestLine();
   TerminalText::Change change = text_.Update(session_.terminal->Lines(), session_.terminal->ShownAs());
+  // A caret on the newest line stays on it as lines come: the next Up reads
+  // the line before the newest. It moves without a word, since the lines
+  // are spoken as they come.
+  if (reading_ && onNewest && !change.Empty() && !text_.Empty()) {
+    caret_ = text_.PlaceOf(text_.LineStart(text_.Length()));
+    if (!anchor_ || *anchor_ == caret_) anchor_.reset();
+  }
   // The first text, and lines that came while no screen reader listened,
   // are read rather than told: a reader that starts late is not flooded
   // with the whole scrollback.
@@ -281,6 +347,15 @@ void TerminalReader::MoveCaret(int offset, bool extend) {
   terminalWindow_.terminalSurface->onSelect(place, extend);
   Reveal(offset);
   TellCaret(hadSelection || Selection().has_value());
+  FollowReading();
+}
+
+bool TerminalReader::OnNewestLine() const { return text_.Empty() || caret_.line + 1 >= text_.EndLine(); }
+
+void TerminalReader::FollowReading() {
+  // Away from the newest line the game's lines are counted, not read over
+  // the line the player is reading.
+  session_.speech->narrator.SetReadingBack(reading_ && !OnNewestLine());
 }
 
 void TerminalReader::ClearSelection() { MoveCaret(Caret(), false); }
@@ -310,6 +385,7 @@ void TerminalReader::StartReading() {
     caret_ = text.PlaceOf(text.LineStart(text.Length()));
   }
   reading_ = true;
+  FollowReading();
   surface->keepsFocus = true;
   terminalWindow_.FocusCommandLine();  // the terminal window comes to the front
   surface->setFocus(Qt::ShortcutFocusReason);
@@ -318,6 +394,7 @@ void TerminalReader::StartReading() {
 
 void TerminalReader::StopReading() {
   reading_ = false;
+  FollowReading();
   terminalWindow_.terminalSurface->keepsFocus = false;
   terminalWindow_.FocusCommandLine();
 }
@@ -362,6 +439,7 @@ bool TerminalReader::eventFilter(QObject* watched, QEvent* event) {
     // A menu or another window for a moment leaves the reading where it was.
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       reading_ = false;
+      FollowReading();
       terminalWindow_.terminalSurface->keepsFocus = false;
     }
     return false;
@@ -440,6 +518,7 @@ void Accessibility::BuildMenuItems() {
     connect(action, &QAction::triggered, this, [this, action, click, &s] {
       click(s);
       action->setChecked(action->property("shownOn").toBool());
+      SpeakSwitch(s, MenuItemName(action), action->isChecked());
     });
     return action;
   };
@@ -456,6 +535,40 @@ void Accessibility::BuildMenuItems() {
   targets->addAction(manualTarget);
   targets->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   TargetsShown(session_.state.targets);
+
+  // The other switches of the menus say their new state too.
+  for (QAction* toggle : {window.timedActionAction, window.rescueAction, window.alternateCrAction,
+                          window.showStatusBarAction, window.historyAction}) {
+    connect(toggle, &QAction::triggered, this,
+            [this, toggle] { SpeakSwitch(session_, MenuItemName(toggle), toggle->isChecked()); });
+  }
+  BuildSpeechKeys();
+}
+
+void Accessibility::BuildSpeechKeys() {
+  MainWindow& window = *windows_.mainWindow;
+  speakGauges = new QAction("Speak the &Gauges", &window);
+  speakGauges->setObjectName("speakGaugesAction");
+  speakGauges->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+  speakGauges->setShortcutContext(Qt::WindowShortcut);
+  connect(speakGauges, &QAction::triggered, this, [this] { SpeakGauges(session_); });
+  window.screenMenu->addAction(speakGauges);
+  window.addAction(speakGauges);
+
+  // Ctrl+1 to Ctrl+9 and Ctrl+0: the newest ten lines, Ctrl+1 the newest.
+  for (int number = 1; number <= 10; ++number) {
+    auto* recent = new QAction(QString("Speak line %1").arg(number), &window);
+    recent->setObjectName(QString("speakLine%1Action").arg(number));
+    recent->setShortcut(QKeySequence(Qt::CTRL | (number == 10 ? Qt::Key_0 : Qt::Key(Qt::Key_0 + number))));
+    recent->setShortcutContext(Qt::WindowShortcut);
+    connect(recent, &QAction::triggered, this, [this, number] {
+      if (std::optional<QString> copied = RecentLineKey(session_, number, std::chrono::steady_clock::now())) {
+        QGuiApplication::clipboard()->setText(*copied);
+      }
+    });
+    window.addAction(recent);
+    speakLines.push_back(recent);
+  }
 }
 
 void Accessibility::TerminalLoaded() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "session/SharedState.h"
 #include "session/View.h"
@@ -69,6 +70,9 @@ class TerminalReader : public QObject {
 
  private:
   void CatchUp();
+  bool OnNewestLine() const;
+  // Speech counts the game's lines while the caret is away from the newest.
+  void FollowReading();
   bool MoveKey(int key, Qt::KeyboardModifiers modifiers);
   void TellCaret(bool selectionChanged);
 
@@ -109,10 +113,14 @@ class Accessibility : public QObject {
   QAction* away = nullptr;
   QAction* autoTarget = nullptr;
   QAction* manualTarget = nullptr;
+  // Screen display > Speak the Gauges (Ctrl+Shift+H), and Ctrl+1..Ctrl+0.
+  QAction* speakGauges = nullptr;
+  std::vector<QAction*> speakLines;
 
  private:
   void NameControls();
   void BuildMenuItems();
+  void BuildSpeechKeys();
 
   Windows& windows_;
   Session& session_;
@@ -122,8 +130,5 @@ class Accessibility : public QObject {
   bool named_ = false;
   std::optional<TargetOption> checkedTarget_;
 };
-
-// The accessible name of a gauge: "HP 75 of 100".
-QString GaugeName(Gauge which, const GaugeState& gauge, int maximum);
 
 }  // namespace kelda

@@ -284,7 +284,9 @@ void MainWindow::BuildMenus() {
   alternateCrAction = item(switchesMenu, "alternateCrAction", "Alternate CR Handling");
   for (QAction* toggle : {timedActionAction, rescueAction, alternateCrAction}) toggle->setCheckable(true);
 
-  windowMenu = menu("windowMenu", "&Window");
+  // Alt+W is the Switches menu's: the switches are what a player reaches for
+  // from the keyboard in the middle of a fight.
+  windowMenu = menu("windowMenu", "Wi&ndow");
   // Made once: the menu is filled afresh each time it opens.
   historyAction = new QAction("Command &History", this);
   historyAction->setObjectName("historyAction");

@@ -14,6 +14,7 @@
 
 #include "session/Session.h"
 #include "screen/SessionTerminal.h"
+#include "speech/Speech.h"
 #include "terminal/Terminal.h"
 #include "ui/FindBar.h"
 #include "ui/TerminalWindow.h"
@@ -179,9 +180,21 @@ void TerminalWindow::GoOnFinding() {
   }
   match_ = search_->Found();
   findBar->SetStatus(!match_ ? "Not found" : search_->Wrapped() ? "Wrapped" : "");
+  SpeakFound();
   search_.reset();
   if (match_) Reveal(match_->at);
   ShowMarks();
+}
+
+void TerminalWindow::SpeakFound() {
+  // The find bar's answer is a label no screen reader reads out by itself.
+  if (!match_) {
+    SpeakNotice(session_, QStringLiteral("Not found"));
+    return;
+  }
+  const SearchedLines lines = session_.terminal->Lines();
+  const QString line = SpokenText(session_, std::string(lines.text(match_->at.line)));
+  SpeakNotice(session_, search_->Wrapped() ? QStringLiteral("Wrapped. ") + line : line);
 }
 
 void TerminalWindow::Reveal(LinePlace place) { session_.terminal->Reveal(place); }

@@ -113,6 +113,9 @@ class TerminalWindow : public QWidget {
   void ShowMarks();
   void Find(bool older, bool again);
   void GoOnFinding();
+  // What the find found is said (with speech on): the line, "Wrapped",
+  // "Not found".
+  void SpeakFound();
   void Reveal(LinePlace place);
   void ShowContextMenu(QPoint at);
   void OpenHistorySearch();

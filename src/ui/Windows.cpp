@@ -12,7 +12,9 @@
 #include "platform/TextRules.h"
 #include "screen/Caption.h"
 #include "terminal/Terminal.h"
+#include "speech/Speech.h"
 #include "ui/Accessibility.h"
+#include "ui/QtSpeaker.h"
 #include "ui/Latin1.h"
 #include "ui/MainWindow.h"
 #include "ui/TerminalWindow.h"
@@ -39,6 +41,7 @@ Windows::Windows(Session& session) : session(session) {
   mainWindow = std::make_unique<MainWindow>(*this);
   terminalWindow = new TerminalWindow(*this);
   accessibility = new Accessibility(*this);
+  session.speech->narrator.speaker = new QtSpeaker(session, mainWindow.get());
 }
 
 Windows::~Windows() {

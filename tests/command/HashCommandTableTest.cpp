@@ -14,6 +14,7 @@
 #include "session/Session.h"
 #include "command/Dispatch.h"
 #include "settings/Settings.h"
+#include "speech/Speech.h"
 #include "support/CoreProgram.h"
 #include "support/Lines.h"
 
@@ -76,6 +77,14 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#gmcp", {"The game has sent no GMCP message."}},
       {"#GMCP room.info", {"The game has sent no GMCP message of room.info."}},
       {"#mssp", {"The game has sent no MSSP variables."}},
+      {"#speech", {"Speech is off (Speech=Auto, no screen reader is running)."}},
+      {"#speech on", {"Speech on."}, {}, [](Session& s) { return s.speech->narrator.On(); }},
+      {"#speech loud", {"Usage: #SPEECH on|off (or #SPEECH alone to hear how it stands)"}},
+      {"#speech off", {"Speech off."}, {}, [](Session& s) { return !s.speech->narrator.On(); }},
+      {"#speak", {"Nothing to speak - Usage: #SPEAK text"}},
+      {"#speak Hello there", {}},
+      {"#shutup", {}},
+      {"#nospeak", {"#NOSPEAK keeps a game line out of speech: it works in a trigger's action."}},
   };
   std::size_t said = 0;
   for (const Row& row : rows) {

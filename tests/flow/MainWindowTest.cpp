@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSet>
 #include <QScreen>
 #include <QThread>
 #include <filesystem>
@@ -70,7 +71,11 @@ TEST(MainWindow, MenuBarHoldsEveryItemUnderItsNameAndCaption) {
   }
   QStringList menus;
   for (QAction* top : window.menuBar()->actions()) menus << top->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "A&utomation", "S&creen display", "S&witches", "&Window", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "A&utomation", "S&creen display", "S&witches", "Wi&ndow", "&Help"}));
+  // Each menu has a mnemonic of its own: Alt+W opens Switches, and only it.
+  QSet<QChar> mnemonics;
+  for (const QString& menu : menus) mnemonics.insert(menu.at(menu.indexOf('&') + 1).toLower());
+  EXPECT_EQ(mnemonics.size(), menus.size());
   EXPECT_TRUE(window.showStatusBarAction->isChecked());
 }
 

@@ -19,6 +19,7 @@
 
 #include "session/Session.h"
 #include "flow/Automation.h"
+#include "flow/Incoming.h"
 #include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
@@ -35,6 +36,7 @@
 #include "net/TelnetSession.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
+#include "speech/Speech.h"
 #include "support/CoreProgram.h"
 #include "support/TestProgram.h"
 #include "terminal/Find.h"
@@ -140,6 +142,33 @@ Check KeypadKey(int qtKey, std::string sent) {
     EXPECT_TRUE(KeypadKeyDown(s.session, qtKey));
     s.ExpectSent(sent);
   };
+}
+
+// The keypad's 8 with Num Lock on walks while a screen reader runs, and
+// types its digit otherwise.
+void NumLockWalksWithAScreenReader(Shipped& s) {
+  EXPECT_FALSE(KeypadKeyDown(s.session, Qt::Key_8));
+  s.program.speaker.screenReader = true;
+  EXPECT_TRUE(KeypadKeyDown(s.session, Qt::Key_8));
+  s.ExpectSent("north");
+  s.program.speaker.screenReader = false;
+}
+
+// The game's lines are spoken while a screen reader runs, and not otherwise.
+void SpeaksWithAScreenReader(Shipped& s) {
+  test::FakeSpeaker& speaker = s.program.speaker;
+  Narrator& narrator = s.session.speech->narrator;
+  narrator.EndBatch();
+  speaker.DoneWithAll();
+  speaker.said.clear();
+  ProcessIncoming(s.session, {"Nobody hears this."});
+  narrator.EndBatch();
+  speaker.screenReader = true;
+  ProcessIncoming(s.session, {"The orc waits."});
+  narrator.EndBatch();
+  speaker.DoneWithAll();
+  speaker.screenReader = false;
+  EXPECT_EQ(speaker.said, (std::vector<std::string>{"The orc waits."}));
 }
 
 Check WatchPhrase(int slot, std::string phrase) {
@@ -313,6 +342,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
       {"Keypad", "KP9", "northeast", "keypad 9 walks", KeypadKey(Qt::Key_PageUp, "northeast")},
       {"Keypad", "KPPlus", "up", "keypad + walks up", KeypadKey(Qt::Key_Plus, "up")},
       {"Keypad", "KPMinus", "down", "keypad - walks down", KeypadKey(Qt::Key_Minus, "down")},
+      {"Keypad", "NumLockWalks", "Auto", "with Num Lock on too, while a screen reader runs",
+       NumLockWalksWithAScreenReader},
 
       {"Startup", "SendStartupSequence", "0", "the startup sequence only from the menu",
        [](Shipped& s) { EXPECT_EQ(s.session.state.replay.startupMode, 0.0); }},
@@ -366,6 +397,11 @@ const std::vector<ShippedKey>& ShippedKeys() {
 
       {"Accessibility", "Announce", "All", "arriving lines are told to a screen reader",
        [](Shipped& s) { EXPECT_TRUE(test::WindowsOf(s.session).accessibility->reader->announce); }},
+      {"Accessibility", "Speech", "Auto", "the game spoken while a screen reader runs", SpeaksWithAScreenReader},
+      {"Accessibility", "InterruptOnSend", "1", "a sent command stops what is being said",
+       [](Shipped& s) { EXPECT_TRUE(s.session.speech->narrator.rules.interruptOnSend); }},
+      {"Accessibility", "SpeakPrompts", "Changed", "a prompt spoken only when it changed",
+       [](Shipped& s) { EXPECT_EQ(s.session.speech->narrator.rules.prompts, PromptSpeech::Changed); }},
   };
   return keys;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "speech/Speech.h"
 #include "flow/Startup.h"
 #include "support/Ini.h"
 #include "settings/SettingsKeys.h"
@@ -60,6 +61,9 @@ void CoreProgram::OpenView() { session->view = &view; }
 void CoreProgram::MakeSession(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
   OpenView();
+  // Never the desktop's voice: a test's speech is written down.
+  session->speech->narrator.speaker = &speaker;
+  speaker.narrator = &session->speech->narrator;
   if (beforeStartUp) beforeStartUp(*session);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "session/Session.h"
+#include "support/FakeSpeaker.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedDesktop.h"
 
@@ -49,6 +50,8 @@ class CoreProgram {
   ScriptedDesktop desktop;
   // What the session shows, when it has no windows.
   RecordingView view;
+  // What the session speaks, with windows or without.
+  FakeSpeaker speaker;
   // Runs on the new session just before start-up (to shorten limits, say).
   std::function<void(Session&)> beforeStartUp;
   std::unique_ptr<Session> session;

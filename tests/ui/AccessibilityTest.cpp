@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -25,6 +27,7 @@
 #include "net/Receive.h"
 #include "support/Ini.h"
 #include "support/TestProgram.h"
+#include "speech/SpeechWords.h"
 #include "ui/Accessibility.h"
 #include "ui/MainWindow.h"
 #include "ui/TerminalWindow.h"
@@ -307,7 +310,7 @@ TEST(Gauges, AreNamedWithTheirValue) {
   EXPECT_EQ(Accessible(window.Hits)->text(QAccessible::Name), "HP 75 of 100");
   EXPECT_EQ(Accessible(window.Mana)->text(QAccessible::Name), "MP 30 of 100");
   EXPECT_EQ(Accessible(window.Carry)->text(QAccessible::Name), "CR 20 of 50");
-  EXPECT_EQ(GaugeName(Gauge::Hits, GaugeState{std::int16_t{7}, 0}, 0), "HP 7");
+  EXPECT_EQ(GaugeWords(Gauge::Hits, GaugeState{std::int16_t{7}, 0}, 0), "HP 7");
 }
 
 // The widgets of a window that take the keyboard, in the order Tab visits
@@ -360,6 +363,45 @@ TEST(Dialogs, EveryFieldIsNamedAndTabGoesInReadingOrder) {
     ASSERT_NE(c.window, nullptr);
     EXPECT_EQ(Names(TabOrder(c.window)), c.names) << c.window->objectName().toStdString();
   }
+}
+
+}  // namespace
+}  // namespace kelda
+
+namespace kelda {
+namespace {
+
+// After Enter nothing but the command line claims the focus (the history
+// list makes the command its current entry), and a masked command line
+// tells what is typed as its mask, never the letters.
+TEST(Focus, StaysOnTheCommandLineAfterEnterAndASecretIsToldMasked) {
+  CaughtEvents caught;
+  TestProgram program;
+  Session& session = program.Start();
+  Windows& windows = WindowsOf(session);
+  TerminalWindow& terminalWindow = *windows.terminalWindow;
+  windows.mainWindow->show();
+  terminalWindow.commandBox->setFocus();
+  QTest::keyClicks(terminalWindow.commandBox, "look");
+  QTest::keyClick(terminalWindow.commandBox, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(windows.history->historyList->count(), 1);
+  for (const CaughtEvents::Caught& event : caught.events) {
+    if (event.type != QAccessible::Focus && !(event.type == QAccessible::StateChanged && event.changed.focused)) continue;
+    EXPECT_EQ(event.object, terminalWindow.commandBox) << event.object->objectName().toStdString();
+  }
+
+  caught.events.clear();
+  session.view->MaskCommandLine(true);
+  QTest::keyClicks(terminalWindow.commandBox, "hunter2");
+  std::vector<CaughtEvents::Caught> typed = caught.Of(QAccessible::TextInserted, terminalWindow.commandBox);
+  ASSERT_FALSE(typed.empty());
+  for (const CaughtEvents::Caught& event : typed) {
+    EXPECT_FALSE(event.text.contains(QRegularExpression("[a-z0-9]"))) << event.text.toStdString();
+  }
+  QAccessibleInterface* box = Accessible(terminalWindow.commandBox);
+  EXPECT_TRUE(box->state().passwordEdit);
+  EXPECT_FALSE(box->text(QAccessible::Value).contains("hunter2"));
 }
 
 }  // namespace

@@ -29,6 +29,32 @@ constexpr const char* kHistoryFile = "history.txt";
 constexpr int kMaxHistoryLimit = 1000;
 const QSize kDesignedSize(DesignedSize(4500), DesignedSize(6375));
 
+// Each command sent becomes the list's current entry, and Qt's list view
+// tells assistive technology that its current entry has the focus even
+// while the command line has it: a screen reader then reads the list and
+// takes the keys typed next for the list's (a password letter by letter).
+// Only a list that has the focus says so.
+class HistoryList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    if (hasFocus()) {
+      QListWidget::currentChanged(current, previous);
+    } else {
+      QAbstractItemView::currentChanged(current, previous);
+    }
+  }
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    if (hasFocus()) {
+      QListWidget::selectionChanged(selected, deselected);
+    } else {
+      QAbstractItemView::selectionChanged(selected, deselected);
+    }
+  }
+};
+
 }  // namespace
 
 History::History(Windows& windows) : QWidget(nullptr), windows_(windows), session_(windows.session) {
@@ -38,7 +64,7 @@ History::History(Windows& windows) : QWidget(nullptr), windows_(windows), sessio
 
   changeLimitButton = new QPushButton("&Change amount of History", this);
   changeLimitButton->setObjectName("changeLimitButton");
-  historyList = new QListWidget(this);
+  historyList = new HistoryList(this);
   historyList->setObjectName("historyList");
   historyList->setAccessibleName("Command history");
   historyList->setSelectionMode(QAbstractItemView::SingleSelection);
