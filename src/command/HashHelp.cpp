@@ -74,6 +74,10 @@ constexpr HashHelp kHelp[] = {
      "runs the commands every so many seconds (0.1 at least) while a game is connected; #ticker name off|on; alone, lists them"},
     {"UNTICKER", "#unticker name", "removes a ticker"},
     {"HELP", "#help [name]", "lists the hash commands, or tells of one"},
+    {"SPEAK", "#speak text", "speaks the text"},
+    {"SHUTUP", "#shutup", "stops what is being spoken"},
+    {"SPEECH", "#speech [on|off]", "switches speech on or off; alone, tells how it stands"},
+    {"NOSPEAK", "#nospeak", "in a trigger's action: the line is shown but not spoken"},
 };
 
 std::string Line(const HashHelp& help) { return std::string(help.usage) + "  - " + std::string(help.summary); }
