@@ -193,7 +193,16 @@ AutomationWindow::Page AutomationWindow::MakePage(const QString& name, const QSt
   page.list->setRootIsDecorated(false);
   page.list->setUniformRowHeights(true);
   page.list->setAllColumnsShowFocus(true);
-  page.list->header()->setStretchLastSection(true);
+  // The pattern or name and what it does take the room; a group and a
+  // state are short.
+  QHeaderView* header = page.list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Interactive);
+  header->resizeSection(0, 240);
+  if (columns.size() > 1) header->setSectionResizeMode(1, QHeaderView::Stretch);
+  for (int column = 2; column < columns.size(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
   page.newButton = new QPushButton("&New", page.page);
   page.newButton->setObjectName(name.toLower() + "NewButton");
   page.saveButton = new QPushButton("&Save", page.page);
