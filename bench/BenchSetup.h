@@ -26,6 +26,11 @@ class BenchDesktop : public QtDesktop {
                                               bool) override {
     return std::string();
   }
+  // Started without a server, the shipped kelda.ini asks where to play.
+  std::optional<std::string> ServerBoxOrCancel(const std::string&, const std::vector<std::string>&,
+                                               const std::vector<std::string>&) override {
+    return std::nullopt;
+  }
   long StartProgram(const std::vector<std::string>&, int) override { return 0; }
   bool OpenDocument(const std::string&) override { return false; }
   [[noreturn]] void EndProgram(int exitCode) override {

@@ -50,9 +50,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # later) become dependencies on Debian's packages of them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The shipped kelda.ini's font, the system's trusted authorities for
-# encrypted games, the desktop's viewer for the help page, and the speech
-# service that speaks the game to a screen reader's user.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, ca-certificates, xdg-utils, qt6-speech-speechd-plugin, speech-dispatcher")
+# encrypted games, the desktop's viewer for the help page, the speech
+# service that speaks the game to a screen reader's user, and what lets
+# QtKeychain reach the Secret Service (it loads libsecret when it runs).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, ca-certificates, xdg-utils, qt6-speech-speechd-plugin, speech-dispatcher, libsecret-1-0")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

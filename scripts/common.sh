@@ -41,8 +41,11 @@ kelda_install_missing() {
 }
 
 kelda_build_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev libgtest-dev libgmock-dev
-                      libbenchmark-dev zlib1g-dev libssl-dev liblua5.4-dev qt6-speech-dev
+                      libbenchmark-dev zlib1g-dev libssl-dev liblua5.4-dev qt6-speech-dev qtkeychain-qt6-dev
                       qt6-declarative-dev pkgconf fonts-dejavu-core fonts-dejavu-extra)
+# What the tests run besides the build: the menu entry's check, and a
+# session bus with a desktop keyring of their own for the saved logins.
+kelda_test_packages=(desktop-file-utils dbus gnome-keyring)
 
 # kelda_build DIR [cmake options...]
 kelda_build() {

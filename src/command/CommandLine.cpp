@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/Wipe.h"
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "session/View.h"
 #include "command/CommandText.h"
@@ -76,6 +78,18 @@ constexpr int kKeypadQtKeys[] = {Qt::Key_End,  Qt::Key_Down,  Qt::Key_PageDown, 
                                  Qt::Key_PageUp, Qt::Key_Plus, Qt::Key_Minus};
 static_assert(std::size(kKeypadQtKeys) == std::size(key::kKeypadKeys));
 
+// A login typed by hand (connect Nell lantern7) goes out whole, as typed:
+// nothing reads its password as a command list, a reference or a marker;
+// it is recalled, listed, echoed and logged with the password masked.
+void SubmitLogin(Session& session, std::string& line, const std::string& masked) {
+  WipedAtEnd wiped(line);
+  Remember(session, masked);
+  if (!session.view->Minimised()) session.view->ClearCommandLine();
+  if (session.terminal && session.terminal->FullColour()) ScrollToNewest(session);
+  if (!line.empty() && line.back() == CR) line.pop_back();
+  SendLogin(session, std::move(line), masked);
+}
+
 }  // namespace
 
 void SubmitCommandLine(Session& session) {
@@ -83,6 +97,7 @@ void SubmitCommandLine(Session& session) {
   CommandSent(session);
   if (session.state.connection.typingSecret) return SubmitSecret(session);
   std::string line = Trim(session.view->CommandLine());
+  if (std::optional<std::string> masked = MaskedLogin(session, line)) return SubmitLogin(session, line, *masked);
   Remember(session, line);
   if (!line.empty() && line.back() == CR) line.pop_back();
 

@@ -1,5 +1,8 @@
 #include "command/Dispatch.h"
 
+#include <optional>
+
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "automation/Targets.h"
 #include "command/Alias.h"
@@ -35,7 +38,8 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SharedState& state = session.state;
   if (lineEnd == LineEnd::Add) command += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  SendResult sent = SendWithRetry(session, command, Left(command, 10));
+  const std::optional<std::string> masked = MaskedLogin(session, command);
+  SendResult sent = SendWithRetry(session, command, Left(masked ? *masked : command, 10));
   if (sent != SendResult::Sent) {
     session.desktop.SetMousePointer(MousePointer::Default);
     SayNotSent(session, command);

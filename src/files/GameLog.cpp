@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
+#include "session/LoginLines.h"
 #include "session/Switches.h"
 #include "session/Session.h"
 #include "files/HtmlLog.h"
@@ -131,6 +133,9 @@ void LogSentCommand(Session& session, std::string_view text) {
   SharedState& state = session.state;
   // Nothing the player types while the game hides it is kept anywhere.
   if (!state.log.loggingEnabled || !state.rules.logCommands || state.connection.typingSecret) return;
+  // A login is logged with its password masked.
+  const std::optional<std::string> masked = MaskedLogin(session, text);
+  if (masked) text = *masked;
   while (!text.empty() && (text.back() == CR || text.back() == LF)) text.remove_suffix(1);
   while (!text.empty() && (text.front() == CR || text.front() == LF)) text.remove_prefix(1);
   const std::string time = TimeMark(session);

@@ -9,6 +9,7 @@
 #include "command/Replay.h"
 #include "command/Runs.h"
 #include "flow/Incoming.h"
+#include "flow/Worlds.h"
 #include "screen/Scrollback.h"
 #include "platform/TextRules.h"
 #include "session/Session.h"
@@ -118,7 +119,8 @@ void MinuteTimerTick(Session& session) {
 }
 
 void ConnectionMade(Session& session) {
-  if (session.state.replay.startupMode == 1) PlayStartupSequence(session);
+  LogInOnConnect(session);
+  if (session.state.replay.startupMode == 1 && session.state.connection.connected) PlayStartupSequence(session);
   if (session.state.connection.connected) ReceiveData(session);
 }
 

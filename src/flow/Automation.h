@@ -44,8 +44,8 @@ void RescueStep(Session& session, std::int16_t hitPoints);
 void MinuteTimerTick(Session& session);
 // A ticker came due: its commands, while a game is connected.
 void TickerTick(Session& session, const std::string& commands);
-// A connection was made: the startup sequence (when it plays on connecting)
-// and the first receive.
+// A connection was made: a world's login, the startup sequence (when it
+// plays on connecting) and the first receive.
 void ConnectionMade(Session& session);
 
 }  // namespace kelda

@@ -24,11 +24,15 @@ std::string Usage(const Places& places) {
           ? unknown
           : places.settingsFolder + "/" + (spelt.empty() ? std::string(kSettingsFileName) : spelt);
   return "Usage: kelda [SERVER]\n"
+         "       kelda [WORLD]\n"
          "A client for MUDs: text games played over a TCP connection.\n"
          "\n"
          "  SERVER     the game to connect to at start: host:port, [IPv6 address]:port,\n"
          "             or tls://host:port for an encrypted game; without it, choose\n"
-         "             File > Connect in the window\n"
+         "             File > Worlds or File > Connect in the window\n"
+         "  WORLD      the name of a world of File > Worlds, in any case: its server,\n"
+         "             logged in as its character (a world of the name before a\n"
+         "             server written the same way)\n"
          "  --help     show this text and end\n"
          "  --version  show the version and end\n"
          "\n"

@@ -14,6 +14,7 @@
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
+#include "flow/Worlds.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "net/ReceiveTimers.h"
@@ -37,9 +38,12 @@ namespace {
 
 constexpr int kIdleTicksBeforeReceive = 5;
 
-// What a line asked of the player, asked once the batch's stages are done.
+// What a line asked of the player, asked once the batch's stages are done;
+// and what a world's login answers instead.
 struct Questions {
   bool password = false;
+  bool namePrompt = false;
+  bool passwordPrompt = false;
 };
 
 // Asked while the receive is still under way, so that the Reader ticks
@@ -90,7 +94,12 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // A game that has taken over the echo hides the password itself, and
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.
-  if (!GameHidesTheEcho(session) && AsksForPassword(line)) questions.password = true;
+  const bool passwordPrompt = AsksForPassword(line);
+  if (!GameHidesTheEcho(session) && passwordPrompt) questions.password = true;
+  questions.passwordPrompt |= passwordPrompt;
+  if (state.worlds.login && !state.worlds.login->passwordSent && !passwordPrompt && AsksForName(line)) {
+    questions.namePrompt = true;
+  }
   // A line the gauges read is the game's prompt, marked or not.
   const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
@@ -166,12 +175,15 @@ void HandOn(Session& session, Received& received) {
   Questions questions;
   LogReceived(session, received);
   ProcessLines(session, received.lines, received.prompts, questions);
+  if (AnswerLoginPrompts(session, questions.namePrompt, questions.passwordPrompt, false)) questions.password = false;
   if (questions.password) AnswerPasswordPrompt(session);
   // A trigger's action may have ended the connection, or made a new one.
   if (received.engine != nullptr && session.telnet.get() == received.engine && session.state.connection.connected) {
+    const bool echoHidden = session.state.connection.typingSecret;
     for (const GmcpVitals& vitals : HandleTelnetEvents(session, received.events)) {
       VitalsStage(session, vitals.data);
     }
+    if (!echoHidden && session.state.connection.typingSecret) AnswerLoginPrompts(session, false, false, true);
   }
 }
 
@@ -260,6 +272,7 @@ void UnmarkedPromptQuiet(Session& session) {
 void ProcessIncoming(Session& session, const std::vector<std::string>& lines) {
   Questions questions;
   ProcessLines(session, lines, {}, questions);
+  if (AnswerLoginPrompts(session, questions.namePrompt, questions.passwordPrompt, false)) questions.password = false;
   if (questions.password) AnswerPasswordPrompt(session);
 }
 

@@ -17,6 +17,7 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "flow/PlayRules.h"
+#include "flow/Worlds.h"
 #include "platform/FileNames.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
@@ -115,8 +116,14 @@ void StartUp(Session& session) {
   session.view->ShowMainWindow();
   TerminalShown(session);
 
+  LoadLoginForms(session);
   state.connection.autoConnect = !session.commandLine.empty();
-  if (state.connection.autoConnect) ConnectAtStartUp(session);
+  if (state.connection.autoConnect) {
+    // A world of that name before a server written the same way.
+    if (NamesWorld(session, session.commandLine)) return ConnectToWorld(session, session.commandLine);
+    return ConnectAtStartUp(session);
+  }
+  if (ReadTruth(ReadSetting(session.settings, key::kAskAtStart), false)) AskWhereToPlay(session);
 }
 
 bool AsksBeforeLeaving(Session& session) {

@@ -10,7 +10,9 @@ class Session;
 
 // Reads every setting into the shared state, loads the terminal, the
 // triggers and the health gauges, shows the windows and connects when the
-// command line names a server. Ends the program when kelda.ini is missing.
+// command line names a world or a server; without one, with [Connection]
+// AskAtStart=1, it asks where to play. Ends the program when kelda.ini is
+// missing.
 void StartUp(Session& session);
 
 // "&Quit": asks, then quits as below.

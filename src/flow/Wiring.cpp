@@ -13,6 +13,7 @@
 #include "command/Runs.h"
 #include "flow/Automation.h"
 #include "flow/Incoming.h"
+#include "flow/Worlds.h"
 #include "net/Dialer.h"
 #include "command/WordCompletion.h"
 #include "net/LineAssembler.h"
@@ -24,6 +25,7 @@
 #include "net/TelnetSession.h"
 #include "platform/Desktop.h"
 #include "platform/ProfileFile.h"
+#include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "screen/Scrollback.h"
 #include "speech/Speech.h"
@@ -56,6 +58,7 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
   events.connectionChanged = [this] { runs->ConnectionChanged(); };
   events.connectionMade = [this] { ConnectionMade(*this); };
+  events.connectToWorld = [this](const std::string& world) { ConnectToWorld(*this, world); };
 
   ReceiveTimers& timers = *receiveTimers;
   QObject::connect(&timers.Reader, &QTimer::timeout, [this] { ReaderTick(*this); });

@@ -21,6 +21,7 @@
 #include "platform/TextRules.h"
 #include "platform/Sockets.h"
 #include "settings/Settings.h"
+#include "settings/Worlds.h"
 #include "screen/Caption.h"
 #include "screen/Scrollback.h"
 #include "terminal/TerminalOptions.h"
@@ -302,16 +303,35 @@ void RememberServer(Session& session, const ServerAddress& server) {
   WriteRecentServers(session, recent);
 }
 
-// Asks until the box names a server; nothing when the player cancels.
-std::optional<ServerAddress> AskForServerAddress(Session& session, std::string offered) {
+// What the server box named: a server, or a world of the world list.
+struct Chosen {
+  std::optional<ServerAddress> server;
+  std::string world;
+};
+
+// Asks until the box names a server or a world; nothing when the player
+// cancels. A world's name goes before a server written the same way.
+std::optional<Chosen> AskForServerAddress(Session& session, std::string offered) {
+  std::vector<std::string> worldNames;
+  const std::vector<World> worlds = ReadWorlds(session.settings);
+  for (const World& world : worlds) worldNames.push_back(world.name);
   for (;;) {
-    std::optional<std::string> typed = session.desktop.ServerBoxOrCancel(offered, RecentServers(session));
+    std::optional<std::string> typed = session.desktop.ServerBoxOrCancel(offered, RecentServers(session), worldNames);
     if (!typed) return std::nullopt;
+    if (const World* world = FindWorld(worlds, *typed)) return Chosen{std::nullopt, world->name};
     ServerAddressReading reading = ReadServerAddress(*typed);
-    if (reading.address) return reading.address;
+    if (reading.address) return Chosen{reading.address, {}};
     Message(session, reading.error);
     offered = *typed;
   }
+}
+
+// A server chosen by its address: a world's login no longer goes with the
+// connection, and a connect to a world that waits for its password is given
+// up.
+void PlayWithoutWorld(Session& session) {
+  session.state.worlds.login.reset();
+  session.state.worlds.waiting = 0;
 }
 
 // How the program names the server in its captions: the address with its
@@ -449,25 +469,34 @@ void Dialled(Session& session, const ServerAddress& server, DialResult result) {
 // File > Connect, or the start-up's connect, with the one server box.
 void ConnectWithServerBox(Session& session, bool atStartUp) {
   if (!MayCloseForNewConnection(session)) return;
-  std::optional<ServerAddress> server;
+  std::optional<Chosen> chosen;
   if (atStartUp) {
     ServerAddressReading reading = ReadServerAddress(session.commandLine);
     if (reading.address) {
-      server = reading.address;
+      chosen = Chosen{reading.address, {}};
     } else {
       Message(session, "The command line names no server: " + reading.error);
-      server = AskForServerAddress(session, Trim(session.commandLine));
+      chosen = AskForServerAddress(session, Trim(session.commandLine));
     }
   } else {
-    server = AskForServerAddress(session, SavedServer(session));
+    chosen = AskForServerAddress(session, SavedServer(session));
   }
   // Cancelled: everything stays as it was, a connection that is open included.
-  if (!server) return;
-  StopReconnecting(session);
-  Dial(session, AsPlayedBefore(session, *server));
+  if (!chosen) return;
+  if (!chosen->server) {
+    if (session.events.connectToWorld) session.events.connectToWorld(chosen->world);
+    return;
+  }
+  PlayWithoutWorld(session);
+  ConnectToServer(session, *chosen->server);
 }
 
 }  // namespace
+
+void ConnectToServer(Session& session, const ServerAddress& server) {
+  StopReconnecting(session);
+  Dial(session, AsPlayedBefore(session, server));
+}
 
 bool MayCloseForNewConnection(Session& session) {
   SharedState& state = session.state;
@@ -532,6 +561,7 @@ void ConnectCommand(Session& session) {
   // Cancelled: everything stays as it was, a connection that is open included.
   std::optional<Server> server = ChooseServer(session);
   if (!server) return;
+  PlayWithoutWorld(session);
   StopReconnecting(session);
   // The sockets of old cannot encrypt: a game played encrypted is dialled
   // as the server box dials it, with the same rule for a failure.

@@ -8,6 +8,7 @@
 namespace kelda {
 
 class Session;
+struct ServerAddress;
 
 // "&Connect", and the connect at start-up when the command line names a server.
 void ConnectCommand(Session& session);
@@ -16,6 +17,9 @@ void ConnectAtStartUp(Session& session);
 // The last server again, without asking (File > Reconnect, and each try
 // after the game dropped the connection).
 void ConnectAgain(Session& session);
+// Connects to the server without asking: encrypted when it was played so
+// before. The window stays live meanwhile.
+void ConnectToServer(Session& session, const ServerAddress& server);
 // While a game is connected, asks whether to close that connection for a
 // new one; true when there is none or the player agrees.
 bool MayCloseForNewConnection(Session& session);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "session/View.h"
 #include "files/GameLog.h"
@@ -185,10 +187,17 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret)
     if (!secret) SayNotSent(session, text);
     return;
   }
-  SetCaption(session, {"Sending ", secret ? std::string_view() : std::string_view(text)});
+  // A login command in the text is shown without its password.
+  std::optional<std::string> masked = secret ? std::nullopt : MaskedLogin(session, text);
+  auto shown = [&]() -> std::string_view {
+    if (secret) return {};
+    return masked ? std::string_view(*masked) : std::string_view(text);
+  };
+  SetCaption(session, {"Sending ", shown()});
   if (lineEnd == LineEnd::Add) AppendWiping(text, state.connection.lineEnd);
+  if (masked && lineEnd == LineEnd::Add) *masked += state.connection.lineEnd;
   session.desktop.SetMousePointer(MousePointer::Hourglass);
-  SendResult sent = SendWithRetry(session, text, secret ? std::string_view() : Left(text, 10));
+  SendResult sent = SendWithRetry(session, text, Left(shown(), 10));
   if (sent != SendResult::Sent) {
     // No receive follows on a connection that has ended.
     session.desktop.SetMousePointer(MousePointer::Default);
@@ -200,8 +209,22 @@ void SendToMud(Session& session, std::string text, LineEnd lineEnd, bool secret)
   SetCaption(session, "Send complete.");
 }
 
+void SendLogin(Session& session, std::string text, const std::string& shown) {
+  SharedState& state = session.state;
+  if (!state.connection.connected) {
+    Wipe(text);
+    SayNotSent(session, shown);
+    return;
+  }
+  SendToMud(session, std::move(text), LineEnd::Add, true);
+  if (!state.connection.connected) return;
+  if (state.connection.echoSends) PrintToScreen(session, shown + state.connection.lineEnd, kSend);
+  LogSentCommand(session, shown);
+}
+
 void SayNotSent(Session& session, std::string_view text) {
-  std::string_view command = text;
+  const std::optional<std::string> masked = MaskedLogin(session, text);
+  std::string_view command = masked ? std::string_view(*masked) : text;
   while (!command.empty() && (command.back() == CR || command.back() == LF)) command.remove_suffix(1);
   PrintToScreen(session, "Not sent, there is no connection: " + std::string(command), kKeldaError);
 }

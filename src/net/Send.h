@@ -40,7 +40,12 @@ void SendWaiting(Session& session);
 // in a caption or echoed.
 void SendToMud(Session& session, std::string text, LineEnd lineEnd = LineEnd::Add, bool secret = false);
 
-// A command that could not go out for want of a connection: says so.
+// A login the client sends for a world: secret, as the password is, and
+// echoed and logged as `shown`, its password masked.
+void SendLogin(Session& session, std::string text, const std::string& shown);
+
+// A command that could not go out for want of a connection: says so, a
+// login's password masked.
 void SayNotSent(Session& session, std::string_view text);
 // Why something begun under another connection stops: "the connection has
 // ended", or "a new connection has been made".

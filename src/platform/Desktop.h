@@ -38,10 +38,12 @@ class Desktop {
   }
 
   // The box that asks which game to connect to: one "Server (host:port)"
-  // field holding `offered`, with the recent servers to choose from (newest
-  // first). The text as typed, or nothing when the player cancelled.
+  // field holding `offered`, with the worlds of the world list (their names
+  // as UTF-8) and the recent servers (newest first) to choose from. The text
+  // as typed, as UTF-8, or nothing when the player cancelled.
   virtual std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
-                                                       const std::vector<std::string>& recent) = 0;
+                                                       const std::vector<std::string>& recent,
+                                                       const std::vector<std::string>& worlds) = 0;
 
   virtual void SetMousePointer(MousePointer pointer) = 0;
   virtual void Sleep(int milliseconds) = 0;

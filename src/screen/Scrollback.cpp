@@ -1,5 +1,8 @@
 #include "screen/Scrollback.h"
 
+#include <optional>
+
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "screen/Caption.h"
 #include "speech/Speech.h"
@@ -44,6 +47,10 @@ std::string_view StoredKind(const Session& session, std::string_view kind) {
 }  // namespace
 
 void PrintToScreen(Session& session, const std::string& text, std::string_view kind) {
+  // An echoed login keeps its password out of the terminal.
+  if (kind == kSend) {
+    if (std::optional<std::string> masked = MaskedLogin(session, text)) return ShowLine(session, *masked, kind);
+  }
   if (IsProgramMessage(kind)) {
     std::string copy = text;
     PrintToScreen(session, copy, kind);
@@ -53,6 +60,9 @@ void PrintToScreen(Session& session, const std::string& text, std::string_view k
 }
 
 void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
+  if (kind == kSend) {
+    if (std::optional<std::string> masked = MaskedLogin(session, text)) return ShowLine(session, *masked, kind);
+  }
   if (IsProgramMessage(kind)) text = "\rKELDA:-" + text;
   ShowLine(session, text, StoredKind(session, kind));
 }

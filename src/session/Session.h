@@ -33,6 +33,7 @@ class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
 class Speech;
+class SecretStore;
 
 class Session {
  public:
@@ -106,6 +107,9 @@ class Session {
   // What is spoken of the game and the program, and the voice it speaks
   // with, which the windows give it.
   std::unique_ptr<Speech> speech;
+  // The desktop's keyring, where a world's password is kept when the player
+  // asks. Set by whoever makes the session; none: no keyring answers.
+  std::unique_ptr<SecretStore> secrets;
 
   // What the flow above does when the connection changes, set where the
   // session is wired (flow/Wiring): the net layer tells, and never calls up.
@@ -116,6 +120,8 @@ class Session {
     // A connection was made and is read from now: the startup sequence and
     // the first receive follow.
     std::function<void()> connectionMade;
+    // The player chose a world of the list in the server box.
+    std::function<void(const std::string& world)> connectToWorld;
   };
   Events events;
 

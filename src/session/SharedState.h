@@ -13,7 +13,9 @@
 #include "platform/Colour.h"
 #include "platform/SocketAddress.h"
 #include "platform/TextAttributes.h"
+#include "platform/Wipe.h"
 #include "session/LineFate.h"
+#include "settings/Worlds.h"
 
 namespace kelda {
 
@@ -301,6 +303,35 @@ struct DesktopState {
   bool watchTriggerFile = false;  // trigger.txt read again when it changes
 };
 
+// The login that goes with a world's connection: sent when the connection
+// is made, and again each time it is made anew.
+struct WorldLogin {
+  LoginKind kind = LoginKind::None;
+  std::string character;
+  std::string form;        // the login command, with %n and %p
+  std::string afterLogin;  // commands run once logged in
+  SecretText password;
+  // On the connection now: what of the login has gone.
+  bool nameSent = false;
+  bool passwordSent = false;
+};
+
+// The worlds of the world list, as the rest of the program needs them.
+struct WorldsState {
+  // The login forms whose passwords are kept out of everything that keeps or
+  // shows a command: the worlds' command forms, and "connect %n %p" with
+  // [Commands] HideConnectPassword=1.
+  std::vector<std::string> loginForms;
+  // The world whose login goes with the connection; none for a server
+  // connected to by its address.
+  std::optional<WorldLogin> login;
+  // A connect to a world waits for its password (from the keyring, or the
+  // player): its number, so that an answer for a connect given up since is
+  // let go. 0: none waits.
+  std::uint64_t waiting = 0;
+  std::uint64_t connects = 0;
+};
+
 struct SharedState {
   // The application title that message boxes without a title of their own
   // carry; the About command changes it.
@@ -321,6 +352,7 @@ struct SharedState {
   DisplayState display;
   PlayRules rules;
   DesktopState desktop;
+  WorldsState worlds;
 
   // Palette entries 0..14 of the classic text-mode colours, and the grey of
   // panels and dialogs.

@@ -65,6 +65,8 @@ class View {
 
   // The help file in a window of the program.
   virtual void ShowHelp(const std::string& path) = 0;
+  // The world list, to choose a game to play (File > Worlds).
+  virtual void ShowWorlds() = 0;
 
   // Start-up: the terminal has loaded, and its window takes its place with
   // the history window beside it; typing goes to the command line.

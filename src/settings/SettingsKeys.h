@@ -191,11 +191,15 @@ inline constexpr KeyWithDefault kStayOpen{{section::kConnection, "StayOpen"}, "0
 inline constexpr KeyWithDefault kAutoReconnect{{section::kConnection, "AutoReconnect"}, "0"};
 // 1: the main window's close box asks first while a game is connected.
 inline constexpr KeyWithDefault kAskOnClose{{section::kConnection, "AskOnClose"}, "0"};
+// 1: started without a server, the program opens the world list (the server
+// box while there is no world).
+inline constexpr KeyWithDefault kAskAtStart{{section::kConnection, "AskAtStart"}, "0"};
 // Recent1, Recent2, ...: the servers connected to, newest first.
 inline constexpr const char* kRecentPrefix = "Recent";
 // 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
 inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
-inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls};
+inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls,
+                                                     kAskAtStart};
 }  // namespace key
 
 // Automation defined inside the program: named repeating timers, name =
@@ -211,6 +215,9 @@ namespace key {
 // at the line being typed. Missing: twenty slots, walked round through the
 // empty ones.
 inline constexpr KeyWithDefault kRecall{{section::kCommands, "Recall"}, ""};
+// 1: "connect NAME PASSWORD" typed with no world is a login too: its
+// password is kept out of the recall keys, the history, the echo and the log.
+inline constexpr KeyWithDefault kHideConnectPassword{{section::kCommands, "HideConnectPassword"}, "0"};
 // The keypad with Num Lock off runs these command lists: KP1 to KP9, KPPlus,
 // KPMinus. A missing key leaves the key as it was (Num Lock on: digits).
 inline constexpr KeyWithDefault kKeypadKeys[] = {

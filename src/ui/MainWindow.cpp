@@ -249,6 +249,8 @@ void MainWindow::BuildMenus() {
   };
 
   fileMenu = menu("fileMenu", "&File");
+  worldsAction = item(fileMenu, "worldsAction", "&Worlds...");
+  worldsAction->setToolTip("The games you play: connect, add, edit or delete one");
   connectAction = item(fileMenu, "connectAction", "&Connect");
   reconnectAction = item(fileMenu, "reconnectAction", "&Reconnect");
   reconnectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
@@ -332,6 +334,7 @@ void MainWindow::Wire() {
   Session& s = session_;
   Windows& w = windows_;
   // A checkable item has already inverted its check mark when its handler runs.
+  connect(worldsAction, &QAction::triggered, this, [&w] { w.ShowWorlds(); });
   connect(connectAction, &QAction::triggered, this, [&s] { ConnectCommand(s); });
   connect(reconnectAction, &QAction::triggered, this, [&s] { ReconnectCommand(s); });
   connect(quitAction, &QAction::triggered, this, [&s] { QuitCommand(s); });

@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow {
   QMenu* switchesMenu = nullptr;
   QMenu* windowMenu = nullptr;
   QMenu* helpMenu = nullptr;
+  QAction* worldsAction = nullptr;
   QAction* connectAction = nullptr;
   QAction* reconnectAction = nullptr;
   QAction* changeLogFileAction = nullptr;

@@ -71,8 +71,9 @@ std::optional<std::string> QtDesktop::InputBoxOrCancel(const std::string& prompt
 }
 
 std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offered,
-                                                       const std::vector<std::string>& recent) {
-  ConnectBox box(parent_, offered, recent);
+                                                       const std::vector<std::string>& recent,
+                                                       const std::vector<std::string>& worlds) {
+  ConnectBox box(parent_, offered, recent, worlds);
   FitBoxToTitle(box);
   bool busy = hourglass_;
   if (busy) QApplication::restoreOverrideCursor();

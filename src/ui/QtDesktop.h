@@ -15,7 +15,8 @@ class QtDesktop : public Desktop {
   std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
                                               const std::string& offered, bool secret) override;
   std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
-                                               const std::vector<std::string>& recent) override;
+                                               const std::vector<std::string>& recent,
+                                               const std::vector<std::string>& worlds) override;
   void SetMousePointer(MousePointer pointer) override;
   void Sleep(int milliseconds) override;
   std::tm LocalTime() override;

@@ -118,6 +118,10 @@ TerminalWindow::TerminalWindow(Windows& windows) : QWidget(nullptr), windows_(wi
   };
   commandBox->onKey = keyHandler;
   terminalSurface->onKey = keyHandler;
+  // A login typed by hand (connect Nell lantern7) is masked from the first
+  // letter of its password on, for the eye and for the screen reader.
+  connect(commandBox, &QLineEdit::textChanged, this,
+          [this] { windows_.MaskCommandLine(session_.state.connection.typingSecret); });
   // The surface never keeps the focus; typing always goes to the command line.
   connect(terminalSurface, &TerminalSurface::gotFocus, this, [this] { commandBox->setFocus(); });
   terminalSurface->installEventFilter(this);

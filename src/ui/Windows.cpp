@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "session/LoginLines.h"
 #include "session/Session.h"
 #include "platform/TextRules.h"
 #include "screen/Caption.h"
@@ -20,6 +21,7 @@
 #include "ui/TerminalWindow.h"
 #include "ui/TerminalSurface.h"
 #include "ui/dialogs/HistoryWindow.h"
+#include "ui/dialogs/WorldsWindow.h"
 
 namespace kelda {
 
@@ -147,7 +149,9 @@ void Windows::ClearCommandLine() {
 }
 
 void Windows::MaskCommandLine(bool masked) {
-  terminalWindow->commandBox->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  // A login typed by hand stays masked when the game shows the echo again.
+  const bool login = MaskedLogin(session, CommandLine()).has_value();
+  terminalWindow->commandBox->setEchoMode(masked || login ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void Windows::FocusCommandLine() { terminalWindow->FocusCommandLine(); }
@@ -199,6 +203,8 @@ void Windows::ShowHelp(const std::string& path) {
   help->raise();
   help->activateWindow();
 }
+
+void Windows::ShowWorlds() { ShowWorldsWindow(*this); }
 
 void Windows::ShowMainWindow() {
   // On screen before a connection starts, so that the player sees its

@@ -25,6 +25,7 @@ class History;
 class MainWindow;
 class Session;
 class TerminalWindow;
+class WorldsWindow;
 
 class Windows : public View {
  public:
@@ -44,6 +45,7 @@ class Windows : public View {
   ScreenSettingsDialog* screenSettings = nullptr;
   FunctionKeyDialog* functionKeys = nullptr;
   AutomationWindow* automation = nullptr;
+  WorldsWindow* worlds = nullptr;
   // Help > Contents in a window of the program, once opened.
   QTextBrowser* help = nullptr;
   // What screen readers get of the windows; belongs to the main window.
@@ -73,6 +75,7 @@ class Windows : public View {
   void TerminalLoaded() override;
   void ShowMainWindow() override;
   void ShowHelp(const std::string& path) override;
+  void ShowWorlds() override;
 
  private:
   // What the gauges and the target options show now.

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "session/Session.h"
 #include "platform/EndSignals.h"
+#include "platform/KeychainStore.h"
 #include "ui/Latin1.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
@@ -39,8 +40,10 @@ int main(int argc, char** argv) {
 
   const std::string unsettled = kelda::SettleIn(places);
   kelda::QtDesktop desktop;
-  kelda::Session session(desktop, places.settingsFolder, kelda::FromQt(arguments.join(' ')));
+  // A world's name may be written in any alphabet; an address is ASCII.
+  kelda::Session session(desktop, places.settingsFolder, arguments.join(' ').toUtf8().toStdString());
   session.shippedFolder = places.shippedFolder;
+  session.secrets = std::make_unique<kelda::KeychainStore>();
   kelda::Windows windows(session);
   session.view = &windows;
   desktop.SetParentWindow(windows.mainWindow.get());

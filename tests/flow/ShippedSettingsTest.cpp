@@ -200,6 +200,11 @@ const std::vector<ShippedKey>& ShippedKeys() {
          s.session.state.connection.connected = false;
          EXPECT_EQ(s.program.desktop.messages.back().text, "Are you sure you want to leave?");
        }},
+      {"Connection", "AskAtStart", "1", "started without a server, the server box opens while there is no world",
+       [](Shipped& s) {
+         ASSERT_FALSE(s.program.desktop.inputs.empty());
+         EXPECT_EQ(s.program.desktop.inputs.front().prompt, "Server (host:port)");
+       }},
 
       {"Switches", "EnableTriggers", "1", "the TRIGGERS switch starts on",
        [](Shipped& s) { EXPECT_TRUE(s.session.state.triggers.triggersEnabled); }},
@@ -273,6 +278,13 @@ const std::vector<ShippedKey>& ShippedKeys() {
          std::string command = "/gg say good game";
          ProcessCommand(s.session, command);
          EXPECT_EQ(s.LastMessage(), "Alias gg defined: say good game");
+       }},
+      {"Commands", "HideConnectPassword", "1", "connect NAME PASSWORD typed with no world keeps its password out",
+       [](Shipped& s) {
+         test::WindowsOf(s.session).SetCommandLine("connect Nell lantern7");
+         SubmitCommandLine(s.session);
+         EXPECT_EQ(s.session.state.commandLine.recallBuffer[1], "connect Nell ********");
+         EXPECT_EQ(s.LastMessage(), "Not sent, there is no connection: connect Nell ********");
        }},
 
       {"Alias", "char", "/", "/ starts an alias",

@@ -28,6 +28,7 @@ std::string DefaultIni() {
   ini = IniWith(key::kTelnetNegotiate.key.section, key::kTelnetNegotiate.key.key, nullptr, ini);
   // The command line of old, too.
   ini = IniWith(key::kRecall.key.section, key::kRecall.key.key, nullptr, ini);
+  ini = IniWith(key::kHideConnectPassword.key.section, key::kHideConnectPassword.key.key, nullptr, ini);
   for (const KeyWithDefault& key : key::kKeypadKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   // And the windows of old.
   for (const KeyWithDefault& key : key::kDesktopMannersKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
@@ -60,6 +61,9 @@ void CoreProgram::OpenView() { session->view = &view; }
 
 void CoreProgram::MakeSession(const std::string& commandLine) {
   session = std::make_unique<Session>(desktop, folder, commandLine);
+  auto store = std::make_unique<ScriptedSecretStore>();
+  secrets = store.get();
+  session->secrets = std::move(store);
   OpenView();
   // Never the desktop's voice: a test's speech is written down.
   session->speech->narrator.speaker = &speaker;
@@ -67,9 +71,20 @@ void CoreProgram::MakeSession(const std::string& commandLine) {
   if (beforeStartUp) beforeStartUp(*session);
 }
 
+namespace {
+
+struct StartingUp {
+  explicit StartingUp(ScriptedDesktop& desktop) : desktop_(desktop) { desktop_.startingUp = true; }
+  ~StartingUp() { desktop_.startingUp = false; }
+  ScriptedDesktop& desktop_;
+};
+
+}  // namespace
+
 Session& CoreProgram::Start(const std::string& commandLine) {
   MakeSession(commandLine);
   try {
+    StartingUp starting(desktop);
     StartUp(*session);
   } catch (const ProgramEnded&) {
     ADD_FAILURE() << "start-up ended the program";
@@ -80,6 +95,7 @@ Session& CoreProgram::Start(const std::string& commandLine) {
 int CoreProgram::StartExpectingEnd(const std::string& commandLine) {
   MakeSession(commandLine);
   try {
+    StartingUp starting(desktop);
     StartUp(*session);
   } catch (const ProgramEnded& ended) {
     return ended.exitCode;

@@ -11,6 +11,7 @@
 #include "support/FakeSpeaker.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedDesktop.h"
+#include "support/ScriptedSecretStore.h"
 
 namespace kelda::test {
 
@@ -52,6 +53,8 @@ class CoreProgram {
   RecordingView view;
   // What the session speaks, with windows or without.
   FakeSpeaker speaker;
+  // The session's keyring, once the session is made.
+  ScriptedSecretStore* secrets = nullptr;
   // Runs on the new session just before start-up (to shorten limits, say).
   std::function<void(Session&)> beforeStartUp;
   std::unique_ptr<Session> session;

@@ -144,6 +144,11 @@ void RecordingView::ShowHelp(const std::string& path) {
   if (forward_) forward_->ShowHelp(path);
 }
 
+void RecordingView::ShowWorlds() {
+  Note("worlds");
+  if (forward_) forward_->ShowWorlds();
+}
+
 void RecordingView::ForgetMarks() {
   Note("marks forgotten");
   if (forward_) forward_->ForgetMarks();

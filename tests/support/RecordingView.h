@@ -43,6 +43,7 @@ class RecordingView : public View {
   void TerminalLoaded() override;
   void ShowMainWindow() override;
   void ShowHelp(const std::string& path) override;
+  void ShowWorlds() override;
 
   // Every terminal caption, in order.
   std::vector<std::string> captions;

@@ -28,7 +28,7 @@ MessageAnswer ScriptedDesktop::MessageBox(const std::string& text, const std::st
 
 std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& prompt, const std::string& title,
                                                             const std::string& offered, bool secret) {
-  inputs.push_back({prompt, title, offered, secret, {}});
+  inputs.push_back({prompt, title, offered, secret, {}, {}});
   if (whileInputOpen) whileInputOpen(inputs.back());
   if (inputAnswers.empty()) return offered;
   // Moved out: an answer may be a password, and a box keeps no copy of it.
@@ -39,10 +39,11 @@ std::optional<std::string> ScriptedDesktop::InputBoxOrCancel(const std::string& 
 }
 
 std::optional<std::string> ScriptedDesktop::ServerBoxOrCancel(const std::string& offered,
-                                                             const std::vector<std::string>& recent) {
-  inputs.push_back({"Server (host:port)", "Connect", offered, false, recent});
+                                                             const std::vector<std::string>& recent,
+                                                             const std::vector<std::string>& worlds) {
+  inputs.push_back({"Server (host:port)", "Connect", offered, false, recent, worlds});
   if (whileInputOpen) whileInputOpen(inputs.back());
-  if (inputAnswers.empty()) return offered;
+  if (inputAnswers.empty()) return startingUp ? std::nullopt : std::optional<std::string>(offered);
   std::string answer = inputAnswers.front();
   inputAnswers.pop_front();
   if (answer == kCancel) return std::nullopt;

@@ -28,8 +28,9 @@ struct AskedInput {
   std::string title;
   std::string offered;
   bool secret = false;
-  // The server box's list of recent servers.
+  // The server box's list of recent servers, and of worlds.
   std::vector<std::string> choices;
+  std::vector<std::string> worlds;
 };
 
 struct StartedProgram {
@@ -46,7 +47,8 @@ class ScriptedDesktop : public Desktop {
   // Recorded with the inputs (its prompt "Server (host:port)") and answered
   // from the same queue.
   std::optional<std::string> ServerBoxOrCancel(const std::string& offered,
-                                               const std::vector<std::string>& recent) override;
+                                               const std::vector<std::string>& recent,
+                                               const std::vector<std::string>& worlds) override;
   void SetMousePointer(MousePointer pointer) override {
     pointer_ = pointer;
     pointerChanges.push_back(pointer);
@@ -70,6 +72,10 @@ class ScriptedDesktop : public Desktop {
   std::function<void(const ShownMessage&)> whileMessageOpen;
   std::vector<AskedInput> inputs;
   std::deque<std::string> inputAnswers;      // empty: the offered text
+  // While start-up runs, a server box with no answer queued is cancelled: a
+  // test names the game it plays on, and nothing dials the saved server of
+  // the shipped kelda.ini.
+  bool startingUp = false;
   // An answer in inputAnswers that presses Cancel.
   static inline const std::string kCancel = "<Cancel>";
   // Runs while an input box is "open", before it is answered.

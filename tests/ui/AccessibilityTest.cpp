@@ -392,6 +392,8 @@ TEST(Focus, StaysOnTheCommandLineAfterEnterAndASecretIsToldMasked) {
   }
 
   caught.events.clear();
+  // As the game taking over the echo does it.
+  session.state.connection.typingSecret = true;
   session.view->MaskCommandLine(true);
   QTest::keyClicks(terminalWindow.commandBox, "hunter2");
   std::vector<CaughtEvents::Caught> typed = caught.Of(QAccessible::TextInserted, terminalWindow.commandBox);

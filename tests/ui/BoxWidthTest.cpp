@@ -46,7 +46,7 @@ TEST(BoxWidth, EveryBoxIsWideEnoughForItsTitle) {
   const char* targetTitle = "Manual Target Selection";
   EXPECT_GE(ShownWidth([&] { desktop.InputBoxOrCancel("Target?", targetTitle, "Man", false); }), least(targetTitle));
   EXPECT_GE(ShownWidth([&] { desktop.InputBoxOrCancel("Password", targetTitle, "", true); }), least(targetTitle));
-  EXPECT_GE(ShownWidth([&] { desktop.ServerBoxOrCancel("", {}); }), least("Connect"));
+  EXPECT_GE(ShownWidth([&] { desktop.ServerBoxOrCancel("", {}, {}); }), least("Connect"));
 
   // A long text still makes a box wider than its title asks.
   const std::string longText(400, 'x');

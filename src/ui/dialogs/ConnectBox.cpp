@@ -14,13 +14,15 @@
 
 namespace kelda {
 
-ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::vector<std::string>& recent)
+ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::vector<std::string>& recent,
+                       const std::vector<std::string>& worlds)
     : QDialog(parent) {
   setObjectName("ConnectBox");
   setWindowTitle("Connect");
   auto* layout = new QVBoxLayout(this);
 
-  auto* label = new QLabel("&Server (host:port):", this);
+  const QString field = worlds.empty() ? "Server (host:port)" : "Server (host:port) or world";
+  auto* label = new QLabel("&" + field + ":", this);
   layout->addWidget(label);
   server = new QComboBox(this);
   server->setObjectName("server");
@@ -30,6 +32,12 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
   server->setInsertPolicy(QComboBox::NoInsert);
   server->setMinimumContentsLength(32);
   server->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // The worlds first, by their names (kept as UTF-8), then the servers.
+  for (const std::string& each : worlds) {
+    server->addItem(QString::fromUtf8(each.data(), static_cast<qsizetype>(each.size())));
+    server->setItemData(server->count() - 1, "World", Qt::ToolTipRole);
+  }
+  if (!worlds.empty() && !recent.empty()) server->insertSeparator(server->count());
   for (const std::string& each : recent) server->addItem(ToQt(each));
   server->setEditText(ToQt(offered));
   // The recent servers are offered in a list under the field as it is
@@ -40,12 +48,13 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
   // Enter in that list would only close it; it connects as it does in the field.
   server->completer()->popup()->installEventFilter(this);
   server->lineEdit()->selectAll();
-  server->setAccessibleName("Server (host:port)");
+  server->setAccessibleName(field);
   label->setBuddy(server);
   layout->addWidget(server);
 
-  hint = new QLabel("For example mud.example.org:4000, [2001:db8::7]:4000,\n"
-                    "or tls://mud.example.org:4000 for an encrypted connection.",
+  hint = new QLabel(QString("For example mud.example.org:4000, [2001:db8::7]:4000,\n"
+                            "or tls://mud.example.org:4000 for an encrypted connection.") +
+                        (worlds.empty() ? QString() : QString("\nOr the name of a world of File > Worlds.")),
                     this);
   hint->setObjectName("hint");
   layout->addWidget(hint);
@@ -61,7 +70,9 @@ ConnectBox::ConnectBox(QWidget* parent, const std::string& offered, const std::v
   layout->addWidget(buttons);
 }
 
-std::string ConnectBox::Server() const { return FromQt(server->currentText()); }
+// As UTF-8, as a world's name is kept: a server's address is plain ASCII,
+// the same in any coding.
+std::string ConnectBox::Server() const { return server->currentText().toUtf8().toStdString(); }
 
 bool ConnectBox::eventFilter(QObject* watched, QEvent* event) {
   QAbstractItemView* offers = server->completer()->popup();

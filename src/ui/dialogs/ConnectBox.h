@@ -1,6 +1,7 @@
 #pragma once
 // The box that asks which game to connect to: one field for the server as
-// players write it, with the recent servers in its list.
+// players write it, with the worlds of the world list and the recent
+// servers in its list.
 
 #include <QDialog>
 #include <string>
@@ -16,7 +17,8 @@ class ConnectBox : public QDialog {
   Q_OBJECT
 
  public:
-  ConnectBox(QWidget* parent, const std::string& offered, const std::vector<std::string>& recent);
+  ConnectBox(QWidget* parent, const std::string& offered, const std::vector<std::string>& recent,
+             const std::vector<std::string>& worlds = {});
 
   std::string Server() const;
 
