@@ -106,7 +106,9 @@ TEST(LineFate, WhatTheTriggersMakeOfALineIsWhatIsShownAndSent) {
     EXPECT_EQ(shown.sent, c.sent) << c.line;
     EXPECT_TRUE(program.session().state.triggers.triggersEnabled) << c.line;
     EXPECT_FALSE(program.session().state.commandLine.awayMode) << c.line;
-    if (!c.shown.empty()) EXPECT_EQ(program.LastHighlight(), c.highlight) << c.line;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(program.LastHighlight(), c.highlight) << c.line;
+    }
   }
 }
 

@@ -134,7 +134,9 @@ TEST(AutomationCommands, EachCommandDoesItsWorkAndSaysSo) {
   for (const Row& row : rows) {
     const Lines said = program.Type(row.typed);
     EXPECT_EQ(said, row.said) << row.typed;
-    if (row.triggerFile) EXPECT_EQ(program.program.Read("trigger.txt"), row.triggerFile) << row.typed;
+    if (row.triggerFile) {
+      EXPECT_EQ(program.program.Read("trigger.txt"), row.triggerFile) << row.typed;
+    }
   }
   // The group beside trigger.txt, the definitions in kelda.ini.
   const std::string groups = program.program.Read("trigger-groups.txt");
