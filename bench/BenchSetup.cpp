@@ -55,6 +55,8 @@ const std::vector<std::string> kEntrances = {"A big %s is here.", "The %s arrive
 
 const char* const kSettings = R"([Switches]
 EnableTriggers=1
+[Triggers]
+Regex=1
 EchoSends=0
 Logging=0
 AlternateCRHandling=0
@@ -148,6 +150,24 @@ std::string MakeTriggers(int count) {
     }
     file += "the " + words[random() % words.size()] + " " + words[random() % words.size()] + " " +
             Decimal(i) + ",say seen " + Decimal(i) + "\r\n";
+  }
+  return file;
+}
+
+std::string MakeRegexTriggers(int count) {
+  const std::vector<std::string> matching = {R"(/^You are (\w+)\./,eat bread)", R"(/^The (\w+) massacres you!/,flee)",
+                                             R"(/(\w+) gossips '(.*)'/,#echo %1 chat)",
+                                             R"(/^The (\w+) arrives from the (\w+)\./,look %1)"};
+  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
+                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
+  std::mt19937 random(7);
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    if (i % 64 == 0 && i / 64 < static_cast<int>(matching.size())) {
+      file += matching[i / 64] + "\r\n";
+      continue;
+    }
+    file += "/^the " + words[random() % words.size()] + " (\\w+) " + Decimal(i) + " (\\d+)/,say seen %1 %2\r\n";
   }
   return file;
 }

@@ -68,6 +68,9 @@ std::string MakeCorpus(std::size_t lines);
 // A trigger.txt of `count` substring triggers of which a few match the
 // made-up text.
 std::string MakeTriggers(int count);
+// The same kind as regular expressions with captures (/^the dragon (\w+) 7
+// (\d+)/), a few of them matching.
+std::string MakeRegexTriggers(int count);
 // The same with its first trigger replaced by one that fires on every line
 // and sets a variable to a word of it.
 std::string MakeTriggersSettingAVariable(int count);

@@ -23,10 +23,12 @@
 //                                      nothing, and the difference is the cost a send
 //   --long N                           the text's lines joined into lines of N
 //                                      characters (its colours kept)
+//   --regex N                          N regular-expression triggers of the same kind,
+//                                      with captures, in place of 0, 50 and 255 phrases
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
-// with 255 triggers, otherwise the capture's.
+// with 255 triggers (with --regex, N of them), otherwise the capture's.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
   bool settingAVariable = false;
   bool sending = false;
   std::size_t longLines = 0;
+  int regexTriggers = -1;  // none: the phrases
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -166,6 +169,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       watchPhrases = static_cast<int>(*count);
+    } else if (argument == "--regex" && i + 1 < argc) {
+      auto count = WholeNumberFrom(argv[++i], 0, kTableSlots);
+      if (!count) {
+        std::fprintf(stderr, "pipeline-bench: --regex takes 0 to %d triggers\n", kTableSlots);
+        return 1;
+      }
+      regexTriggers = static_cast<int>(*count);
     } else if (argument == "--var") {
       settingAVariable = true;
     } else if (argument == "--sends") {
@@ -183,14 +193,17 @@ int main(int argc, char** argv) {
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--corpus FILE --triggers FILE] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N] [--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
   }
 
   std::vector<Workload> workloads;
   try {
-    if (corpusFile.empty()) {
+    if (corpusFile.empty() && regexTriggers >= 0) {
+      std::string corpus = MakeCorpus(20000);
+      workloads.push_back({Decimal(regexTriggers) + " regex", MakeRegexTriggers(regexTriggers), corpus, Blocks(corpus)});
+    } else if (corpusFile.empty()) {
       std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
         workloads.push_back({Decimal(count) + " triggers",

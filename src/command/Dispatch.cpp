@@ -57,7 +57,7 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
 
 }  // namespace
 
-void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
+void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd, const Captures* captures) {
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
@@ -94,7 +94,8 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   // The escapes are the player's own text; what the references bring in is
   // taken as it stands.
   command = ResolveEscapes(command, state.rules.escapeChar);
-  command = SubstituteTarget(session, ExpandWordRefs(session, command));
+  if (!hashCommand || !TakesArgumentAsTyped(command)) command = SubstituteTarget(session, ExpandWordRefs(session, command));
+  if (captures != nullptr) command = FillCaptures(command, *captures);
 
   if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
     std::string result = RunHashCommand(session, command);
@@ -115,12 +116,13 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SendCommand(session, command, lineEnd);
 }
 
-Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd) {
+Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd,
+                    std::shared_ptr<const Captures> captures) {
   Frame frame;
   for (std::string& command : commands) {
-    frame.steps.push_back([&session, command = std::move(command), lineEnd] {
+    frame.steps.push_back([&session, command = std::move(command), lineEnd, captures] {
       std::string dispatched = command;
-      ProcessCommand(session, dispatched, lineEnd);
+      ProcessCommand(session, dispatched, lineEnd, captures.get());
     });
   }
   return frame;
@@ -132,6 +134,10 @@ void RunCommands(Session& session, std::vector<std::string> commands) {
 
 void RunTriggerAction(Session& session, const std::string& action) {
   RunCommands(session, CutTriggerAction(action, session.state.rules.escapeChar));
+}
+
+void RunTriggerCommands(Session& session, std::vector<std::string> commands, std::shared_ptr<const Captures> captures) {
+  session.runs->Start(CommandsFrame(session, std::move(commands), LineEnd::Add, std::move(captures)));
 }
 
 }  // namespace kelda

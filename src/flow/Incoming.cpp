@@ -1,11 +1,14 @@
 #include "flow/Incoming.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "automation/Health.h"
 #include "automation/Targets.h"
+#include "automation/TriggerTable.h"
 #include "automation/Triggers.h"
+#include "command/TriggerActions.h"
 #include "command/Replay.h"
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
@@ -72,9 +75,15 @@ class HandledLine {
   LineFate* outer_;
 };
 
-// The stages of one line, in their order; what the line is to become (shown
-// as fired, or as received, spoken or not) is what the stages found and
-// what the actions of its triggers said.
+// The trigger stage: what the line's triggers make of it, and what they fire.
+std::vector<FiredTrigger> TriggerStage(Session& session, const std::string& line, LineFate& fate) {
+  if (!session.state.triggers.triggersEnabled) return {};
+  return JudgeLine(session, line, MatchTriggers(session, line), fate);
+}
+
+// The stages of one line, in their order; what the line is to become (shown,
+// highlighted, hidden, shown as another text, spoken or not) is what the
+// stages found and what the actions of its triggers said.
 void RunStages(Session& session, const std::string& received, bool marked, std::string& scratch,
                Questions& questions) {
   SharedState& state = session.state;
@@ -95,18 +104,53 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // A line the gauges read is the game's prompt, marked or not.
   const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-  TriggerMatcher::Fired fired;
-  if (state.triggers.triggersEnabled) fired = MatchTriggers(session, line);
-  const bool highlighted = fired.any();
+  const std::vector<FiredTrigger> fired = TriggerStage(session, line, fate);
   // Either way the actions send at the same point of the stages; only
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
-  PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
-  const std::size_t heard = HearGameLine(session, received, prompt, fate.spoken);
+  PrintGameLine(session, received, fate);
+  // A gagged line is not heard; one shown as another text is heard as shown.
+  std::optional<std::size_t> heard;
+  if (!fate.gag) heard = HearGameLine(session, fate.shownAs.value_or(received), prompt, fate.spoken);
   if (state.rules.actionsAfterLine) {
     RunFiredActions(session, fired);
-    if (!fate.spoken) session.speech->narrator.NotSpoken(heard);
+    if (heard && !fate.spoken) session.speech->narrator.NotSpoken(*heard);
   }
+}
+
+// Whether the line's triggers would hide it, as the table stands now.
+bool WouldGag(Session& session, const std::string& received, std::string& scratch) {
+  const std::string& line = session.terminal->SeenText(received, scratch);
+  for (const TriggerMatcher::Hit& hit : MatchTriggers(session, line)) {
+    if (hit.outcome == MatchOutcome::Stopped || session.triggerTable->ScriptOf(hit.entry) != 0) continue;
+    if (ParseTriggerAction(session, session.state.triggers.triggerActions[static_cast<std::size_t>(hit.entry)]).gag) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The receive's lines to the log. With [Logging] Gagged=0 the lines the
+// triggers hide are left out, judged before the lines' actions run, on the
+// table as the receive found it.
+void LogReceived(Session& session, const Received& received) {
+  const SharedState& state = session.state;
+  if (state.rules.logGagged || !state.log.loggingEnabled || !state.triggers.triggersEnabled || !session.terminal) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::vector<std::string> kept;
+  std::string scratch;
+  for (const std::string& line : received.lines) {
+    if (!WouldGag(session, line, scratch)) kept.push_back(line);
+  }
+  if (kept.size() == received.lines.size()) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::string asSent;
+  for (const std::string& line : kept) asSent += line + "\r\n";
+  LogGameLines(session, kept, asSent);
 }
 
 void ProcessLines(Session& session, const std::vector<std::string>& lines, const std::vector<std::size_t>& prompts,
@@ -130,7 +174,7 @@ void ProcessLines(Session& session, const std::vector<std::string>& lines, const
 // events and the questions.
 void HandOn(Session& session, Received& received) {
   Questions questions;
-  LogGameLines(session, received.lines, received.asSent);
+  LogReceived(session, received);
   ProcessLines(session, received.lines, received.prompts, questions);
   if (AnswerLoginPrompts(session, questions.namePrompt, questions.passwordPrompt, false)) questions.password = false;
   if (questions.password) AnswerPasswordPrompt(session);
@@ -253,8 +297,8 @@ void VitalsStage(Session& session, const QJsonValue& data) {
 }
 
 void CheckTriggers(Session& session, const std::string& line) {
-  const TriggerMatcher::Fired fired = MatchTriggers(session, line);
-  RunFiredActions(session, fired);
+  LineFate fate;
+  RunFiredActions(session, JudgeLine(session, line, MatchTriggers(session, line), fate));
 }
 
 bool AsksForPassword(std::string_view line) {

@@ -94,6 +94,10 @@ class ProfileFiles {
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 
+  // Takes `key` of `section` out of the file, its line and all; true when it
+  // is not there afterwards. Refused as WriteString refuses.
+  bool DeleteKey(const std::string& section, const std::string& key, const std::string& file);
+
   // Holds nest; ReleaseWrites ending the last one writes what is held, and
   // is false when a file could not take it.
   void HoldWrites() {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/EventTurns.h"
@@ -258,6 +260,39 @@ int KeptFile::Append(const std::string& path, std::initializer_list<std::string_
   }
   size_ += static_cast<off_t>(written);
   return 0;
+}
+
+int ReplaceWholeFile(const std::string& path, std::string_view content) {
+  if (path.empty()) return ENOENT;
+  // The file a name stands for, links followed, so that a link stays a link.
+  char resolved[PATH_MAX];
+  const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return errno;
+  if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : ENXIO;
+  // Write permission alone is not enough, since root has it whatever the
+  // file's mode: a file without any write bit counts as read-only for everyone.
+  if (exists && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    return EACCES;
+  }
+
+  std::string name = target + ".XXXXXX";
+  UniqueFd fd(::mkstemp(name.data()));
+  if (!fd) return errno;
+  int error = 0;
+  if (::fchmod(fd.Get(), exists ? (old.st_mode & 07777) : 0644) != 0) error = errno;
+  if (error == 0 && !WriteAll(fd.Get(), content)) error = errno;
+  if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
+  if (::close(fd.Release()) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(name.c_str());
+  return error;
+}
+
+int ReplaceRegularFile(const std::string& path, std::string_view content, const std::string& settingsPath) {
+  if (const int refusal = WriteRefusal(path, settingsPath); refusal != 0) return refusal;
+  return ReplaceWholeFile(path, content);
 }
 
 std::string LargestReadFileInWords() { return Decimal(kLargestReadFile >> 20) + " MB"; }

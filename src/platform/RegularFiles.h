@@ -109,6 +109,19 @@ class KeptFile {
   std::unique_ptr<EventTurns> turns_;
 };
 
+// Replaces the whole file that `path` names (where its links lead) by
+// `content`: written to a temporary file beside it and renamed over it, so a
+// crash or a full disk never leaves half of it and the old file stays as it
+// was when anything fails; nothing is left behind then. The file keeps its
+// permissions, and one without any write bit (made read-only by the player)
+// is never replaced, not even by root. Returns 0 when replaced;
+// kSettingsFileRefused as WriteRegularFile does; ENXIO for something that is
+// not a regular file; EACCES for a read-only file; otherwise the system's
+// error number.
+int ReplaceRegularFile(const std::string& path, std::string_view content, const std::string& settingsPath);
+// The same without the settings rule: the settings writer's own.
+int ReplaceWholeFile(const std::string& path, std::string_view content);
+
 // Why WriteRegularFile would refuse `path` before writing a byte, by what
 // can be seen of the name now; 0 when it would try.
 int WriteRefusal(const std::string& path, const std::string& settingsPath);

@@ -71,6 +71,11 @@ void WriteSetting(SettingsStore& store, const std::string& section, const std::s
   WriteIniKey(store, key, value);
 }
 
+bool DeleteSetting(SettingsStore& store, const std::string& section, const std::string& key) {
+  SelectIniTarget(store, section, store.iniPath);
+  return store.files->DeleteKey(store.iniSection, key, store.iniFile);
+}
+
 HeldSettings::HeldSettings(SettingsStore& store) : store_(store) { store_.files->HoldWrites(); }
 
 HeldSettings::~HeldSettings() {

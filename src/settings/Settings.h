@@ -64,6 +64,10 @@ std::string ReadSetting(SettingsStore& store, const std::string& section, const 
 void WriteSetting(SettingsStore& store, const std::string& section, const std::string& key,
                   const std::string& value);
 
+// Takes a key out of kelda.ini (an alias, a variable); true when it is not
+// there afterwards, false when the file would not take the change.
+bool DeleteSetting(SettingsStore& store, const std::string& section, const std::string& key);
+
 inline std::string ReadSetting(SettingsStore& store, SettingKey key) {
   return ReadSetting(store, key.section, key.key);
 }

@@ -138,9 +138,17 @@ inline constexpr KeyWithDefault kLogTimestamps{{section::kLogging, "Timestamps"}
 inline constexpr KeyWithDefault kLogKeepOpen{{section::kLogging, "KeepOpen"}, "0"};
 // 1: the line that fired a trigger is shown before what its actions show.
 inline constexpr KeyWithDefault kActionsAfterLine{{section::kDisplay, "ActionsAfterLine"}, "0"};
-inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,      kAnyLineEnd,  kKeepUndefined,
-                                                    kEscape,        kLogFormat,   kLogCommands,
-                                                    kLogTimestamps, kLogKeepOpen, kActionsAfterLine};
+// 1: a trigger's pattern written /.../ is a regular expression, its groups
+// %1..%9 in the action; 0 reads it as a phrase like any other.
+inline constexpr KeyWithDefault kTriggerExpressions{{kTriggersSection, "Regex"}, "0"};
+// 0: the lines a trigger gags are left out of the log; the log of old keeps
+// everything the game sent.
+inline constexpr KeyWithDefault kLogGagged{{section::kLogging, "Gagged"}, "1"};
+// 1: "/name definition" says the alias back in a line, as #alias does.
+inline constexpr KeyWithDefault kSayAliasDefined{{section::kCommands, "SayAliasDefined"}, "0"};
+inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,         kAnyLineEnd,         kKeepUndefined, kEscape,
+                                                    kLogFormat,        kLogCommands,        kLogTimestamps, kLogKeepOpen,
+                                                    kActionsAfterLine, kTriggerExpressions, kLogGagged,     kSayAliasDefined};
 // Telnet for today's games. 1: the options below are negotiated; anything
 // else refuses every option, as the client always has.
 inline constexpr KeyWithDefault kTelnetNegotiate{{section::kTelnet, "Negotiate"}, "0"};
@@ -200,6 +208,12 @@ inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
 inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen,    kAutoReconnect, kAskOnClose,
                                                      kMudTls,    kGatherSends, kAskAtStart};
 }  // namespace key
+
+// Automation defined inside the program: named repeating timers, name =
+// "SECONDS COMMANDS" ("off SECONDS COMMANDS" while switched off).
+namespace section {
+inline constexpr const char* kTickers = "Tickers";
+}  // namespace section
 
 // The command line and the windows as players of today know them.
 namespace key {

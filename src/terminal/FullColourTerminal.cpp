@@ -30,13 +30,13 @@ FullColourTerminal::FullColourTerminal(const TerminalParts& parts, const Termina
 
 FullColourTerminal::~FullColourTerminal() { surface_.beforePaint = nullptr; }
 
-void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
+void FullColourTerminal::Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) {
   // ANSI handling or the line count may have changed since the last line.
   Fit();
-  PrintLines(text, kind);
+  PrintLines(text, kind, highlights);
 }
 
-void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind) {
+void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind, std::span<const Highlight> given) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
   // In a batch, a wide line's rows are cut when they come on screen.
   model_.CutLater(surface_.Batched());
@@ -45,6 +45,17 @@ void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind
   // Each line end inside the text starts a line of its own; those at its
   // very start and end only keep it on a row of its own.
   std::string_view rest = RowText(text);
+  // The highlights stand on the line as the triggers saw it: with its
+  // sequences read, a line end is no part of what is seen; shown as it came,
+  // a line end dropped at its start moves them.
+  std::vector<Highlight> highlights(given.begin(), given.end());
+  if (const std::size_t dropped = static_cast<std::size_t>(rest.data() - text.data());
+      dropped > 0 && display_.ansiHandling == 0) {
+    for (Highlight& highlight : highlights) {
+      highlight.begin = highlight.begin > dropped ? highlight.begin - dropped : 0;
+      if (highlight.end != std::string::npos) highlight.end = highlight.end > dropped ? highlight.end - dropped : 0;
+    }
+  }
   for (;;) {
     // Most texts hold no line end: two quick looks tell.
     const void* cr = std::memchr(rest.data(), CR, rest.size());
@@ -52,11 +63,13 @@ void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind
     std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
                                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
     if (waiting) {
-      FillWaiting(*waiting, rest.substr(0, end), kind);
+      FillWaiting(*waiting, rest.substr(0, end), kind, highlights);
       waiting.reset();
     } else {
-      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine));
+      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine, highlights));
     }
+    // Only the first line of the text is the one the triggers saw.
+    highlights.clear();
     if (end == rest.size()) break;
     std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
     rest.remove_prefix(after);
@@ -77,13 +90,14 @@ void FullColourTerminal::ShowWaiting(const std::string& text) {
   ScrollBarChanged();
 }
 
-std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
+std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind,
+                                              std::span<const Highlight> highlights) {
   if (!model_.Lines().Holds(line)) {
-    line = model_.Push(text, kind, true);
+    line = model_.Push(text, kind, true, highlights);
     ShowNewest(line);
     return line;
   }
-  model_.ReplaceGameLine(line, text, kind);
+  model_.ReplaceGameLine(line, text, kind, highlights);
   RedrawOnceShown();
   return line;
 }

@@ -29,9 +29,11 @@ class FullColourTerminal : public Terminal {
 
   bool FullColour() const override { return true; }
   // Stores a line (line ends inside it start further lines) and shows it.
-  void Print(const std::string& text, std::string_view kind) override;
+  using Terminal::Print;
+  void Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) override;
   void ShowWaiting(const std::string& text) override;
   void ForgetWaiting() override { waiting_.reset(); }
+  bool HasWaitingLine() const override { return waiting_.has_value(); }
   // The scroll bar was moved to `position`, a row.
   void ScrollTo(int position) override;
   void ScrollToNewest() override;
@@ -56,7 +58,7 @@ class FullColourTerminal : public Terminal {
   bool reuse = true;
 
  private:
-  void PrintLines(std::string_view text, std::string_view kind);
+  void PrintLines(std::string_view text, std::string_view kind, std::span<const Highlight> highlights);
   // Draws the rows of `line` from `firstRow` on while fewer than `limit` are shown.
   void DrawRows(std::uint64_t line, std::uint32_t firstRow, std::size_t limit);
   void ShowNewest(std::uint64_t line);
@@ -64,7 +66,8 @@ class FullColourTerminal : public Terminal {
   void RedrawOnceShown();
   // Stores a game line in the line that showed it waiting, or as a new line
   // when the scrollback has let that one go; returns the line it is in.
-  std::uint64_t FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind);
+  std::uint64_t FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind,
+                            std::span<const Highlight> highlights = {});
   void ScrollBarChanged();
   void UpdateScrollBar();
   // Cuts the rows a change of width left uncut, a little at a time while the

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/TextEncoding.h"
 #include "session/SharedState.h"
 #include "terminal/Find.h"
+#include "terminal/Highlight.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
@@ -56,14 +58,18 @@ class Terminal {
   // The full-colour terminal, rather than the classic one.
   virtual bool FullColour() const = 0;
 
-  // Stores a line of its kind and draws it. A game line completes the line
-  // shown waiting, if there is one.
-  virtual void Print(const std::string& text, std::string_view kind) = 0;
+  // Stores a line of its kind and draws it, in the colours a trigger gave
+  // it (the classic terminal colours the whole line in the last one). A game
+  // line completes the line shown waiting, if there is one.
+  virtual void Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) = 0;
+  void Print(const std::string& text, std::string_view kind) { Print(text, kind, {}); }
   // Shows the game's line still waiting for its end, or brings the line
   // showing it up to date.
   virtual void ShowWaiting(const std::string& text) = 0;
   // The line shown waiting will not be completed; it stays as it is.
   virtual void ForgetWaiting() = 0;
+  // Whether a line is shown waiting for its end.
+  virtual bool HasWaitingLine() const = 0;
 
   // The scroll bar is at `position`: the window that ends there is drawn.
   virtual void ScrollTo(int position) = 0;

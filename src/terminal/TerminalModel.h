@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/TextEncoding.h"
 #include "terminal/ControlSequences.h"
+#include "terminal/Highlight.h"
 #include "terminal/LineRing.h"
 #include "terminal/Wrap.h"
 
@@ -60,11 +62,14 @@ class TerminalModel {
   // Stores a line without line ends. Game lines carry the game's attributes
   // from one to the next; the program's own lines start plain and leave the
   // game's attributes alone.
-  std::uint64_t Push(std::string_view text, std::string_view kind, bool gameLine);
+  // A trigger's highlights colour parts of the line as it is seen.
+  std::uint64_t Push(std::string_view text, std::string_view kind, bool gameLine,
+                     std::span<const Highlight> highlights = {});
   // Stores a game line in place of line `line`, the newest game line held
   // (only the program's own lines may follow it), and counts the rows again
   // from it on.
-  void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind);
+  void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind,
+                       std::span<const Highlight> highlights = {});
 
   TextCoding CodingOf(std::uint64_t line) const {
     return (Layout(line).flags & kUtf8) != 0 ? TextCoding::Utf8 : TextCoding::Latin1;
@@ -146,6 +151,9 @@ class TerminalModel {
   void LetOldestGo();
   // The runs of a line into runs_ (the newest line's are kept from Push).
   void StyleRuns(std::uint64_t line);
+  // A line's highlights, kept only for the lines that have some.
+  void KeepHighlights(std::uint64_t line, std::span<const Highlight> highlights);
+  std::span<const Highlight> HighlightsOf(std::uint64_t line) const;
   void Measure(std::uint64_t line);
   std::uint32_t CutRows(std::uint64_t line);
   // Cuts a line counted from its width alone; true when it was one.
@@ -156,6 +164,7 @@ class TerminalModel {
   LineRing ring_;
   PagedSlots<LineLayout> layouts_;
   std::unordered_map<std::uint64_t, WideLayout> wide_;
+  std::unordered_map<std::uint64_t, std::vector<Highlight>> highlights_;
   // Per block of lines: the row index of its first line held, counted in
   // one run over every line since the last full layout, and its rows.
   std::size_t blockSlots_;
