@@ -55,6 +55,8 @@ const std::vector<std::string> kEntrances = {"A big %s is here.", "The %s arrive
 
 const char* const kSettings = R"([Switches]
 EnableTriggers=1
+[Triggers]
+Regex=1
 EchoSends=0
 Logging=0
 AlternateCRHandling=0
@@ -152,6 +154,24 @@ std::string MakeTriggers(int count) {
   return file;
 }
 
+std::string MakeRegexTriggers(int count) {
+  const std::vector<std::string> matching = {R"(/^You are (\w+)\./,eat bread)", R"(/^The (\w+) massacres you!/,flee)",
+                                             R"(/(\w+) gossips '(.*)'/,#echo %1 chat)",
+                                             R"(/^The (\w+) arrives from the (\w+)\./,look %1)"};
+  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
+                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
+  std::mt19937 random(7);
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    if (i % 64 == 0 && i / 64 < static_cast<int>(matching.size())) {
+      file += matching[i / 64] + "\r\n";
+      continue;
+    }
+    file += "/^the " + words[random() % words.size()] + " (\\w+) " + Decimal(i) + " (\\d+)/,say seen %1 %2\r\n";
+  }
+  return file;
+}
+
 std::string MakeTriggersSettingAVariable(int count) {
   std::string file = MakeTriggers(count);
   // An empty pattern is held by every line.
@@ -192,6 +212,14 @@ std::string SettingsWith(bool fullColour) {
     settings.insert(settings.find(ansi) + ansi.size(), "ColourMode=Full\nWrap=1\nScrollback=20000\nEncoding=Auto\n");
   }
   return settings;
+}
+
+std::string WithSendsAsShipped(std::string settings) {
+  settings.replace(settings.find("EchoSends=0"), 11, "EchoSends=1");
+  settings.replace(settings.find("Logging=0"), 9, "Logging=1");
+  const std::string logging = "[Logging]\n";
+  settings.insert(settings.find(logging) + logging.size(), "Format=Plain\nCommands=1\nTimestamps=1\nKeepOpen=1\n");
+  return settings + "[Connection]\nStayOpen=1\nGatherSends=1\n";
 }
 
 bool TakeFullColourFlag(int& argc, char** argv) {

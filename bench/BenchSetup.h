@@ -50,6 +50,11 @@ extern const char* const kSettings;
 // wrapping, the long scrollback, the encoding found line by line) when
 // `fullColour`, otherwise the classic terminal.
 std::string SettingsWith(bool fullColour);
+// `settings` with what a sent command does as the program ships: echoed
+// in the terminal, logged (logging switched on) as plain text with the
+// time, the commands too, into the log kept open, and the sends of a batch
+// gathered.
+std::string WithSendsAsShipped(std::string settings);
 // Takes "--full" out of the arguments; true when it was there.
 bool TakeFullColourFlag(int& argc, char** argv);
 // `settings` with a watch list of `count` phrases (1 to 255, or none): the
@@ -63,6 +68,9 @@ std::string MakeCorpus(std::size_t lines);
 // A trigger.txt of `count` substring triggers of which a few match the
 // made-up text.
 std::string MakeTriggers(int count);
+// The same kind as regular expressions with captures (/^the dragon (\w+) 7
+// (\d+)/), a few of them matching.
+std::string MakeRegexTriggers(int count);
 // The same with its first trigger replaced by one that fires on every line
 // and sets a variable to a word of it.
 std::string MakeTriggersSettingAVariable(int count);

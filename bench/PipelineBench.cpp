@@ -16,12 +16,21 @@
 //   --watch N                          N watch phrases instead of the dozen (0 to 255)
 //   --var                              the first trigger replaced by one that sets a
 //                                      variable on every line
-//   --lua N                            N Lua script triggers besides, each a regular
-//                                      expression with a capture that no line matches
+//   --sends                            connected to a game on loopback that reads
+//                                      what is sent, so that the triggers' actions
+//                                      go out (echoed and logged, as they ship);
+//                                      also run with the same triggers made to match
+//                                      nothing, and the difference is the cost a send
+//   --long N                           the text's lines joined into lines of N
+//                                      characters (its colours kept)
+//   --regex N                          N regular-expression triggers of the same kind,
+//                                      with captures, in place of 0, 50 and 255 phrases
+//   --lua N                            the same N expressions as --regex, as the
+//                                      triggers of a Lua script in place of trigger.txt's
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
-// with 255 triggers, otherwise the capture's.
+// with 255 triggers (with --regex, N of them), otherwise the capture's.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -31,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +48,7 @@
 #include <vector>
 
 #include "BenchSetup.h"
+#include "support/LoopbackServer.h"
 #include "flow/Incoming.h"
 #include "BurstMeasure.h"
 #include "session/Session.h"
@@ -49,6 +60,7 @@
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
 #include "platform/TextRules.h"
+#include "screen/SessionTerminal.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -71,6 +83,53 @@ std::vector<std::string> LinesIn(const std::string& text) {
   assembler.Feed(text, lines);
   assembler.TakeRest(lines);
   return lines;
+}
+
+// The text's lines joined with a blank into lines of `width` characters,
+// each cut where it is full; a colour sequence cut in two stays the game's
+// own kind of mess.
+std::string LongLines(const std::string& text, std::size_t width) {
+  std::string joined;
+  for (const std::string& line : LinesIn(text)) {
+    if (!joined.empty()) joined += ' ';
+    joined += line;
+  }
+  std::string cut;
+  for (std::size_t at = 0; at + width <= joined.size(); at += width) {
+    cut.append(joined, at, width);
+    cut += "\r\n";
+  }
+  return cut;
+}
+
+// The same triggers with patterns no line holds: the automaton as large and
+// its actions as many, none of them run.
+std::string MatchingNothing(const std::string& triggers) {
+  std::string quiet;
+  std::size_t at = 0;
+  while (at < triggers.size()) {
+    std::size_t end = triggers.find('\n', at);
+    end = end == std::string::npos ? triggers.size() : end + 1;
+    if (triggers.find_first_not_of("\r\n", at) < end) quiet += '\x01';
+    quiet.append(triggers, at, end - at);
+    at = end;
+  }
+  return quiet;
+}
+
+// A trigger.txt of expressions as one Lua chunk: each line a script's
+// trigger with the same pattern, whose function runs the same action, its
+// %1..%9 filled from the captures, through the dispatcher.
+std::string ScriptTriggers(const std::string& triggers) {
+  std::string chunk = "local function fill(action, c) return (action:gsub('%%(%d)', function(n) "
+                      "return c[tonumber(n)] or '' end)) end\n";
+  for (const std::string& line : LinesIn(triggers)) {
+    const std::size_t comma = line.find("/,");
+    if (comma == std::string::npos) continue;
+    chunk += "kelda.trigger([==[" + line.substr(0, comma + 1) + "]==], function(line, c) kelda.command(fill([==[" +
+             line.substr(comma + 2) + "]==], c)) end)\n";
+  }
+  return chunk;
 }
 
 struct Workload {
@@ -113,7 +172,10 @@ int main(int argc, char** argv) {
   std::string triggersFile;
   int watchPhrases = -1;  // the settings' own dozen
   bool settingAVariable = false;
-  int luaTriggers = 0;
+  bool sending = false;
+  std::size_t longLines = 0;
+  int regexTriggers = -1;  // none: the phrases
+  int luaTriggers = -1;    // none: trigger.txt's
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -126,29 +188,45 @@ int main(int argc, char** argv) {
         return 1;
       }
       watchPhrases = static_cast<int>(*count);
-    } else if (argument == "--lua" && i + 1 < argc) {
-      auto count = WholeNumberFrom(argv[++i], 0, 4000);
+    } else if ((argument == "--regex" || argument == "--lua") && i + 1 < argc) {
+      auto count = WholeNumberFrom(argv[++i], 0, kTableSlots);
       if (!count) {
-        std::fprintf(stderr, "pipeline-bench: --lua takes 0 to 4000 script triggers\n");
+        std::fprintf(stderr, "pipeline-bench: %s takes 0 to %d triggers\n", argument.c_str(), kTableSlots);
         return 1;
       }
-      luaTriggers = static_cast<int>(*count);
+      (argument == "--regex" ? regexTriggers : luaTriggers) = static_cast<int>(*count);
     } else if (argument == "--var") {
       settingAVariable = true;
+    } else if (argument == "--sends") {
+      sending = true;
+    } else if (argument == "--long" && i + 1 < argc) {
+      auto width = WholeNumberFrom(argv[++i], 1, 32000);
+      if (!width) {
+        std::fprintf(stderr, "pipeline-bench: --long takes 1 to 32000 characters\n");
+        return 1;
+      }
+      longLines = static_cast<std::size_t>(*width);
     } else {
       rest.push_back(argv[i]);
     }
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--lua N] [--corpus FILE --triggers FILE] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N | --lua N] "
+                 "[--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
   }
 
   std::vector<Workload> workloads;
   try {
-    if (corpusFile.empty()) {
+    if (corpusFile.empty() && luaTriggers >= 0) {
+      std::string corpus = MakeCorpus(20000);
+      workloads.push_back({Decimal(luaTriggers) + " lua", "", corpus, Blocks(corpus)});
+    } else if (corpusFile.empty() && regexTriggers >= 0) {
+      std::string corpus = MakeCorpus(20000);
+      workloads.push_back({Decimal(regexTriggers) + " regex", MakeRegexTriggers(regexTriggers), corpus, Blocks(corpus)});
+    } else if (corpusFile.empty()) {
       std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
         workloads.push_back({Decimal(count) + " triggers",
@@ -165,6 +243,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pipeline-bench: %s\n", error.what());
     return 1;
   }
+  if (longLines > 0) {
+    for (Workload& workload : workloads) {
+      workload.text = LongLines(workload.text, longLines);
+      workload.blocks = Blocks(workload.text);
+      workload.name += ", " + Decimal(static_cast<long long>(longLines)) + " chars";
+    }
+  }
+  if (sending) {
+    // Each workload beside its twin whose triggers fire nothing.
+    std::vector<Workload> both;
+    for (Workload& workload : workloads) {
+      Workload quiet = workload;
+      quiet.name += ", matching nothing";
+      quiet.triggerFile = MatchingNothing(workload.triggerFile);
+      both.push_back(std::move(workload));
+      both.push_back(std::move(quiet));
+    }
+    workloads = std::move(both);
+  }
   for (Workload& workload : workloads) workload.lines = LinesIn(workload.text).size();
 
   // The widgets need a display; offscreen draws into memory like a screen.
@@ -175,36 +272,67 @@ int main(int argc, char** argv) {
   // A throw-away program folder, also the current folder, as the program has.
   std::string settings = SettingsWith(fullColour);
   if (watchPhrases >= 0) settings = WithWatchList(settings, watchPhrases);
+  if (sending) settings = WithSendsAsShipped(settings);
   ProgramFolder folder(settings);
+  // What the triggers send goes to a game that reads it and answers nothing.
+  std::unique_ptr<test::LoopbackServer> game;
+  std::atomic<std::uint64_t> commandsRead{0};
+  if (sending) {
+    game = std::make_unique<test::LoopbackServer>();
+    game->SetResponder([&commandsRead](const std::string&) {
+      ++commandsRead;
+      return std::string();
+    });
+  }
   BenchDesktop desktop;
-  auto session = std::make_unique<Session>(desktop, folder.Path(), "");
+  auto session = std::make_unique<Session>(desktop, folder.Path(), game ? game->Address() : "");
   auto windows = OpenWindows(desktop, *session);
   StartUp(*session);
-  if (luaTriggers > 0) {
+  if (game && !test::PumpUntil([&] { return session->state.connection.connected && game->Connected(); })) {
+    std::fprintf(stderr, "pipeline-bench: the client did not connect to the loopback game\n");
+    return 1;
+  }
+  if (luaTriggers >= 0) {
     WriteSetting(session->settings, "Scripts", "Enabled", "1");
     session->scripts->Load();
-    session->scripts->LuaCommand("for i = 1, " + Decimal(luaTriggers) +
-                                 " do kelda.trigger('/^You find (\\d+) coins of kind ' .. i .. '/', "
-                                 "function(line, c) kelda.echo(c[1]) end) end");
+    session->scripts->LuaCommand(ScriptTriggers(MakeRegexTriggers(luaTriggers)));
     if (session->scripts->TriggerCount() != static_cast<std::size_t>(luaTriggers)) {
       std::fprintf(stderr, "pipeline-bench: the script triggers were not made\n");
       return 1;
     }
   }
 
+  // The commands one pass sends, counted by the game once it has read them all.
+  std::map<std::string, double> sendsPerPass;
   for (const Workload& workload : workloads) {
-    benchmark::RegisterBenchmark(workload.name.c_str(), [&workload, &session](benchmark::State& state) {
+    benchmark::RegisterBenchmark(workload.name.c_str(), [&, &workload = workload](benchmark::State& state) {
       std::ofstream(std::string("trigger.txt"), std::ios::binary | std::ios::trunc) << workload.triggerFile;
       LoadTriggers(*session);
+      const std::uint64_t readBefore = commandsRead;
       for (auto _ : state) {
         // The receives of one pass make one batch, as the receive path takes
-        // them while data waits: what its triggers set is written once.
-        HeldSettings batch(session->settings);
-        for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
-          HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+        // them while data waits: what its triggers set is written once, the
+        // terminal is painted when the window's events next run, and what
+        // they send goes out together, as the settings say.
+        {
+          ReceiveBatch batch(*session);
+          for (std::size_t i = 0; i < workload.blocks.size(); ++i) {
+            HandleReceived(*session, workload.blocks[i], i + 1 < workload.blocks.size());
+          }
         }
+        ShowTerminalUpToDate(*session);
       }
       state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * workload.lines));
+      if (game) {
+        // The socket's buffers hold what the game has not read yet.
+        std::uint64_t read = commandsRead;
+        for (int wait = 0; wait < 200; ++wait) {
+          test::PumpFor(5);
+          if (commandsRead == read) break;
+          read = commandsRead;
+        }
+        sendsPerPass[workload.name] = static_cast<double>(read - readBefore) / static_cast<double>(state.iterations());
+      }
     })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
   }
 
@@ -236,12 +364,28 @@ int main(int argc, char** argv) {
   windows.reset();
   session.reset();
 
-  std::printf("\n%-14s %16s %16s\n", "", "lines/second", "us/line");
+  std::printf("\n%-36s %14s %10s\n", "", "lines/second", "us/line");
   double last = 0;
   for (const Workload& workload : workloads) {
     double rate = reporter.figures[workload.name].linesPerSecond;
-    std::printf("%-14s %16.0f %16.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
-    last = rate;
+    std::printf("%-36s %14.0f %10.3f\n", workload.name.c_str(), rate, rate > 0 ? 1e6 / rate : 0.0);
+    if (!sending || workload.name.find("matching nothing") == std::string::npos) last = rate;
+  }
+  if (sending) {
+    // What the sends cost: the pass beside its twin that sends nothing.
+    std::printf("\n%-36s %14s %10s\n", "", "sends/pass", "us/send");
+    double lastPerSend = 0;
+    for (std::size_t i = 0; i + 1 < workloads.size(); i += 2) {
+      const Workload& loud = workloads[i];
+      const double sends = sendsPerPass[loud.name];
+      const double loudRate = reporter.figures[loud.name].linesPerSecond;
+      const double quietRate = reporter.figures[workloads[i + 1].name].linesPerSecond;
+      if (sends <= 0 || loudRate <= 0 || quietRate <= 0) continue;
+      const double perSend = (loud.lines / loudRate - loud.lines / quietRate) * 1e6 / sends;
+      std::printf("%-36s %14.0f %10.3f\n", loud.name.c_str(), sends, perSend);
+      lastPerSend = perSend;
+    }
+    std::printf("us_per_send: %.3f\n", lastPerSend);
   }
   std::printf("lines_per_second: %.0f\n", last);
   return 0;

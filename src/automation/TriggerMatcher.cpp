@@ -1,5 +1,6 @@
 #include "automation/TriggerMatcher.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/TextRules.h"
@@ -63,7 +64,7 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
       }
       state = next_[entry];
     }
-    ends_[state].push_back(static_cast<std::uint8_t>(slot));
+    ends_[state].push_back(static_cast<std::uint16_t>(slot));
   }
 
   // Breadth first, complete every transition and link every state to the
@@ -96,29 +97,84 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
   return left;
 }
 
-TriggerMatcher::TriggerMatcher(const std::array<std::string, kTableSlots + 1>& patterns, int count)
-    : count_(count < 0 ? 0 : (count > kTableSlots ? kTableSlots : count)) {
+namespace {
+
+// More phrases than the automaton numbers would take more memory than any
+// table needs; an expression past them runs on every line.
+constexpr std::size_t kMostPhrases = 60000;
+// An expression with more alternatives than this filters little.
+constexpr std::size_t kMostPhrasesOfOne = 64;
+
+// Two characters of other scripts match an ASCII letter without regard to
+// case (the long s and the Kelvin sign): a UTF-8 line holding one may match an
+// expression that none of its phrases, compared byte by byte, shows.
+bool FoldsToAscii(std::string_view line) {
+  return line.find("\xC5\xBF") != std::string_view::npos || line.find("\xE2\x84\xAA") != std::string_view::npos;
+}
+
+}  // namespace
+
+TriggerMatcher::TriggerMatcher(std::vector<const CompiledPattern*> patterns)
+    : patterns_(std::move(patterns)), enabled_(patterns_.size(), 1) {
   std::vector<std::pair<int, std::string>> phrases;
-  for (int slot = 1; slot <= count_; ++slot) {
-    const std::string& pattern = patterns[slot];
-    if (pattern.empty()) {
-      always_.set(slot);
-    } else {
-      phrases.emplace_back(slot, ToUpper(pattern));
+  for (std::size_t entry = 0; entry < patterns_.size(); ++entry) {
+    const CompiledPattern* pattern = patterns_[entry];
+    if (pattern == nullptr) continue;
+    const int id = static_cast<int>(entry);
+    const bool expression = pattern->kind == CompiledPattern::Kind::Expression;
+    if (expression) expressions_.push_back(id);
+    // An empty phrase is held by every line; an expression without phrases
+    // may match any line.
+    const bool filtered = !pattern->phrases.empty() && pattern->phrases.size() <= kMostPhrasesOfOne &&
+                          owner_.size() + pattern->phrases.size() <= kMostPhrases &&
+                          std::none_of(pattern->phrases.begin(), pattern->phrases.end(),
+                                       [](const std::string& phrase) { return phrase.empty(); });
+    if (!filtered) {
+      always_.push_back(id);
+      continue;
+    }
+    for (const std::string& phrase : pattern->phrases) {
+      phrases.emplace_back(static_cast<int>(owner_.size()), ToUpper(phrase));
+      owner_.push_back(id);
     }
   }
   direct_ = automaton_.Build(std::move(phrases));
 }
 
-TriggerMatcher::Fired TriggerMatcher::Match(std::string_view line) const {
-  Fired fired = always_;
-  automaton_.Scan(line, [&fired](int slot, std::size_t) { fired.set(static_cast<std::size_t>(slot)); });
-  for (const auto& [slot, pattern] : direct_) {
-    if (line.size() >= pattern.size() && FindNoCase(line, pattern) != std::string_view::npos) {
-      fired.set(static_cast<std::size_t>(slot));
+void TriggerMatcher::Match(std::string_view line, EncodingSetting encoding, std::vector<Hit>& hits) const {
+  hits.clear();
+  std::vector<int>& candidates = candidates_;
+  candidates.assign(always_.begin(), always_.end());
+  automaton_.Scan(line, [&](int phrase, std::size_t) { candidates.push_back(owner_[static_cast<std::size_t>(phrase)]); });
+  for (const auto& [phrase, text] : direct_) {
+    if (line.size() >= text.size() && FindNoCase(line, text) != std::string_view::npos) {
+      candidates.push_back(owner_[static_cast<std::size_t>(phrase)]);
     }
   }
-  return fired;
+  // Most lines run no expression: their coding is worked out only for one.
+  std::optional<TextCoding> coding;
+  auto codingOfLine = [&] {
+    if (!coding) coding = CodingOfLine(encoding, line);
+    return *coding;
+  };
+  if (!expressions_.empty() && FoldsToAscii(line) && codingOfLine() == TextCoding::Utf8) {
+    candidates.insert(candidates.end(), expressions_.begin(), expressions_.end());
+  }
+  if (candidates.empty()) return;
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+  for (int entry : candidates) {
+    if (!enabled_[static_cast<std::size_t>(entry)]) continue;
+    const CompiledPattern& pattern = *patterns_[static_cast<std::size_t>(entry)];
+    if (pattern.kind == CompiledPattern::Kind::Phrase) {
+      hits.push_back({entry, MatchOutcome::Matched, {}});
+      continue;
+    }
+    Hit hit{entry, MatchOutcome::NoMatch, {}};
+    hit.outcome = MatchExpression(pattern, line, codingOfLine(), hit.match);
+    if (hit.outcome != MatchOutcome::NoMatch) hits.push_back(std::move(hit));
+  }
 }
 
 WatchMatcher::WatchMatcher(const std::array<std::string, kTableSlots + 1>& watchList) {

@@ -1,9 +1,9 @@
 #pragma once
 // The compiled forms of the trigger table and the watch list: which phrases
-// a game line holds.
+// a game line holds, and which of the table's expressions it matches.
 //
-// Both compare without regard to letter case: the line, in upper case, holds
-// a phrase in upper case. Testing 255 phrases one after the other costs too
+// Phrases compare without regard to letter case: the line, in upper case,
+// holds a phrase in upper case. Testing 255 phrases one after the other costs too
 // much for every received line, so the phrases are compiled into one
 // automaton over upper-cased bytes that finds every phrase in a single pass
 // over the line. Phrases too long for the automaton's budget are tested
@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "automation/TriggerPattern.h"
+#include "platform/TextEncoding.h"
 #include "session/SharedState.h"
 
 namespace kelda {
 
-// Non-empty upper-case phrases, each numbered by its slot (1..255), in one
-// automaton.
+// Non-empty upper-case phrases, each numbered by its slot, in one automaton.
 class PhraseAutomaton {
  public:
   // Takes the phrases in order while they fit the budget; returns the ones
@@ -42,7 +43,7 @@ class PhraseAutomaton {
       state = next[state * classes + byteClass_[static_cast<unsigned char>(line[i])]];
       if (!reports_[state]) continue;
       for (State at = ends_[state].empty() ? outputLink_[state] : state; at != kNoState; at = outputLink_[at]) {
-        for (std::uint8_t slot : ends_[at]) found(static_cast<int>(slot), i + 1);
+        for (std::uint16_t slot : ends_[at]) found(static_cast<int>(slot), i + 1);
       }
     }
   }
@@ -59,27 +60,44 @@ class PhraseAutomaton {
   std::vector<State> next_;                      // state * classes_ + class -> state
   std::vector<std::uint8_t> reports_;            // the state ends some phrase (a byte each: read per line byte)
   std::vector<State> outputLink_;                // next state on the suffix chain that ends a phrase
-  std::vector<std::vector<std::uint8_t>> ends_;  // slots whose phrase ends at the state
+  std::vector<std::vector<std::uint16_t>> ends_;  // slots whose phrase ends at the state
 };
 
+// Which triggers a line fires: each trigger an entry with its compiled
+// pattern. A phrase fires when the line holds it; an expression runs only on
+// lines that hold one of its phrases, and those it has none of never run it.
 class TriggerMatcher {
  public:
-  // Bit i stands for trigger slot i (1..255).
-  using Fired = std::bitset<kTableSlots + 1>;
+  // Entry i holds the pattern of trigger i, or nothing; the patterns must
+  // outlive the matcher. Every entry starts enabled.
+  explicit TriggerMatcher(std::vector<const CompiledPattern*> patterns);
 
-  // Compiles slots 1..count of `patterns`. An empty pattern matches every line.
-  TriggerMatcher(const std::array<std::string, kTableSlots + 1>& patterns, int count);
+  std::size_t Size() const { return patterns_.size(); }
+  void Enable(std::size_t entry, bool on) { enabled_[entry] = on ? 1 : 0; }
+  bool Enabled(std::size_t entry) const { return enabled_[entry] != 0; }
 
-  // The number of slots compiled.
-  int Count() const { return count_; }
-  // Every trigger whose pattern the line holds.
-  Fired Match(std::string_view line) const;
+  struct Hit {
+    int entry = 0;
+    // Stopped: the expression ran into the match limit on this line, which
+    // it is then taken not to match.
+    MatchOutcome outcome = MatchOutcome::Matched;
+    ExpressionMatch match;  // what an expression matched
+  };
+  // Every enabled entry that the line fires, and every expression stopped on
+  // it, in entry order, into `hits` (emptied first). The expressions read
+  // the line as characters in the coding the terminal shows it in.
+  void Match(std::string_view line, EncodingSetting encoding, std::vector<Hit>& hits) const;
 
  private:
-  int count_ = 0;
-  Fired always_;                                     // empty patterns
-  std::vector<std::pair<int, std::string>> direct_;  // slot, upper-case pattern
+  // A phrase of the automaton or tested directly belongs to its entry.
+  std::vector<int> owner_;                           // phrase -> entry
+  std::vector<int> always_;                          // entries every line is a candidate for
+  std::vector<int> expressions_;                     // every expression's entry
+  std::vector<std::pair<int, std::string>> direct_;  // phrase, upper-case text
+  std::vector<const CompiledPattern*> patterns_;
+  std::vector<std::uint8_t> enabled_;
   PhraseAutomaton automaton_;
+  mutable std::vector<int> candidates_;  // per line, kept for its storage
 };
 
 // The watch list of target acquisition: the phrases of slots 1 up to the

@@ -6,7 +6,9 @@
 
 #include "session/Session.h"
 #include "session/View.h"
+#include "automation/TriggerGroups.h"
 #include "automation/TriggerMatcher.h"
+#include "automation/TriggerTable.h"
 #include "files/Editor.h"
 #include "platform/RegularFiles.h"
 #include "platform/Desktop.h"
@@ -15,6 +17,7 @@
 #include "platform/TextRules.h"
 #include "screen/Caption.h"
 #include "screen/Scrollback.h"
+#include "terminal/Terminal.h"
 
 namespace kelda {
 
@@ -58,19 +61,25 @@ bool ReadWholeFile(const std::string& name, std::string& text, int& error, int& 
   return true;
 }
 
-void CompileTriggers(Session& session) {
-  session.triggerMatcher = std::make_unique<TriggerMatcher>(session.state.triggers.triggerPatterns,
-                                                            session.state.triggers.triggerCount);
-}
-
 // What the loader does with a trigger file that is there but cannot be opened.
 enum class OpenFailure {
   EndsProgram,  // as at start-up and from the menu
   KeepsTable,   // the watch: a file in the middle of being saved must not end the game
 };
 
+// What the player is told of patterns that do not compile.
+void SayRefusals(Session& session, const std::string& name, std::vector<std::string>& notices) {
+  const TriggersState& triggers = session.state.triggers;
+  for (int slot = 1; slot <= triggers.triggerCount; ++slot) {
+    if (const std::optional<PatternRefusal>& refusal = session.triggerTable->Refusal(slot)) {
+      notices.push_back(name + ": trigger " + Decimal(slot) + " never fires, its pattern does not compile: " +
+                        refusal->Text(triggers.triggerPatterns[static_cast<std::size_t>(slot)]));
+    }
+  }
+}
+
 // LoadTriggers, with `kept` set when the watch left the table as it was.
-std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullptr) {
+std::vector<std::string> Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullptr) {
   SharedState& state = session.state;
   const FileStamp stamp = StampOfTriggerFile();
 
@@ -80,6 +89,7 @@ std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullp
     for (std::string& slot : state.triggers.triggerActions) slot.clear();
     state.triggers.loadedFile = stamp;
     state.triggers.triggerCount = 0;
+    LoadTriggerGroups(session);
     CompileTriggers(session);
     session.view->ShowMainCaption("No Trigger.txt file in current directory");
     return {};
@@ -93,7 +103,7 @@ std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullp
     state.triggers.loadedFile = stamp;
     if (onOpenFailure == OpenFailure::KeepsTable) {
       if (kept != nullptr) *kept = true;
-      return name + " cannot be opened (" + FileErrorText(error) + "): the triggers stay as they were.";
+      return {name + " cannot be opened (" + FileErrorText(error) + "): the triggers stay as they were."};
     }
     int code = OpenErrorCode(error);
     session.desktop.MessageBox(DecimalWithSign(code) + " while opening file trigger.txt. " +
@@ -115,7 +125,11 @@ std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullp
   int n = 0;
   for (std::size_t field = 0; field + 1 < fields.size() && n < kTableSlots; field += 2) {
     ++n;
-    state.triggers.triggerPatterns[n] = ToLower(TrimView(fields[field]));
+    // A phrase matches without regard to case either way; an expression
+    // keeps its case, in which \d and \D differ.
+    std::string pattern = Trim(fields[field]);
+    const bool expression = state.rules.triggerExpressions && IsExpressionPattern(pattern);
+    state.triggers.triggerPatterns[n] = expression ? std::move(pattern) : ToLower(pattern);
     // Matching ignores case either way; the action runs as stored.
     state.triggers.triggerActions[n] =
         state.rules.keepCase ? Trim(fields[field + 1]) : ToLower(TrimView(fields[field + 1]));
@@ -123,45 +137,61 @@ std::string Load(Session& session, OpenFailure onOpenFailure, bool* kept = nullp
 
   session.view->ShowMainCaption(Decimal(n) + " Triggers defined");
   state.triggers.triggerCount = static_cast<std::int16_t>(n);
+  LoadTriggerGroups(session);
   CompileTriggers(session);
   session.desktop.SetMousePointer(MousePointer::Default);
   // A file that is too large or no plain file leaves an empty table; the
   // player is told why rather than left with "0 Triggers defined".
-  if (refusal != 0) return name + " not read (" + FileErrorText(refusal) + "): no triggers defined.";
-  if (unclosedQuoteLine == 0) return {};
-  // The file is read as it stands, but the field that took in the rest of
-  // it would send every later line to the game when its trigger fires. Short
-  // enough for a row of the classic terminal, which does not wrap.
-  return name + ": line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
-         " opens a quote that never closes; " + Decimal(n) + (n == 1 ? " trigger" : " triggers") + " read.";
+  if (refusal != 0) return {name + " not read (" + FileErrorText(refusal) + "): no triggers defined."};
+  std::vector<std::string> notices;
+  if (unclosedQuoteLine != 0) {
+    // The file is read as it stands, but the field that took in the rest of
+    // it would send every later line to the game when its trigger fires. Short
+    // enough for a row of the classic terminal, which does not wrap.
+    notices.push_back(name + ": line " + Decimal(static_cast<long long>(unclosedQuoteLine)) +
+                      " opens a quote that never closes; " + Decimal(n) + (n == 1 ? " trigger" : " triggers") +
+                      " read.");
+  }
+  SayRefusals(session, name, notices);
+  return notices;
 }
 
 }  // namespace
 
-std::string LoadTriggers(Session& session) { return Load(session, OpenFailure::EndsProgram); }
+std::vector<std::string> LoadTriggers(Session& session) { return Load(session, OpenFailure::EndsProgram); }
 
 void RefreshTriggersCommand(Session& session) {
-  const std::string problem = LoadTriggers(session);
-  if (!problem.empty()) PrintToScreen(session, problem, kKeldaError);
+  for (const std::string& problem : LoadTriggers(session)) PrintToScreen(session, problem, kKeldaError);
 }
 
-TriggerMatcher::Fired MatchTriggers(Session& session, const std::string& line) {
+void CompileTriggers(Session& session) {
+  const TriggersState& triggers = session.state.triggers;
+  if (!session.triggerTable) session.triggerTable = std::make_unique<TriggerTable>();
+  session.triggerTable->SetFileTriggers(triggers.triggerPatterns, triggers.triggerCount,
+                                        session.state.rules.triggerExpressions);
+  ApplyTriggerSwitches(session);
+}
+
+std::vector<TriggerMatcher::Hit> MatchTriggers(Session& session, const std::string& line) {
   if (line.find('}') != std::string::npos && FindNoCase(line, "}S}") != std::string::npos) {
     SetCaption(session, "Sound Not supported in this release, sorry :(..");
   }
-
-  SharedState& state = session.state;
-  const int count = state.triggers.triggerCount;
-  if (count <= 0) return {};
-  if (!session.triggerMatcher || session.triggerMatcher->Count() != count) CompileTriggers(session);
-  const TriggerMatcher::Fired fired = session.triggerMatcher->Match(line);
-  return fired;
+  std::vector<TriggerMatcher::Hit> hits;
+  if (!session.triggerTable) return hits;
+  const EncodingSetting encoding = session.terminal ? session.terminal->options.encoding : EncodingSetting::SingleBytes;
+  session.triggerTable->Match(line, encoding, hits);
+  return hits;
 }
 
 void EditTriggersCommand(Session& session) {
   std::string name = FindTriggerFile();
   EditFile(session, name.empty() ? kTriggerFileToEdit : name,
            session.state.desktop.watchTriggerFile ? MainWindowWhileEditing::Stays : MainWindowWhileEditing::Minimised);
+}
+
+std::string TriggerFileName() {
+  const std::string name = FindTriggerFile();
+  return name.empty() ? kTriggerFile : name;
 }
 
 FileStamp StampOfTriggerFile() {
@@ -181,8 +211,9 @@ void ReadTriggersIfChanged(Session& session) {
     return;
   }
   bool kept = false;
-  const std::string problem = Load(session, OpenFailure::KeepsTable, &kept);
-  if (!problem.empty()) PrintToScreen(session, problem, kKeldaError);
+  for (const std::string& problem : Load(session, OpenFailure::KeepsTable, &kept)) {
+    PrintToScreen(session, problem, kKeldaError);
+  }
   if (kept) return;
   const int count = session.state.triggers.triggerCount;
   PrintToScreen(session,

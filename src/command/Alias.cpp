@@ -2,6 +2,7 @@
 
 #include "session/Session.h"
 #include "command/CommandText.h"
+#include "command/Definitions.h"
 #include "platform/TextRules.h"
 #include "settings/Settings.h"
 #include "screen/Scrollback.h"
@@ -58,6 +59,7 @@ std::string ExpandAlias(Session& session, const std::string& command) {
     PrintToScreen(session, NotStoredNotice("Alias", name), kKeldaError);
     return kHandledError;
   }
+  if (session.state.rules.sayAliasDefined) PrintToScreen(session, AliasDefinedNotice(name, parameterText), kKelda);
   return kHandledNew;
 }
 

@@ -57,7 +57,7 @@ void SendCommand(Session& session, std::string& command, LineEnd lineEnd) {
 
 }  // namespace
 
-void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
+void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd, const Captures* captures) {
   SharedState& state = session.state;
   SetCaption(session, "Sending data...");
 
@@ -92,10 +92,12 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   // with one stays text for the game, never a command on this machine.
   const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
   // The escapes are the player's own text; what the references bring in is
-  // taken as it stands.
+  // taken as it stands. Lua code is taken as written: the game's words, by
+  // reference or as a trigger's captures, reach a script only as strings.
   if (!IsLuaCommand(command, state.commandLine.commandChar)) {
     command = ResolveEscapes(command, state.rules.escapeChar);
-    command = SubstituteTarget(session, ExpandWordRefs(session, command));
+    if (!hashCommand || !TakesArgumentAsTyped(command)) command = SubstituteTarget(session, ExpandWordRefs(session, command));
+    if (captures != nullptr) command = FillCaptures(command, *captures);
   }
 
   if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
@@ -117,12 +119,13 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd) {
   SendCommand(session, command, lineEnd);
 }
 
-Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd) {
+Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd lineEnd,
+                    std::shared_ptr<const Captures> captures) {
   Frame frame;
   for (std::string& command : commands) {
-    frame.steps.push_back([&session, command = std::move(command), lineEnd] {
+    frame.steps.push_back([&session, command = std::move(command), lineEnd, captures] {
       std::string dispatched = command;
-      ProcessCommand(session, dispatched, lineEnd);
+      ProcessCommand(session, dispatched, lineEnd, captures.get());
     });
   }
   return frame;
@@ -146,6 +149,10 @@ void RunTypedCommands(Session& session, std::vector<std::string> commands) {
 
 void RunTriggerAction(Session& session, const std::string& action) {
   RunCommands(session, CutTriggerAction(action, session.state.rules.escapeChar));
+}
+
+void RunTriggerCommands(Session& session, std::vector<std::string> commands, std::shared_ptr<const Captures> captures) {
+  session.runs->Start(CommandsFrame(session, std::move(commands), LineEnd::Add, std::move(captures)));
 }
 
 }  // namespace kelda

@@ -6,7 +6,10 @@
 #include "automation/Rescue.h"
 #include "automation/Targets.h"
 #include "automation/TimedAction.h"
+#include "command/AutomationCommands.h"
 #include "command/CommandText.h"
+#include "command/Definitions.h"
+#include "command/HashHelp.h"
 #include "command/Runs.h"
 #include "files/GameLog.h"
 #include "command/Replay.h"
@@ -96,9 +99,8 @@ std::string Var(Session& session, const HashCall& call) {
   }
   const std::string name = Trim(std::string_view(call.argument).substr(0, blank));
   const std::string value = Trim(std::string_view(call.argument).substr(blank));
-  SelectIniTarget(session.settings, section::kVariables, session.settings.iniPath);
   // Stored so that it reads back as typed, quotes around it included.
-  if (WriteIniKey(session.settings, name, StoredForm(value)) == 0) SayError(session, NotStoredNotice("Variable", name));
+  if (const Outcome set = SetVariable(session, name, value); !set.done) SayError(session, set.message);
   return kHandled;
 }
 
@@ -394,6 +396,19 @@ constexpr HashCommand kCommands[] = {
     {"GMCP",
      [](Session& session, const HashCall& call) { return SayEach(session, GmcpReport(session, call.argument)); }},
     {"MSSP", [](Session& session, const HashCall&) { return SayEach(session, MsspReport(session)); }},
+    {"TRIGGER", [](Session& session, const HashCall& call) { return TriggerCommand(session, call.argument); }},
+    {"UNTRIGGER", [](Session& session, const HashCall& call) { return UntriggerCommand(session, call.argument); }},
+    {"TLIST", [](Session& session, const HashCall&) { return ListTriggersCommand(session); }},
+    {"GROUP", [](Session& session, const HashCall& call) { return GroupCommand(session, call.argument); }},
+    {"GAG", [](Session& session, const HashCall&) { return LineEffectCommand(session, "GAG"); }},
+    {"HIGHLIGHT", [](Session& session, const HashCall&) { return LineEffectCommand(session, "HIGHLIGHT"); }},
+    {"SUB", [](Session& session, const HashCall&) { return LineEffectCommand(session, "SUB"); }},
+    {"ALIAS", [](Session& session, const HashCall& call) { return AliasCommand(session, call.argument); }},
+    {"UNALIAS", [](Session& session, const HashCall& call) { return UnaliasCommand(session, call.argument); }},
+    {"UNVAR", [](Session& session, const HashCall& call) { return UnvarCommand(session, call.argument); }},
+    {"TICKER", [](Session& session, const HashCall& call) { return TickerCommand(session, call.argument); }},
+    {"UNTICKER", [](Session& session, const HashCall& call) { return UntickerCommand(session, call.argument); }},
+    {"HELP", [](Session& session, const HashCall& call) { return HelpCommand(session, call.argument); }},
     {"SPEAK", Speak},
     {"SHUTUP", ShutUp},
     {"SPEECH", SpeechSwitch},
@@ -421,6 +436,21 @@ std::string NotSupported(Session& session, const HashCall& call) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> HashKeywords() {
+  std::vector<std::string_view> keywords;
+  for (const HashCommand& row : kCommands) keywords.push_back(row.keyword);
+  return keywords;
+}
+
+bool TakesArgumentAsTyped(std::string_view command) {
+  const std::string keyword = Cut(std::string(command)).keyword;
+  // Definitions: what they hold is read when it runs, not now.
+  for (std::string_view definition : {"TRIGGER", "UNTRIGGER", "GROUP", "ALIAS", "TICKER"}) {
+    if (keyword == definition) return true;
+  }
+  return false;
+}
 
 std::string RunHashCommand(Session& session, const std::string& command) {
   const HashCall call = Cut(command);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/RegularFiles.h"
 
@@ -16,6 +17,14 @@ class Session;
 // included). A handled result (see IsHandled) means there is nothing to
 // send; IFAWAY and IFNOTAWAY give their command when it is to be sent.
 std::string RunHashCommand(Session& session, const std::string& command);
+
+// Every keyword of the table, in its order.
+std::vector<std::string_view> HashKeywords();
+
+// Whether a hash command (its command character included) takes its
+// argument as typed: a definition keeps its word references, target marker
+// and %1 for when it runs.
+bool TakesArgumentAsTyped(std::string_view command);
 
 // WRITE and APPEND: the text is a file name and the data of one line. Gives
 // the message that tells how it went, and whether that is an error.

@@ -26,12 +26,7 @@ bool IsWordByte(char c) {
          (byte >= 'A' && byte <= 'Z') || c == '_' || c == '-' || c == '\'';
 }
 
-RecentWords::RecentWords(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
-
 namespace {
-
-// Text waiting to be sorted into words: a few thousand lines.
-constexpr std::size_t kHeardBytes = 256 * 1024;
 
 // Calls `take` with each word of `text` worth completing, in order.
 template <typename Take>
@@ -53,59 +48,29 @@ void EachWord(std::string_view text, Take take) {
 
 }  // namespace
 
-void RecentWords::Heard(std::string_view line) {
-  if (heard_.size() + line.size() >= kHeardBytes) Fold();
-  heard_.append(line);
-  heard_.push_back(LF);
-}
-
-void RecentWords::Fold() {
-  if (heard_.empty()) return;
-  // The newest distinct words of what was heard come first, line by line
-  // from the newest; a line heard again later (a prompt, a message that
-  // repeats) has nothing left to give. Once the list is full, nothing older
-  // counts.
-  std::vector<std::string> newest;
-  std::unordered_set<std::string_view> taken;
-  std::unordered_set<std::string_view> linesTaken;
+std::vector<std::string> RecentWords(const OlderLines& older, std::string_view prefix, std::size_t capacity) {
+  capacity = std::max<std::size_t>(capacity, 1);
+  // The newest distinct words, line by line from the newest; a line seen
+  // again further back (a prompt, a message that repeats) has nothing left
+  // to give. Once the list is full, nothing older counts.
+  std::vector<std::string> found;
+  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string> linesTaken;
   std::vector<std::string_view> ofLine;
-  std::string_view text(heard_);
-  text.remove_suffix(1);  // the last line's LF
-  for (std::size_t end = text.size() + 1; end > 0 && newest.size() < capacity_;) {
-    const std::size_t lineEnd = end - 1;
-    const std::size_t lineStart = lineEnd == 0 ? 0 : text.rfind(LF, lineEnd - 1) + 1;
-    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    end = lineStart;
+  std::string line;
+  while (taken.size() < capacity && older(line)) {
     if (!linesTaken.insert(line).second) continue;
     ofLine.clear();
     EachWord(line, [&ofLine](std::string_view word) { ofLine.push_back(word); });
-    for (auto word = ofLine.rbegin(); word != ofLine.rend() && newest.size() < capacity_; ++word) {
-      if (taken.insert(*word).second) newest.emplace_back(*word);
+    for (auto word = ofLine.rbegin(); word != ofLine.rend() && taken.size() < capacity; ++word) {
+      auto [at, added] = taken.emplace(*word);
+      if (added && at->size() > prefix.size() && StartsWithNoCase(*at, prefix)) found.push_back(*at);
     }
-  }
-  for (std::string& older : words_) {
-    if (newest.size() >= capacity_) break;
-    if (!taken.contains(older)) newest.push_back(std::move(older));
-  }
-  words_ = std::move(newest);
-  heard_.clear();
-}
-
-std::size_t RecentWords::Size() {
-  Fold();
-  return words_.size();
-}
-
-std::vector<std::string> RecentWords::StartingWith(std::string_view prefix) {
-  Fold();
-  std::vector<std::string> found;
-  for (const std::string& word : words_) {
-    if (word.size() > prefix.size() && StartsWithNoCase(word, prefix)) found.push_back(word);
   }
   return found;
 }
 
-std::optional<LineEdit> WordCompleter::Complete(const LineEdit& line) {
+std::optional<LineEdit> WordCompleter::Complete(const LineEdit& line, const OlderLines& lines) {
   if (!cycle_ || !(line == cycle_->shown)) {
     const std::size_t cursor = std::min(line.cursor, line.text.size());
     std::size_t start = cursor;
@@ -116,7 +81,7 @@ std::optional<LineEdit> WordCompleter::Complete(const LineEdit& line) {
     cycle.before = line.text.substr(0, start);
     cycle.typed = line.text.substr(start, cursor - start);
     cycle.after = line.text.substr(cursor);
-    cycle.candidates = words.StartingWith(cycle.typed);
+    cycle.candidates = RecentWords(lines, cycle.typed);
     cycle_ = std::move(cycle);
   }
   Cycle& cycle = *cycle_;

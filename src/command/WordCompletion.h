@@ -1,11 +1,13 @@
 #pragma once
 // Tab completion on the command line: the words the game has sent lately,
 // and the cycle of repeated Tabs through those that start with the word
-// before the cursor. Knows nothing of the box the player types in: it takes
-// the line and the cursor (a byte offset) and gives them back completed.
+// before the cursor. Knows nothing of the box the player types in, nor of
+// where the lines are kept: it takes the line and the cursor (a byte
+// offset) and the game's lines, and gives the line back completed.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,26 +15,18 @@
 
 namespace kelda {
 
-// The most recent distinct words of the game's lines, newest first. A line
-// heard is only kept as text: its words are sorted out when they are asked
-// for, or when enough text waits, so the per-line path pays a copy alone.
-class RecentWords {
- public:
-  explicit RecentWords(std::size_t capacity = 2000);
-  // The words of a line as the player sees it; a word heard again is newest.
-  void Heard(std::string_view line);
-  // Words starting with `prefix` (ignoring case) and longer than it, newest first.
-  std::vector<std::string> StartingWith(std::string_view prefix);
-  std::size_t Size();
+// The game's lines as the player sees them, newest first: each call puts
+// the next older one in `line`, and is false past the oldest. The terminal
+// gives them from what it stores, so a line costs nothing for completion
+// until Tab asks.
+using OlderLines = std::function<bool(std::string& line)>;
 
- private:
-  // Takes the words of the text heard since into the list.
-  void Fold();
-
-  std::size_t capacity_;
-  std::string heard_;               // lines not yet sorted, each ended by LF
-  std::vector<std::string> words_;  // newest first, at most capacity_
-};
+// The most recent distinct words of those lines, newest first, at most
+// `capacity` of them; of those, the words starting with `prefix` (ignoring
+// case) and longer than it. A word is taken where it was last heard, and
+// the words of one line from its end.
+std::vector<std::string> RecentWords(const OlderLines& older, std::string_view prefix,
+                                     std::size_t capacity = 2000);
 
 // A command line and its cursor.
 struct LineEdit {
@@ -43,12 +37,11 @@ struct LineEdit {
 
 class WordCompleter {
  public:
-  RecentWords words;
-  // Tab at `line`: the word before the cursor completed, or the next
-  // completion when the line is still as the last Tab left it (after the
-  // last, the word as typed). Nothing when no word stands before the
-  // cursor, so the key keeps its ordinary meaning.
-  std::optional<LineEdit> Complete(const LineEdit& line);
+  // Tab at `line`: the word before the cursor completed from the words of
+  // `lines`, or the next completion when the line is still as the last Tab
+  // left it (after the last, the word as typed). Nothing when no word
+  // stands before the cursor, so the key keeps its ordinary meaning.
+  std::optional<LineEdit> Complete(const LineEdit& line, const OlderLines& lines);
 
  private:
   struct Cycle {

@@ -63,6 +63,19 @@ bool FileIsEmpty(const std::string& path) {
   return ::stat(path.c_str(), &status) != 0 || status.st_size == 0;
 }
 
+// A record into the log: into the file kept open ([Logging] KeepOpen), or
+// through an open and a close of its own, so that the file is never held.
+int WriteRecord(Session& session, std::initializer_list<std::string_view> pieces) {
+  LogState& log = session.state.log;
+  if (session.state.rules.logKeepOpen) return log.keptLog.Append(log.logFileName, pieces, session.settings.iniPath);
+  return WriteRegularFile(log.logFileName, pieces, WriteMode::Append, session.settings.iniPath);
+}
+
+bool LogIsEmpty(Session& session) {
+  LogState& log = session.state.log;
+  return session.state.rules.logKeepOpen ? log.keptLog.Empty(log.logFileName) : FileIsEmpty(log.logFileName);
+}
+
 }  // namespace
 
 void AppendToLog(Session& session, std::string_view text) {
@@ -78,9 +91,8 @@ void AppendToLog(Session& session, std::string_view text) {
   }
   // A web page starts with its head, written with its first record so that
   // the file is never a head alone.
-  const std::string head = html && FileIsEmpty(state.log.logFileName) ? HtmlHead() : std::string();
-  const int error = WriteRegularFile(state.log.logFileName, {head, resumed, text, html ? "" : "\r\n"},
-                                     WriteMode::Append, session.settings.iniPath);
+  const std::string head = html && LogIsEmpty(session) ? HtmlHead() : std::string();
+  const int error = WriteRecord(session, {head, resumed, text, html ? "" : "\r\n"});
   if (error != 0) {
     if (!state.log.unwritableLog) SayCannotWrite(session, error);
     ++state.log.recordsNotLogged;

@@ -1,13 +1,15 @@
 #include "flow/Incoming.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "automation/Health.h"
 #include "automation/Targets.h"
+#include "automation/TriggerTable.h"
 #include "automation/Triggers.h"
+#include "command/TriggerActions.h"
 #include "command/Replay.h"
-#include "command/WordCompletion.h"
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
@@ -45,12 +47,15 @@ struct Questions {
 };
 
 // Asked while the receive is still under way, so that the Reader ticks
-// receive nothing while the box is open; the prompt is on screen above it.
+// receive nothing while the box is open; the prompt is on screen above it,
+// and what the batch sent before it has gone out, as has the password.
 void AnswerPasswordPrompt(Session& session) {
   ShowTerminalUpToDate(session);
+  SendWaiting(session);
   std::string password = session.desktop.InputBox("Enter Your Password", "Password requested", "", true);
   SetCaption(session, "Sending Password");
   SendToMud(session, std::move(password), LineEnd::Add, true);
+  SendWaiting(session);
   SetCaption(session, "Password sent.");
   if (session.state.replay.startupMode == 2) PlayStartupSequence(session);
 }
@@ -71,16 +76,15 @@ class HandledLine {
   LineFate* outer_;
 };
 
-// What the scripts' triggers make of the line, onto its fate.
-void ScriptTriggerStage(Session& session, const std::string& line, LineFate& fate) {
-  const LineVerdict verdict = session.scripts->ReceivedLine(line);
-  fate.gagged = fate.gagged || verdict.gag;
-  if (verdict.highlight) fate.highlight = verdict.highlight;
+// The trigger stage: what the line's triggers make of it, and what they fire.
+std::vector<FiredTrigger> TriggerStage(Session& session, const std::string& line, LineFate& fate) {
+  if (!session.state.triggers.triggersEnabled) return {};
+  return JudgeLine(session, line, MatchTriggers(session, line), fate);
 }
 
-// The stages of one line, in their order; what the line is to become (shown
-// as fired, or as received, spoken or not) is what the stages found and
-// what the actions of its triggers said.
+// The stages of one line, in their order; what the line is to become (shown,
+// highlighted, hidden, shown as another text, spoken or not) is what the
+// stages found and what the actions of its triggers said.
 void RunStages(Session& session, const std::string& received, bool marked, std::string& scratch,
                Questions& questions) {
   SharedState& state = session.state;
@@ -89,7 +93,6 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // The stages work on what the player sees; the scrollback keeps the line as it came.
   const std::string& line = session.terminal->SeenText(received, scratch);
   SplitWords(session, line);
-  session.completer->words.Heard(line);
   // A game that has taken over the echo hides the password itself, and
   // the command line masks it; a prompt it took no echo for is asked in
   // the password box, so the password is never typed in the clear.
@@ -102,26 +105,55 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // A line the gauges read is the game's prompt, marked or not.
   const bool prompt = HealthStage(session, line) || marked;
   if (state.targets.selected != TargetOption::Auto) WatchForTargets(session, line);
-  TriggerMatcher::Fired fired;
-  if (state.triggers.triggersEnabled) {
-    fired = MatchTriggers(session, line);
-    ScriptTriggerStage(session, line, fate);
-  }
-  const bool highlighted = fired.any() || fate.highlight.has_value();
+  const std::vector<FiredTrigger> fired = TriggerStage(session, line, fate);
   // Either way the actions send at the same point of the stages; only
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
-  std::size_t heard = 0;
-  if (!fate.gagged) {
-    PrintToScreen(session, received, highlighted ? kRecvHighlighted : kRecv);
-    heard = HearGameLine(session, received, prompt, fate.spoken);
-  }
+  PrintGameLine(session, received, fate);
   session.scripts->ShowHeldLines();
+  // A gagged line is not heard; one shown as another text is heard as shown.
+  std::optional<std::size_t> heard;
+  if (!fate.gag) heard = HearGameLine(session, fate.shownAs.value_or(received), prompt, fate.spoken);
   if (state.rules.actionsAfterLine) {
     RunFiredActions(session, fired);
-    if (!fate.spoken && !fate.gagged) session.speech->narrator.NotSpoken(heard);
+    if (heard && !fate.spoken) session.speech->narrator.NotSpoken(*heard);
   }
   if (prompt) session.scripts->Prompt(line);
+}
+
+// Whether the line's triggers would hide it, as the table stands now.
+bool WouldGag(Session& session, const std::string& received, std::string& scratch) {
+  const std::string& line = session.terminal->SeenText(received, scratch);
+  for (const TriggerMatcher::Hit& hit : MatchTriggers(session, line)) {
+    if (hit.outcome == MatchOutcome::Stopped || session.triggerTable->ScriptOf(hit.entry) != 0) continue;
+    if (ParseTriggerAction(session, session.state.triggers.triggerActions[static_cast<std::size_t>(hit.entry)]).gag) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The receive's lines to the log. With [Logging] Gagged=0 the lines the
+// triggers hide are left out, judged before the lines' actions run, on the
+// table as the receive found it.
+void LogReceived(Session& session, const Received& received) {
+  const SharedState& state = session.state;
+  if (state.rules.logGagged || !state.log.loggingEnabled || !state.triggers.triggersEnabled || !session.terminal) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::vector<std::string> kept;
+  std::string scratch;
+  for (const std::string& line : received.lines) {
+    if (!WouldGag(session, line, scratch)) kept.push_back(line);
+  }
+  if (kept.size() == received.lines.size()) {
+    LogGameLines(session, received.lines, received.asSent);
+    return;
+  }
+  std::string asSent;
+  for (const std::string& line : kept) asSent += line + "\r\n";
+  LogGameLines(session, kept, asSent);
 }
 
 void ProcessLines(Session& session, const std::vector<std::string>& lines, const std::vector<std::size_t>& prompts,
@@ -145,7 +177,7 @@ void ProcessLines(Session& session, const std::vector<std::string>& lines, const
 // events and the questions.
 void HandOn(Session& session, Received& received) {
   Questions questions;
-  LogGameLines(session, received.lines, received.asSent);
+  LogReceived(session, received);
   ProcessLines(session, received.lines, received.prompts, questions);
   if (AnswerLoginPrompts(session, questions.namePrompt, questions.passwordPrompt, false)) questions.password = false;
   if (questions.password) AnswerPasswordPrompt(session);
@@ -166,8 +198,7 @@ void ReceiveWhileWaiting(Session& session) {
   SharedState& state = session.state;
   if (state.receive.receiving) return;  // a receive further up is not done yet
   {
-    SurfaceRuns::BatchedPaint batch(*session.surface);
-    HeldSettings settings(session.settings);  // written once for the batch
+    ReceiveBatch batch(session);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveBudgetMs);
     do {
@@ -183,6 +214,9 @@ void ReceiveWhileWaiting(Session& session) {
 }
 
 }  // namespace
+
+ReceiveBatch::ReceiveBatch(Session& session)
+    : paint_(*session.surface), settings_(session.settings), sends_(session) {}
 
 void ReaderTick(Session& session) {
   SharedState& state = session.state;
@@ -207,6 +241,8 @@ void ReaderTick(Session& session) {
 
 void ReceiveData(Session& session) {
   if (session.state.receive.receiving) return;
+  // A receive on its own (after a send, at the poll) is a batch of one.
+  GatheredSends sends(session);
   BeginReceive(session);
   Received received = ReadGame(session);
   HandOn(session, received);
@@ -265,7 +301,9 @@ void VitalsStage(Session& session, const QJsonValue& data) {
 }
 
 void CheckTriggers(Session& session, const std::string& line) {
-  const TriggerMatcher::Fired fired = MatchTriggers(session, line);
+  LineFate fate;
+  const std::vector<FiredTrigger> fired = JudgeLine(session, line, MatchTriggers(session, line), fate);
+  session.scripts->ShowHeldLines();
   RunFiredActions(session, fired);
 }
 

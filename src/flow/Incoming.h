@@ -11,9 +11,27 @@
 #include <string_view>
 #include <vector>
 
+#include "net/Send.h"
+#include "settings/Settings.h"
+#include "terminal/SurfaceRuns.h"
+
 namespace kelda {
 
 class Session;
+
+// The receives made while data waits are one batch, and hold until it is
+// done what each would otherwise do: kelda.ini written once for what their
+// triggers set, the terminal painted once, and the commands they send gone
+// out together ([Connection] GatherSends).
+class ReceiveBatch {
+ public:
+  explicit ReceiveBatch(Session& session);
+
+ private:
+  SurfaceRuns::BatchedPaint paint_;
+  HeldSettings settings_;
+  GatheredSends sends_;
+};
 
 void ReaderTick(Session& session);
 // One receive: the game's bytes into lines, the lines through the stages.

@@ -32,7 +32,11 @@ void LoadPlayRules(Session& session) {
   rules.logFormat = ParseLogFormat(ReadSetting(session.settings, key::kLogFormat));
   rules.logCommands = On(session, key::kLogCommands);
   rules.logTimestamps = On(session, key::kLogTimestamps);
+  rules.logKeepOpen = On(session, key::kLogKeepOpen);
   rules.actionsAfterLine = On(session, key::kActionsAfterLine);
+  rules.triggerExpressions = On(session, key::kTriggerExpressions);
+  rules.logGagged = ReadTruth(ReadSetting(session.settings, key::kLogGagged), true);
+  rules.sayAliasDefined = On(session, key::kSayAliasDefined);
 }
 
 }  // namespace kelda

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "automation/Health.h"
+#include "automation/TriggerTable.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
 #include "flow/Automation.h"
@@ -21,6 +22,7 @@
 #include "session/Session.h"
 #include "settings/Settings.h"
 #include "settings/StoredText.h"
+#include "terminal/Terminal.h"
 #include "terminal/TerminalColours.h"
 
 namespace kelda {
@@ -58,47 +60,26 @@ std::optional<std::string_view> GaugeId(std::string_view name) {
   return std::nullopt;
 }
 
-// The colour a script names: one of the terminal's sixteen by name (the
-// eight, each also "bright ...", and grey), or #rrggbb.
-std::optional<Colour> ColourNamed(std::string_view name) {
-  const std::string text = ToLower(Trim(name));
-  if (text.size() == 7 && text[0] == '#') {
-    Colour colour = 0;
-    for (char c : std::string_view(text).substr(1)) {
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (digit < 0) return std::nullopt;
-      colour = colour << 4 | static_cast<Colour>(digit);
-    }
-    return colour;
-  }
-  std::string_view word = text;
-  bool bright = false;
-  for (std::string_view prefix : {"bright ", "bright"}) {
-    if (word.size() > prefix.size() && word.substr(0, prefix.size()) == prefix) {
-      word.remove_prefix(prefix.size());
-      bright = true;
-      break;
-    }
-  }
-  if (!bright && (word == "grey" || word == "gray")) return kTerminalColours[8];
-  constexpr std::string_view kNames[8] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
-  for (std::size_t n = 0; n < 8; ++n) {
-    if (word == kNames[n]) return kTerminalColours[n + (bright ? 8 : 0)];
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 Scripts::Scripts(Session& session) : session_(session) {
+  session_.triggerTable->fireScript = [this](HookId id, std::string_view line,
+                                             std::span<const std::string_view> captures) {
+    return FireTrigger(id, line, captures);
+  };
   disconnected_.setSingleShot(true);
   disconnected_.setInterval(0);
   QObject::connect(&disconnected_, &QTimer::timeout, [this] { TellDisconnected(); });
 }
 
 // The host goes first: it tells nothing on its way out, and the timers and
-// patterns it would have removed go with this object.
-Scripts::~Scripts() { host_.reset(); }
+// aliases it would have removed go with this object; its triggers leave the
+// table here.
+Scripts::~Scripts() {
+  host_.reset();
+  session_.triggerTable->fireScript = nullptr;
+  session_.triggerTable->RemoveScriptTriggers();
+}
 
 void Scripts::Load() {
   enabled_ = ReadTruth(ReadSetting(session_.settings, key::kScriptsEnabled), false);
@@ -172,45 +153,57 @@ void Scripts::LuaCommand(const std::string& argument) {
   host_->Run("#lua", KeepPatternBackslashes(argument));
 }
 
-LineVerdict Scripts::ReceivedLine(std::string_view line) {
-  LineVerdict verdict;
-  if (!enabled_ || triggers_.empty()) return verdict;
-  // Every trigger the line matches is settled before any of them runs: one
-  // that adds or removes triggers changes nothing for this line.
-  const std::vector<Fired> matching = Matching(triggers_, line);
-  if (matching.empty()) return verdict;
-  holdingLines_ = session_.state.rules.actionsAfterLine;
-  for (const Fired& fired : matching) {
-    std::vector<std::string_view> captures(fired.captures.begin(), fired.captures.end());
-    const LineVerdict said = host_->FireTrigger(fired.id, line, captures);
-    verdict.gag = verdict.gag || said.gag;
-    if (said.highlight) verdict.highlight = said.highlight;
-  }
-  holdingLines_ = false;
+LineVerdict Scripts::FireTrigger(HookId id, std::string_view line, std::span<const std::string_view> captures) {
+  if (!enabled_ || !host_) return {};
+  const bool outer = std::exchange(holdingLines_, session_.state.rules.actionsAfterLine);
+  const LineVerdict verdict = host_->FireTrigger(id, line, captures);
+  holdingLines_ = outer;
   return verdict;
 }
 
 void Scripts::ShowHeldLines() {
-  std::vector<std::pair<std::string, std::string_view>> held = std::exchange(heldLines_, {});
-  for (const auto& [text, kind] : held) PrintToScreen(session_, text, kind);
+  for (const ShownLine& line : std::exchange(heldLines_, {})) Print(line);
 }
 
-void Scripts::Show(std::string_view text, std::string_view kind) {
+void Scripts::Show(std::string_view text, std::string_view kind, std::optional<Colour> colour) {
   for (std::string_view line : LinesOf(text)) {
+    ShownLine shown{std::string(line), kind, colour};
     if (holdingLines_) {
-      heldLines_.emplace_back(line, kind);
+      heldLines_.push_back(std::move(shown));
     } else {
-      PrintToScreen(session_, std::string(line), kind);
+      Print(shown);
     }
+  }
+}
+
+void Scripts::Print(const ShownLine& line) {
+  if (line.colour) {
+    PrintToScreen(session_, line.text, line.kind, *line.colour);
+  } else {
+    PrintToScreen(session_, line.text, line.kind);
   }
 }
 
 bool Scripts::TypedCommand(const std::string& command) {
   if (!enabled_ || aliases_.empty() || TrimView(command).empty() || HoldsSecret(command)) return false;
-  // The first alias that matches takes the command.
-  for (const Fired& fired : Matching(aliases_, command)) {
-    std::vector<std::string_view> captures(fired.captures.begin(), fired.captures.end());
-    if (host_->FireAlias(fired.id, command, captures)) return true;
+  const TextCoding coding =
+      CodingOfLine(session_.terminal ? session_.terminal->options.encoding : EncodingSetting::SingleBytes, command);
+  // Every alias that matches is settled before any runs, as a line's
+  // triggers are; the first whose function takes the command ends it.
+  struct Matched {
+    HookId id;
+    std::vector<std::string> captures;
+  };
+  std::vector<Matched> matched;
+  ExpressionMatch match;
+  for (const AliasHook& alias : aliases_) {
+    if (alias.enabled && MatchPattern(alias.pattern, command, coding, match) == MatchOutcome::Matched) {
+      matched.push_back({alias.id, std::move(match.captures)});
+    }
+  }
+  for (const Matched& alias : matched) {
+    std::vector<std::string_view> captures(alias.captures.begin(), alias.captures.end());
+    if (host_->FireAlias(alias.id, command, captures)) return true;
   }
   return false;
 }
@@ -259,48 +252,38 @@ void Scripts::Command(std::string_view text) {
   }
 }
 
-void Scripts::Echo(std::string_view text, std::optional<Colour>) {
-  // The echo's colour waits for coloured program lines; until then a
-  // script's echo is shown as #echo shows the player's.
-  Show(text, kKeldaEcho);
-}
+void Scripts::Echo(std::string_view text, std::optional<Colour> colour) { Show(text, kKeldaEcho, colour); }
 
-std::optional<Colour> Scripts::ReadColour(std::string_view name) { return ColourNamed(name); }
+std::optional<Colour> Scripts::ReadColour(std::string_view name) { return ReadColourName(name); }
 
-Refusal Scripts::AddPattern(std::vector<PatternHook>& hooks, HookId id, std::string_view written) {
-  PatternHook hook{id, {}, true};
-  if (Refusal refused = ReadScriptPattern(written, hook.pattern)) return refused;
-  // Ids only grow, so the table stays in the order the scripts made it.
-  hooks.push_back(std::move(hook));
+Refusal Scripts::AddTrigger(HookId id, std::string_view pattern) {
+  if (std::optional<PatternRefusal> refused = session_.triggerTable->AddScriptTrigger(id, pattern)) {
+    return refused->Text(pattern);
+  }
   return std::nullopt;
 }
 
-void Scripts::EnablePattern(std::vector<PatternHook>& hooks, HookId id, bool enabled) {
-  for (PatternHook& hook : hooks) {
-    if (hook.id == id) hook.enabled = enabled;
+void Scripts::EnableTrigger(HookId id, bool enabled) { session_.triggerTable->EnableScriptTrigger(id, enabled); }
+void Scripts::RemoveTrigger(HookId id) { session_.triggerTable->RemoveScriptTrigger(id); }
+std::size_t Scripts::TriggerCount() const { return session_.triggerTable->ScriptTriggerCount(); }
+
+Refusal Scripts::AddAlias(HookId id, std::string_view pattern) {
+  PatternReading reading = ReadPattern(pattern, true);
+  if (reading.refusal) return reading.refusal->Text(pattern);
+  // Ids only grow, so the aliases stay in the order the scripts made them.
+  aliases_.push_back({id, std::move(reading.pattern), true});
+  return std::nullopt;
+}
+
+void Scripts::EnableAlias(HookId id, bool enabled) {
+  for (AliasHook& alias : aliases_) {
+    if (alias.id == id) alias.enabled = enabled;
   }
 }
 
-void Scripts::RemovePattern(std::vector<PatternHook>& hooks, HookId id) {
-  std::erase_if(hooks, [id](const PatternHook& hook) { return hook.id == id; });
+void Scripts::RemoveAlias(HookId id) {
+  std::erase_if(aliases_, [id](const AliasHook& alias) { return alias.id == id; });
 }
-
-std::vector<Scripts::Fired> Scripts::Matching(const std::vector<PatternHook>& hooks, std::string_view text) {
-  std::vector<Fired> fired;
-  std::vector<std::string> captures;
-  MatchedLine line(text);
-  for (const PatternHook& hook : hooks) {
-    if (hook.enabled && MatchScriptPattern(hook.pattern, line, captures)) fired.push_back({hook.id, captures});
-  }
-  return fired;
-}
-
-Refusal Scripts::AddTrigger(HookId id, std::string_view pattern) { return AddPattern(triggers_, id, pattern); }
-void Scripts::EnableTrigger(HookId id, bool enabled) { EnablePattern(triggers_, id, enabled); }
-void Scripts::RemoveTrigger(HookId id) { RemovePattern(triggers_, id); }
-Refusal Scripts::AddAlias(HookId id, std::string_view pattern) { return AddPattern(aliases_, id, pattern); }
-void Scripts::EnableAlias(HookId id, bool enabled) { EnablePattern(aliases_, id, enabled); }
-void Scripts::RemoveAlias(HookId id) { RemovePattern(aliases_, id); }
 
 void Scripts::StartTimer(HookId id, std::chrono::milliseconds interval, bool repeat) {
   std::unique_ptr<QTimer>& timer = timers_[id];

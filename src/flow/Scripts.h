@@ -11,12 +11,14 @@
 #include <QJsonValue>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "flow/ScriptPatterns.h"
+#include "automation/TriggerPattern.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/ScriptServices.h"
 
@@ -40,11 +42,11 @@ class Scripts final : public ScriptServices {
   // #lua CODE, #lua reload, and #lua alone (what it does).
   void LuaCommand(const std::string& argument);
 
-  // What the scripts' triggers make of a received line (as the player sees
-  // it). With [Display] ActionsAfterLine=1 what they show waits for
+  // The scripts' triggers are entries of the session's trigger table, which
+  // calls them with the line (as the player sees it) while the line is
+  // judged. With [Display] ActionsAfterLine=1 what they show waits for
   // ShowHeldLines, so that it stands below the line, as the table's
   // actions' lines do; what they send goes at once either way.
-  LineVerdict ReceivedLine(std::string_view line);
   void ShowHeldLines();
   // A typed command, before its alias and hash reading: true when a
   // script's alias took it. A command that holds a secret is never offered.
@@ -59,7 +61,7 @@ class Scripts final : public ScriptServices {
   void ConnectionChanged();
 
   // What the scripts hold, for the player's "#lua" and for tests.
-  std::size_t TriggerCount() const { return triggers_.size(); }
+  std::size_t TriggerCount() const;
   std::size_t TimerCount() const { return timers_.size(); }
 
   // ScriptServices: what a script asks of the program.
@@ -82,37 +84,36 @@ class Scripts final : public ScriptServices {
   void ScriptFailed(const ScriptError& error) override;
 
  private:
-  // A trigger's or an alias's pattern, in the order the scripts made them.
-  struct PatternHook {
+  // An alias's pattern, in the order the scripts made them.
+  struct AliasHook {
     HookId id = 0;
-    ScriptPattern pattern;
+    CompiledPattern pattern;
     bool enabled = true;
   };
-  struct Fired {
-    HookId id = 0;
-    std::vector<std::string> captures;
+  // A line the scripts showed, in its colour or its kind's.
+  struct ShownLine {
+    std::string text;
+    std::string_view kind;
+    std::optional<Colour> colour;
   };
 
-  static Refusal AddPattern(std::vector<PatternHook>& hooks, HookId id, std::string_view written);
-  static void EnablePattern(std::vector<PatternHook>& hooks, HookId id, bool enabled);
-  static void RemovePattern(std::vector<PatternHook>& hooks, HookId id);
-  // Every enabled hook whose pattern `text` matches, in order.
-  static std::vector<Fired> Matching(const std::vector<PatternHook>& hooks, std::string_view text);
+  // The trigger table's call of a script's trigger that the line fired.
+  LineVerdict FireTrigger(HookId id, std::string_view line, std::span<const std::string_view> captures);
   // The script files [Scripts] Files names, read; what could not be read is said.
   std::vector<ScriptSource> ReadScriptFiles();
   void TellDisconnected();
   // A line of the scripts' own in the terminal, or held below the received line.
-  void Show(std::string_view text, std::string_view kind);
+  void Show(std::string_view text, std::string_view kind, std::optional<Colour> colour = std::nullopt);
+  void Print(const ShownLine& line);
 
   Session& session_;
   bool enabled_ = false;
   // Made when scripts are first on; it stays while the session lives.
   std::unique_ptr<ScriptHost> host_;
-  std::vector<PatternHook> triggers_;
-  std::vector<PatternHook> aliases_;
+  std::vector<AliasHook> aliases_;
   std::unordered_map<HookId, std::unique_ptr<QTimer>> timers_;
   // The lines the scripts showed while a received line's triggers ran.
-  std::vector<std::pair<std::string, std::string_view>> heldLines_;
+  std::vector<ShownLine> heldLines_;
   bool holdingLines_ = false;
   // The end of a connection, told from the event loop.
   QTimer disconnected_;

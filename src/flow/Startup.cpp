@@ -7,6 +7,7 @@
 #include "session/Session.h"
 #include "session/View.h"
 #include "automation/Health.h"
+#include "automation/Tickers.h"
 #include "automation/Triggers.h"
 #include "command/CommandLine.h"
 #include "files/Editor.h"
@@ -92,7 +93,8 @@ void StartUp(Session& session) {
   LoadEditorPath(session);
   LoadPlayRules(session);
   LoadSpeech(session);
-  const std::string triggerNotice = LoadTriggers(session);
+  const std::vector<std::string> triggerNotices = LoadTriggers(session);
+  const std::vector<std::string> tickerNotices = session.tickers->Load();
   LoadDesktopManners(session);
   LoadHealthSettings(session);
 
@@ -100,7 +102,8 @@ void StartUp(Session& session) {
   session.view->TerminalLoaded();
   // Said now that the terminal is there to show them.
   if (const std::string repeats = RepeatsNotice(session.settings); !repeats.empty()) PrintToScreen(session, repeats, kKeldaError);
-  if (!triggerNotice.empty()) PrintToScreen(session, triggerNotice, kKeldaError);
+  for (const std::string& notice : triggerNotices) PrintToScreen(session, notice, kKeldaError);
+  for (const std::string& notice : tickerNotices) PrintToScreen(session, notice, kKeldaError);
 
   state.replay.startupMode = LeadingNumber(ReadSetting(session.settings, key::kSendStartupSequence));
 

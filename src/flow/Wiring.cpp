@@ -7,8 +7,9 @@
 
 #include "flow/DesktopManners.h"
 #include "session/View.h"
+#include "automation/Tickers.h"
 #include "automation/TimedAction.h"
-#include "automation/TriggerMatcher.h"
+#include "automation/TriggerTable.h"
 #include "command/Runs.h"
 #include "flow/Automation.h"
 #include "flow/Incoming.h"
@@ -49,7 +50,9 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       receiveTimers(std::make_unique<ReceiveTimers>()),
       MinuteTimer(std::make_unique<QTimer>()),
       WindowSizeWait(std::make_unique<QTimer>()),
+      triggerTable(std::make_unique<TriggerTable>()),
       completer(std::make_unique<WordCompleter>()),
+      tickers(std::make_unique<Tickers>(settings, [this](const std::string& commands) { TickerTick(*this, commands); })),
       runs(std::make_unique<Runs>(*this)),
       speech(std::make_unique<Speech>()) {
   scripts = std::make_unique<Scripts>(*this);

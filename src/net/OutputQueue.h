@@ -57,6 +57,8 @@ class OutputQueue {
   // True from a send refused for a full buffer until the socket says it can
   // take more: until then nothing is tried.
   bool waitingForRoom = false;
+  // While above 0, commands wait here to go out together (GatheredSends).
+  int gathering = 0;
 
   int StallLimitMs() const { return stallLimitMs_; }
   void SetStallLimitForTest(int milliseconds) { stallLimitMs_ = milliseconds; }

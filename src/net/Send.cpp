@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 
 #include "session/LoginLines.h"
@@ -129,8 +130,10 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   if (IsQuit(text)) state.connection.quitTyped = true;
   std::string escaped;
   WipedAtEnd wiped(escaped);
-  Outcome outcome =
-      session.output->Append(AsTelnetData(text, escaped)) ? SendQueued(session) : Outcome::Full;
+  OutputQueue& queue = *session.output;
+  Outcome outcome = !queue.Append(AsTelnetData(text, escaped)) ? Outcome::Full
+                    : queue.gathering > 0                      ? Outcome::Done
+                                                               : SendQueued(session);
   // Kept open, the program tells a failure in words, never by its number.
   const bool inWords = StaysOpen(session);
   if (outcome == Outcome::Failed) {
@@ -157,8 +160,20 @@ SendResult SendWithRetry(Session& session, std::string_view text, std::string_vi
   return state.connection.connected ? SendResult::Sent : SendResult::ConnectionEnded;
 }
 
+GatheredSends::GatheredSends(Session& session)
+    : session_(session), gathering_(ReadTruth(ReadSetting(session.settings, key::kGatherSends), false)) {
+  if (gathering_) ++session_.output->gathering;
+}
+
+GatheredSends::~GatheredSends() {
+  if (!gathering_ || --session_.output->gathering > 0) return;
+  // Nothing is sent while the stack unwinds (a test's end of the program).
+  if (std::uncaught_exceptions() == 0) SendWaiting(session_);
+}
+
 void SendTelnetReplies(Session& session, std::string_view replies) {
-  if (!session.state.connection.connected) return;
+  // Most receives have nothing to answer, and then nothing goes out.
+  if (replies.empty() || !session.state.connection.connected) return;
   if (!session.output->AppendReplies(replies)) {
     ConnectionOverflowed(session);
     return;
@@ -283,12 +298,15 @@ void ConnectionOverflowed(Session& session) {
 void CloseConnection(Session& session) {
   SharedState& state = session.state;
   if (!state.connection.connected) return;
+  // What was sent before the close goes out before it.
+  SendQueued(session);
   StopConnection(session);
   PrintToScreen(session, "Connection to " + state.connection.mudAddress + ":" + state.connection.mudPort + " closed.",
                 kKelda);
 }
 
 void Disconnect(Session& session) {
+  if (session.state.connection.connected) SendQueued(session);
   Sockets& sockets = *session.sockets;
   auto socket16 = static_cast<std::int16_t>(session.state.connection.mudSocket);
   // Twice, as the old sockets stacks needed; the second pass finds nothing left.

@@ -28,6 +28,26 @@ enum class SendResult {
 // send, which differ in what they do afterwards.
 SendResult SendWithRetry(Session& session, std::string_view text, std::string_view shown);
 
+// While one lives, and [Connection] GatherSends is on, the commands sent
+// wait in the output queue, and they go out together when the last one goes,
+// in as few writes as the socket takes. A batch of the game's lines makes
+// one: its triggers' commands then cost one write, not one each. Their
+// echo and their log record come at once, as ever; the telnet engine's
+// answers, a question to the player and the program's own closing of the
+// connection send what waits at once.
+class GatheredSends {
+ public:
+  explicit GatheredSends(Session& session);
+  ~GatheredSends();
+  GatheredSends(const GatheredSends&) = delete;
+  GatheredSends& operator=(const GatheredSends&) = delete;
+  bool Gathering() const { return gathering_; }
+
+ private:
+  Session& session_;
+  bool gathering_;
+};
+
 // The telnet engine's answers, in order with the game text, through the
 // output queue (which says when an answer still waiting is not queued twice).
 void SendTelnetReplies(Session& session, std::string_view replies);

@@ -36,18 +36,27 @@ std::vector<std::string> ReadFields(std::string_view text) {
 }
 
 std::vector<std::string> ReadFields(std::string_view text, std::size_t& unclosedQuoteLine) {
-  unclosedQuoteLine = 0;
+  std::vector<FieldSpan> spans = ReadFieldSpans(text, unclosedQuoteLine);
   std::vector<std::string> fields;
+  fields.reserve(spans.size());
+  for (FieldSpan& span : spans) fields.push_back(std::move(span.text));
+  return fields;
+}
+
+std::vector<FieldSpan> ReadFieldSpans(std::string_view text, std::size_t& unclosedQuoteLine) {
+  unclosedQuoteLine = 0;
+  std::vector<FieldSpan> fields;
   std::size_t i = 0;
   bool afterComma = false;  // the last delimiter was a comma, so a field is owed
+  auto owed = [&](std::size_t at) { fields.push_back({std::string(), at, at}); };
   while (true) {
     while (i < text.size() && text[i] == ' ') ++i;
     if (i >= text.size()) {
-      if (afterComma) fields.emplace_back();
+      if (afterComma) owed(text.size());
       break;
     }
     if (IsLineEnd(text[i])) {
-      if (afterComma) fields.emplace_back();
+      if (afterComma) owed(i);
       afterComma = false;
       i = SkipLineEnd(text, i);
       continue;
@@ -57,20 +66,22 @@ std::vector<std::string> ReadFields(std::string_view text, std::size_t& unclosed
     if (text[i] == '"') {
       std::size_t close = text.find('"', i + 1);
       if (close == std::string_view::npos) {
-        fields.emplace_back(text.substr(i + 1));
+        fields.push_back({std::string(text.substr(i + 1)), i, text.size()});
         unclosedQuoteLine = LineAt(text, i);
         break;
       }
-      fields.emplace_back(text.substr(i + 1, close - i - 1));
+      fields.push_back({std::string(text.substr(i + 1, close - i - 1)), i, 0});
       end = close + 1;
     } else {
       end = i;
     }
 
     std::size_t delimiter = text.find_first_of(",\r\n", end);
+    const std::size_t fieldEnd = delimiter == std::string_view::npos ? text.size() : delimiter;
     if (text[i] != '"') {
-      fields.emplace_back(text.substr(i, delimiter == std::string_view::npos ? std::string_view::npos
-                                                                               : delimiter - i));
+      fields.push_back({std::string(text.substr(i, fieldEnd - i)), i, fieldEnd});
+    } else {
+      fields.back().end = fieldEnd;
     }
     if (delimiter == std::string_view::npos) break;
     afterComma = text[delimiter] == ',';

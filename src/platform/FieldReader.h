@@ -31,4 +31,14 @@ std::vector<std::string> ReadFields(std::string_view text);
 // closes.
 std::vector<std::string> ReadFields(std::string_view text, std::size_t& unclosedQuoteLine);
 
+// A field with where it stands in the text: from `begin` (its opening quote,
+// when it has one) up to `end`, where its delimiter stands (or the text ends),
+// so that a record can be replaced or taken out of the text it was read from.
+struct FieldSpan {
+  std::string text;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+std::vector<FieldSpan> ReadFieldSpans(std::string_view text, std::size_t& unclosedQuoteLine);
+
 }  // namespace kelda

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/EventTurns.h"
 #include "platform/RegularFiles.h"
 #include "platform/TextRules.h"
 
@@ -139,31 +140,7 @@ std::string Target(const std::string& file) {
 
 // Writes the content to a temporary file in the same folder and renames it
 // over the target, keeping the target's permissions.
-bool ReplaceFile(const std::string& file, const std::string& content) {
-  const std::string target = Target(file);
-  if (!MayReplace(target)) return false;
-
-  std::string pattern = target + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  struct stat old {};
-  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-  bool ok = true;
-  std::size_t written = 0;
-  while (ok && written < content.size()) {
-    ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false; else written += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(name.data(), target.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
-  return ok;
-}
+bool ReplaceFile(const std::string& file, const std::string& content) { return ReplaceWholeFile(file, content) == 0; }
 
 }  // namespace
 
@@ -219,6 +196,17 @@ class ProfileFiles::File {
     return text.insert(end + afterEol.size(), keyLine + afterEol);
   }
 
+  // The text without the key's line, its line end included; the text as it
+  // is when the key is not there.
+  std::string Without(std::string_view section, std::string_view key) const {
+    const Section* found = FindSection(section);
+    if (found == nullptr) return text_;
+    const std::optional<std::size_t> line = FindKey(*found, key);
+    if (!line) return text_;
+    std::string text = text_;
+    return text.erase(lines_[*line].start, lines_[*line].length + lines_[*line].eolLength);
+  }
+
   std::string_view Text() const { return text_; }
 
   // A write held until the hold ends, in the order the keys were first
@@ -227,6 +215,7 @@ class ProfileFiles::File {
     std::string section;  // trimmed, as written
     std::string name;     // the key, trimmed, as written
     std::string keyLine;
+    bool removed = false;  // the key is taken out
   };
   static std::string HeldName(std::string_view section, std::string_view key) {
     return LookupName(section) + '\n' + LookupName(key);
@@ -250,9 +239,10 @@ class ProfileFiles::File {
     heldAt_.clear();
   }
 
-  // The hold in which the file was last looked at on disk, and in which it
-  // was last found replaceable.
+  // The hold and the turn in which the file was last looked at on disk, and
+  // the hold in which it was last found replaceable.
   std::uint64_t seenInHold = 0;
+  std::uint64_t seenInTurn = 0;
   std::uint64_t replaceableInHold = 0;
 
   std::optional<Stamp> stamp;
@@ -348,12 +338,22 @@ ProfileFiles::~ProfileFiles() {
   living.erase(std::remove(living.begin(), living.end(), this), living.end());
 }
 
-ProfileFiles::File& ProfileFiles::Current(const std::string& path) {
+void ProfileFiles::LookOncePerTurn() {
+  if (!turns_) turns_ = std::make_unique<EventTurns>();
+}
+
+ProfileFiles::File& ProfileFiles::Current(const std::string& path, Look look) {
   std::unique_ptr<File>& slot = files_[path];
   if (!slot) slot = std::make_unique<File>();
   File& file = *slot;
-  if (holds_ > 0 && file.seenInHold == hold_) return file;
+  const std::uint64_t turn = turns_ ? turns_->Now() : 0;
+  if (look == Look::WhenDue) {
+    if (holds_ > 0 && file.seenInHold == hold_) return file;
+    if (turn != 0 && file.seenInTurn == turn) return file;
+  }
   if (holds_ > 0) file.seenInHold = hold_;
+  file.seenInTurn = turn;
+  ++diskLooks_;
   std::optional<Stamp> stamp = StampOf(path);
   if (file.settled && stamp == file.stamp) return file;
 
@@ -381,7 +381,7 @@ std::size_t ProfileFiles::GetString(const std::string& section, const std::strin
   const File& file = Current(path);
   std::string_view value = UpToNul(defaultText);
   if (const File::Held* held = file.HeldFor(section, key)) {
-    value = WithoutQuotes(UpToNul(ParseLine(held->keyLine).value));
+    if (!held->removed) value = WithoutQuotes(UpToNul(ParseLine(held->keyLine).value));
   } else if (const File::Section* found = file.FindSection(section)) {
     if (auto line = file.FindKey(*found, key)) {
       value = WithoutQuotes(UpToNul(file.ParsedLine(*line).value));
@@ -403,6 +403,7 @@ std::size_t ProfileFiles::GetKeyNames(const std::string& section, std::string& o
     for (std::size_t line : found->keyLines) {
       std::string_view name = file.ParsedLine(line).name;
       if (const File::Held* held = file.HeldFor(section, name); held != nullptr && file.FindKey(*found, name) == line) {
+        if (held->removed) continue;
         name = held->name;
       }
       names.push_back(name);
@@ -410,7 +411,7 @@ std::size_t ProfileFiles::GetKeyNames(const std::string& section, std::string& o
   }
   const std::string sectionName = LookupName(section);
   for (const File::Held& held : file.HeldWrites()) {
-    if (LookupName(held.section) != sectionName) continue;
+    if (LookupName(held.section) != sectionName || held.removed) continue;
     if (found == nullptr || !file.FindKey(*found, held.name)) names.push_back(held.name);
   }
   for (std::string_view name : names) {
@@ -429,7 +430,9 @@ bool ProfileFiles::WriteString(const std::string& section, const std::string& ke
                                const std::string& value, const std::string& path) {
   if (!IsStorableName(section, false) || !IsStorableName(key, true)) return false;
   std::string_view name = TrimBlanksAndTabs(key);
-  File& file = Current(path);
+  // A write held goes onto the file as it stands when the hold ends; one
+  // written now, onto the file as it stands now.
+  File& file = Current(path, holds_ > 0 ? Look::WhenDue : Look::Always);
   if (!file.readable) return false;
   std::string keyLine = std::string(name) + "=" + StorableValue(value);
   if (holds_ > 0 || !file.HeldWrites().empty()) {
@@ -446,6 +449,26 @@ bool ProfileFiles::WriteString(const std::string& section, const std::string& ke
   return Replace(path, file, file.With(TrimBlanksAndTabs(section), name, keyLine));
 }
 
+bool ProfileFiles::DeleteKey(const std::string& section, const std::string& key, const std::string& path) {
+  if (!IsStorableName(section, false) || !IsStorableName(key, true)) return false;
+  std::string_view name = TrimBlanksAndTabs(key);
+  File& file = Current(path);
+  if (!file.readable) return false;
+  if (holds_ > 0 || !file.HeldWrites().empty()) {
+    if (holds_ == 0 || file.replaceableInHold != hold_) {
+      if (!MayReplace(Target(path))) return false;
+      if (holds_ > 0) file.replaceableInHold = hold_;
+    }
+    file.Hold({std::string(TrimBlanksAndTabs(section)), std::string(name), {}, true});
+    if (holds_ > 0) return true;
+    writingFails_ = !FlushFile(path);
+    return !writingFails_;
+  }
+  std::string text = file.Without(TrimBlanksAndTabs(section), name);
+  if (text == file.Text()) return true;  // not there: nothing to take out
+  return Replace(path, file, std::move(text));
+}
+
 bool ProfileFiles::Replace(const std::string& path, File& file, std::string text) {
   if (!ReplaceFile(path, text)) return false;
   ++fileWrites_;
@@ -459,13 +482,14 @@ bool ProfileFiles::Replace(const std::string& path, File& file, std::string text
 
 bool ProfileFiles::FlushFile(const std::string& path) {
   // Onto the file as it stands now, which may have changed since.
-  files_[path]->seenInHold = 0;
-  File& file = Current(path);
+  File& file = Current(path, Look::Always);
   if (file.HeldWrites().empty()) return true;
   if (!file.readable) return false;
   File next;
   next.Take(std::string(file.Text()));
-  for (const File::Held& held : file.HeldWrites()) next.Take(next.With(held.section, held.name, held.keyLine));
+  for (const File::Held& held : file.HeldWrites()) {
+    next.Take(held.removed ? next.Without(held.section, held.name) : next.With(held.section, held.name, held.keyLine));
+  }
   if (!Replace(path, file, std::string(next.Text()))) return false;
   file.ForgetHeld();
   return true;

@@ -31,6 +31,14 @@
 // then every call reads the file again and parses it anew only if its text
 // differs.
 //
+// Read by the settings store, a file is looked at on disk at most once for
+// each turn of the window's events (LookOncePerTurn): a burst of lines or a
+// run of commands reads a setting at every line or command, and a look (a
+// stat, or while the file is young a read) for each would cost more than
+// the line. What another program changed is seen from the next turn on, as
+// the player can tell no difference. A write always looks first, so that it
+// goes onto the file as it stands.
+//
 // Writes can be held: a trigger may set a variable on every line of a burst,
 // and one whole-file write each would cost far more than the line. While a
 // hold is on, a write that the file would take (a storable name, a readable
@@ -50,6 +58,10 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace kelda {
+class EventTurns;
+}
 
 namespace kelda::profile {
 
@@ -82,6 +94,10 @@ class ProfileFiles {
   bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 
+  // Takes `key` of `section` out of the file, its line and all; true when it
+  // is not there afterwards. Refused as WriteString refuses.
+  bool DeleteKey(const std::string& section, const std::string& key, const std::string& file);
+
   // Holds nest; ReleaseWrites ending the last one writes what is held, and
   // is false when a file could not take it.
   void HoldWrites() {
@@ -105,17 +121,29 @@ class ProfileFiles {
   };
   std::vector<Repeat> Repeats(const std::string& file);
 
-  // How many times a file's text has been read from disk, and written.
+  // From now on a file is looked at on disk at most once a turn of the
+  // event loop (there must be one); until then, at every call.
+  void LookOncePerTurn();
+
+  // How many times a file has been looked at on disk (its stamp taken), its
+  // text read from disk, and written.
+  std::size_t DiskLooks() const { return diskLooks_; }
   std::size_t FileReads() const { return fileReads_; }
   std::size_t FileWrites() const { return fileWrites_; }
 
  private:
   class File;
-  File& Current(const std::string& path);
+  // The file as it stands, looked at on disk unless it was this turn (or
+  // this hold) and `look` is not Look::Always.
+  enum class Look { WhenDue, Always };
+  File& Current(const std::string& path, Look look = Look::WhenDue);
   bool Replace(const std::string& path, File& file, std::string text);
   bool FlushFile(const std::string& path);
 
   std::unordered_map<std::string, std::unique_ptr<File>> files_;
+  // The event loop's turns, once LookOncePerTurn has been asked.
+  std::unique_ptr<EventTurns> turns_;
+  std::size_t diskLooks_ = 0;
   std::size_t fileReads_ = 0;
   std::size_t fileWrites_ = 0;
   int holds_ = 0;

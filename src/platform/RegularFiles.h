@@ -10,8 +10,11 @@
 // when larger than kLargestReadFile. None of these writes ever changes
 // kelda.ini, which only the settings writer changes, safely.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +22,8 @@
 #include "platform/UniqueFd.h"
 
 namespace kelda {
+
+class EventTurns;
 
 // No file of the program's own (settings, triggers, commands) comes near
 // this; a larger one is a mistaken name, and reading it whole would only
@@ -64,6 +69,58 @@ enum class WriteMode { Replace, Append };
 // something that is not a regular file).
 int WriteRegularFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                      WriteMode mode, const std::string& settingsPath);
+
+// A file kept open between records, so that a record costs one write (the
+// game log, which takes one for every receive and every command sent). It
+// is opened as WriteRegularFile opens a file to append to, under the same
+// rules, and a record is whole or not at all in it too. Once a turn of the
+// event loop, at its first record, the name is looked at again: a file the
+// player renamed, deleted or replaced since (by another file, a folder, a
+// link, a FIFO) is let go, and the name opened afresh as a record opened
+// and closed would find it.
+class KeptFile {
+ public:
+  KeptFile();
+  ~KeptFile();
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+
+  // Appends the pieces to the file named `path`, as WriteRegularFile does,
+  // with its results.
+  int Append(const std::string& path, std::initializer_list<std::string_view> pieces,
+             const std::string& settingsPath);
+  // Whether the file `path` names holds nothing yet, as far as the open file
+  // tells (a name not open is looked at).
+  bool Empty(const std::string& path);
+  // Lets the file go; the next record opens it again.
+  void Close();
+  bool IsOpen() const { return fd_.Get() >= 0; }
+
+ private:
+  // The open file is still what `path` names, looked at once a turn.
+  bool StillNamed(const std::string& path);
+
+  UniqueFd fd_;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  off_t size_ = 0;  // what it held when last looked at, and what was added since
+  std::uint64_t lookedInTurn_ = 0;
+  std::unique_ptr<EventTurns> turns_;
+};
+
+// Replaces the whole file that `path` names (where its links lead) by
+// `content`: written to a temporary file beside it and renamed over it, so a
+// crash or a full disk never leaves half of it and the old file stays as it
+// was when anything fails; nothing is left behind then. The file keeps its
+// permissions, and one without any write bit (made read-only by the player)
+// is never replaced, not even by root. Returns 0 when replaced;
+// kSettingsFileRefused as WriteRegularFile does; ENXIO for something that is
+// not a regular file; EACCES for a read-only file; otherwise the system's
+// error number.
+int ReplaceRegularFile(const std::string& path, std::string_view content, const std::string& settingsPath);
+// The same without the settings rule: the settings writer's own.
+int ReplaceWholeFile(const std::string& path, std::string_view content);
 
 // Why WriteRegularFile would refuse `path` before writing a byte, by what
 // can be seen of the name now; 0 when it would try.

@@ -340,6 +340,7 @@ int Sockets::send(std::int16_t socket, const char* buffer, int length, int /*fla
   // refuse every server that is not on the local network.
   if (!CheckStarted() || !CheckOwned(socket)) return wsa::kSOCKET_ERROR;
   if (length < 0) return Fail(wsa::kEFAULT);
+  ++sendCalls_;
   if (ByteStream* stream = StreamOf(socket)) return StreamSend(socket, *stream, buffer, length);
   if (IsBlocking(socket)) {
     WaitResult waited = WaitFor(socket, POLLOUT, sendLimitMs_);

@@ -154,6 +154,8 @@ class Sockets {
 
   // Test hooks: whether a socket is registered, and the limits in force.
   bool IsRegistered(std::int32_t socket) const;
+  // How many sends have been made on any socket.
+  std::uint64_t SendCalls() const { return sendCalls_; }
   void SetLimitsForTest(int connectMs, int receiveMs, int sendMs);
 
  private:
@@ -191,6 +193,7 @@ class Sockets {
   int connectLimitMs_ = kConnectLimitMs;
   int receiveLimitMs_ = kReceiveLimitMs;
   int sendLimitMs_ = kSendLimitMs;
+  std::uint64_t sendCalls_ = 0;
 };
 
 }  // namespace kelda

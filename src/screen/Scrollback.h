@@ -1,9 +1,13 @@
 #pragma once
 // The scrollback buffer and the one way to show anything in the terminal.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "session/LineFate.h"
 #include "terminal/LineKinds.h"
 
 namespace kelda {
@@ -17,6 +21,14 @@ void PrintToScreen(Session& session, const std::string& text, std::string_view k
 inline void PrintToScreen(Session& session, const char* text, std::string_view kind) {
   PrintToScreen(session, std::string(text), kind);
 }
+// The same, the whole line in `colour` in place of its kind's (a script's
+// coloured echo).
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind, Colour colour);
+
+// Shows a game line as its fate says. A gagged line is not stored; one the
+// terminal shows waiting already is emptied. A line shown as another text is
+// coloured whole by its highlights, whose parts stood on the line it replaces.
+void PrintGameLine(Session& session, const std::string& text, const LineFate& fate);
 
 // Shows the game's line still waiting for its end (no line end and no
 // prompt mark yet) in a row of its own, or brings the row already showing it

@@ -105,6 +105,7 @@ HeldScrollBar::~HeldScrollBar() {
 }
 
 void ShowTerminalUpToDate(Session& session) {
+  if (session.terminal) session.terminal->DrawPending();
   if (SessionOutlet* outlet = OutletOf(session); outlet && outlet->barPending) {
     outlet->barPending = false;
     session.view->ShowScrollBar(session.state.display.scrollBar);

@@ -21,7 +21,8 @@ class Sockets;
 class TelnetEngine;
 class LineAssembler;
 class OutputQueue;
-class TriggerMatcher;
+class TriggerTable;
+class Tickers;
 class WatchMatcher;
 class Runs;
 class WordCompleter;
@@ -86,8 +87,9 @@ class Session {
   // new window size once per gesture.
   std::unique_ptr<QTimer> WindowSizeWait;
 
-  // The trigger table compiled for matching; LoadTriggers builds it.
-  std::unique_ptr<TriggerMatcher> triggerMatcher;
+  // The trigger table compiled for matching, the scripts' triggers among
+  // them; LoadTriggers builds it.
+  std::unique_ptr<TriggerTable> triggerTable;
   // The watch list compiled for matching, at its first use.
   std::unique_ptr<WatchMatcher> watchMatcher;
 
@@ -96,6 +98,9 @@ class Session {
 
   // Reads trigger.txt again when it changes ([Triggers] WatchFile).
   std::unique_ptr<TriggerFileWatch> triggerFileWatch;
+
+  // The player's named repeating timers ([Tickers]).
+  std::unique_ptr<Tickers> tickers;
 
   // The runs of commands: the PAUSE under way and the runs held behind it.
   std::unique_ptr<Runs> runs;

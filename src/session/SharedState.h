@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Colour.h"
+#include "platform/RegularFiles.h"
 #include "platform/SocketAddress.h"
 #include "platform/TextAttributes.h"
 #include "platform/Wipe.h"
@@ -163,10 +164,16 @@ struct FileStamp {
 // The trigger table.
 struct TriggersState {
   FileStamp loadedFile;  // trigger.txt as it stood when the table was read
-  bool triggersEnabled = false;  // the TRIGGERS switch
+  bool triggersEnabled = false;  // the TRIGGERS switch, the master of every group
   std::int16_t triggerCount = 0;
+  // A phrase in lower case; an expression (/.../, with [Triggers] Regex) as written.
   std::array<std::string, kTableSlots + 1> triggerPatterns;  // slots 1..255
   std::array<std::string, kTableSlots + 1> triggerActions;   // slots 1..255
+  // What trigger-groups.txt says of each slot: its group (empty for none)
+  // and whether the player switched it off; and the groups switched off.
+  std::array<std::string, kTableSlots + 1> triggerGroups;
+  std::array<bool, kTableSlots + 1> triggerOff{};
+  std::vector<std::string> groupsOff;
 };
 
 // The once-a-minute timed action.
@@ -216,6 +223,8 @@ struct LogState {
   long recordsNotLogged = 0;
   // The colours and attributes the last game line logged as HTML left in force.
   TextAttributes htmlAttributes;
+  // The log file held open between records ([Logging] KeepOpen).
+  KeptFile keptLog;
 };
 
 // The external editor.
@@ -255,6 +264,8 @@ struct DisplayState {
   std::string caption = "Status";
   std::vector<std::string> screenText = std::vector<std::string>(kScreenSlots + 1);
   std::vector<std::string> screenKind = std::vector<std::string>(kScreenSlots + 1);
+  // The colour a trigger gave a slot's line, drawn over the whole of it.
+  std::vector<std::optional<Colour>> screenHighlight = std::vector<std::optional<Colour>>(kScreenSlots + 1);
   std::int16_t screenLast = 0;
   long linesSinceRedraw = 0;
   std::int16_t linesPerScreen = 0;
@@ -279,7 +290,11 @@ struct PlayRules {
   LogFormat logFormat = LogFormat::Raw;  // [Logging] Format
   bool logCommands = false;       // [Logging] Commands
   bool logTimestamps = false;     // [Logging] Timestamps
+  bool logKeepOpen = false;       // [Logging] KeepOpen
   bool actionsAfterLine = false;  // [Display] ActionsAfterLine
+  bool triggerExpressions = false;  // [Triggers] Regex: /.../ patterns
+  bool logGagged = true;          // [Logging] Gagged: gagged lines are logged
+  bool sayAliasDefined = false;   // [Commands] SayAliasDefined
 };
 
 // How the windows behave on today's desktops ([Display] and [Triggers] keys

@@ -17,6 +17,8 @@ void SetEchoSwitch(Session& session, bool on) {
 
 void SetLoggingSwitch(Session& session, bool on) {
   session.state.log.loggingEnabled = on;
+  // A log switched off is let go, so that the player may move it.
+  if (!on) session.state.log.keptLog.Close();
   session.view->ShowSwitch(Switch::Logging, on);
 }
 

@@ -9,7 +9,11 @@
 namespace kelda {
 
 SettingsStore::SettingsStore(Desktop& desktop)
-    : files(std::make_unique<profile::ProfileFiles>()), desktop(desktop) {}
+    : files(std::make_unique<profile::ProfileFiles>()), desktop(desktop) {
+  // Settings are read at every line and command; the disk is looked at
+  // once a turn of the window's events.
+  files->LookOncePerTurn();
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -65,6 +69,11 @@ void WriteSetting(SettingsStore& store, const std::string& section, const std::s
                   const std::string& value) {
   SelectIniTarget(store, section, store.iniPath);
   WriteIniKey(store, key, value);
+}
+
+bool DeleteSetting(SettingsStore& store, const std::string& section, const std::string& key) {
+  SelectIniTarget(store, section, store.iniPath);
+  return store.files->DeleteKey(store.iniSection, key, store.iniFile);
 }
 
 HeldSettings::HeldSettings(SettingsStore& store) : store_(store) { store_.files->HoldWrites(); }

@@ -19,7 +19,9 @@ class ProfileFiles;
 // The settings store: kelda.ini, the profile functions that read and write
 // it, and the section and file the lower layer has selected. It needs no
 // session; what it has to tell the player it hands to `notice`, which the
-// session shows in its terminal.
+// session shows in its terminal. It holds what it read of kelda.ini and
+// looks at the file on disk at most once for each turn of the window's
+// events, so that a change by another program is seen from the next one.
 class SettingsStore {
  public:
   explicit SettingsStore(Desktop& desktop);
@@ -61,6 +63,10 @@ void ReportIniNotRegistered(SettingsStore& store);
 std::string ReadSetting(SettingsStore& store, const std::string& section, const std::string& key);
 void WriteSetting(SettingsStore& store, const std::string& section, const std::string& key,
                   const std::string& value);
+
+// Takes a key out of kelda.ini (an alias, a variable); true when it is not
+// there afterwards, false when the file would not take the change.
+bool DeleteSetting(SettingsStore& store, const std::string& section, const std::string& key);
 
 inline std::string ReadSetting(SettingsStore& store, SettingKey key) {
   return ReadSetting(store, key.section, key.key);

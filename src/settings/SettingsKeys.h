@@ -133,10 +133,22 @@ inline constexpr KeyWithDefault kLogFormat{{section::kLogging, "Format"}, "Raw"}
 inline constexpr KeyWithDefault kLogCommands{{section::kLogging, "Commands"}, "0"};
 // 1: each logged line starts with the time of its record.
 inline constexpr KeyWithDefault kLogTimestamps{{section::kLogging, "Timestamps"}, "0"};
+// 1: the log is kept open between records and its name looked at once a
+// batch; 0: opened and closed for every record, never held open.
+inline constexpr KeyWithDefault kLogKeepOpen{{section::kLogging, "KeepOpen"}, "0"};
 // 1: the line that fired a trigger is shown before what its actions show.
 inline constexpr KeyWithDefault kActionsAfterLine{{section::kDisplay, "ActionsAfterLine"}, "0"};
-inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,  kAnyLineEnd,     kKeepUndefined,  kEscape,
-                                                    kLogFormat, kLogCommands,    kLogTimestamps, kActionsAfterLine};
+// 1: a trigger's pattern written /.../ is a regular expression, its groups
+// %1..%9 in the action; 0 reads it as a phrase like any other.
+inline constexpr KeyWithDefault kTriggerExpressions{{kTriggersSection, "Regex"}, "0"};
+// 0: the lines a trigger gags are left out of the log; the log of old keeps
+// everything the game sent.
+inline constexpr KeyWithDefault kLogGagged{{section::kLogging, "Gagged"}, "1"};
+// 1: "/name definition" says the alias back in a line, as #alias does.
+inline constexpr KeyWithDefault kSayAliasDefined{{section::kCommands, "SayAliasDefined"}, "0"};
+inline constexpr KeyWithDefault kPlayRulesKeys[] = {kKeepCase,         kAnyLineEnd,         kKeepUndefined, kEscape,
+                                                    kLogFormat,        kLogCommands,        kLogTimestamps, kLogKeepOpen,
+                                                    kActionsAfterLine, kTriggerExpressions, kLogGagged,     kSayAliasDefined};
 // Telnet for today's games. 1: the options below are negotiated; anything
 // else refuses every option, as the client always has.
 inline constexpr KeyWithDefault kTelnetNegotiate{{section::kTelnet, "Negotiate"}, "0"};
@@ -182,6 +194,10 @@ inline constexpr KeyWithDefault kStayOpen{{section::kConnection, "StayOpen"}, "0
 inline constexpr KeyWithDefault kAutoReconnect{{section::kConnection, "AutoReconnect"}, "0"};
 // 1: the main window's close box asks first while a game is connected.
 inline constexpr KeyWithDefault kAskOnClose{{section::kConnection, "AskOnClose"}, "0"};
+// 1: the commands a batch of the game's lines sends (its triggers' actions)
+// go out together once the batch is done, in as few writes as the socket
+// takes; 0: each at once.
+inline constexpr KeyWithDefault kGatherSends{{section::kConnection, "GatherSends"}, "0"};
 // 1: started without a server, the program opens the world list (the server
 // box while there is no world).
 inline constexpr KeyWithDefault kAskAtStart{{section::kConnection, "AskAtStart"}, "0"};
@@ -189,9 +205,15 @@ inline constexpr KeyWithDefault kAskAtStart{{section::kConnection, "AskAtStart"}
 inline constexpr const char* kRecentPrefix = "Recent";
 // 1: the saved server ([Mud] Mudname and Port) is connected encrypted.
 inline constexpr KeyWithDefault kMudTls{{section::kMud, "TLS"}, "0"};
-inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen, kAutoReconnect, kAskOnClose, kMudTls,
-                                                     kAskAtStart};
+inline constexpr KeyWithDefault kConnectionKeys[] = {kServerBox, kStayOpen,    kAutoReconnect, kAskOnClose,
+                                                     kMudTls,    kGatherSends, kAskAtStart};
 }  // namespace key
+
+// Automation defined inside the program: named repeating timers, name =
+// "SECONDS COMMANDS" ("off SECONDS COMMANDS" while switched off).
+namespace section {
+inline constexpr const char* kTickers = "Tickers";
+}  // namespace section
 
 // The command line and the windows as players of today know them.
 namespace key {

@@ -103,12 +103,20 @@ std::string_view RowText(std::string_view text) {
 }
 
 bool RenderLine(SurfaceRuns& surface, const std::array<Colour, 15>& palette, bool ansi, TerminalOutlet& outlet,
-                std::string& text, std::string_view kind) {
+                std::string& text, std::string_view kind, std::optional<Colour> highlight) {
   const bool programLine = IsProgramMessage(kind) || kind == kKeldaNoPrefix;
   if (programLine && (text.empty() || (text.back() != CR && text.back() != LF))) text += CR;
-  surface.SetForeColour(palette[KindPaletteEntry(kind)]);
+  surface.SetForeColour(highlight ? *highlight : palette[KindPaletteEntry(kind)]);
 
   std::string_view line = RowText(text);
+  if (highlight) {
+    if (ansi) {
+      DrawWithoutSequences(surface, line);
+    } else {
+      surface.Draw(line);
+    }
+    return false;
+  }
   std::size_t firstEsc = line.find(ESC);
   if (!ansi || firstEsc == std::string::npos) {
     surface.Draw(line);

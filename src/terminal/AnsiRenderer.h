@@ -4,6 +4,7 @@
 // is on.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ inline constexpr std::string_view kResolvingAnsi = "Printing to screen - Resolvi
 // any sequence was resolved (and the caption says so).
 // `palette` gives the colours of the kinds and of the sequences; `ansi`
 // says whether sequences are interpreted.
+// With a highlight the whole line is drawn in that colour, its sequences
+// left out.
 bool RenderLine(SurfaceRuns& surface, const std::array<Colour, 15>& palette, bool ansi, TerminalOutlet& outlet,
-                std::string& text, std::string_view kind);
+                std::string& text, std::string_view kind, std::optional<Colour> highlight = std::nullopt);
 
 // What of a stored line is drawn on its row: every line stands on a row of
 // its own, so a line end at its very start or its very end is not drawn

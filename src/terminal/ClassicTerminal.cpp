@@ -19,7 +19,8 @@ void ClassicTerminal::DrawSlot(int slot) {
   std::size_t before = surface.RunCount();
   surface.BeginRow(static_cast<std::uint64_t>(slot));
   surface.SetCoding(CodingOfLine(options.encoding, display_.screenText[slot]));
-  record.resolvedAnsi = RenderLine(runs_, palette_, display_.ansiHandling != 0, outlet_, display_.screenText[slot], display_.screenKind[slot]);
+  record.resolvedAnsi = RenderLine(runs_, palette_, display_.ansiHandling != 0, outlet_, display_.screenText[slot],
+                                   display_.screenKind[slot], display_.screenHighlight[slot]);
   // Each stored line ends its own row; an empty slot draws nothing at all.
   if (!display_.screenKind[slot].empty()) surface.EndLine();
   record.runs = surface.RunCount() - before;
@@ -92,7 +93,7 @@ void ClassicTerminal::SetScrollPosition(int position) {
 
 // Stores a line in the next slot and draws it; returns its slot, or 0 when
 // the buffer emptied after it.
-int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
+int ClassicTerminal::AddLine(const std::string& text, std::string_view kind, std::optional<Colour> highlight) {
   ++display_.screenLast;
   ++display_.linesSinceRedraw;
   // Moving the scroll bar redraws the window ending at the new slot, which
@@ -100,6 +101,7 @@ int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
   SetScrollPosition(display_.screenLast);
   display_.screenKind[display_.screenLast] = kind;
   display_.screenText[display_.screenLast] = text;
+  display_.screenHighlight[display_.screenLast] = highlight;
 
   if (display_.linesSinceRedraw > display_.linesPerScreen) {
     display_.linesSinceRedraw = 1;
@@ -112,11 +114,18 @@ int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
   bool emptied = display_.screenLast >= kScreenResetAt;
   if (emptied) {
     runs_.DrawLine("Resetting array..");
+    // The round's lines stay for Tab's words; the slots of the round before
+    // are emptied in place and keep their storage for the next round.
+    lastRoundText_.swap(display_.screenText);
+    lastRoundKind_.swap(display_.screenKind);
+    lastRoundLast_ = display_.screenLast;
     display_.screenLast = 1;
     display_.linesSinceRedraw = 1;
-    // Emptied in place: the slots keep their storage for the next round.
+    display_.screenText.resize(kScreenSlots + 1);
+    display_.screenKind.resize(kScreenSlots + 1);
     for (std::string& slot : display_.screenKind) slot.clear();
     for (std::string& slot : display_.screenText) slot.clear();
+    for (std::optional<Colour>& slot : display_.screenHighlight) slot.reset();
     outlet_.ForgetMarks();
     waitingSlot = 0;
   }
@@ -127,9 +136,11 @@ int ClassicTerminal::AddLine(const std::string& text, std::string_view kind) {
 
 // Stores the game's line in the slot that showed it waiting, and draws the
 // window again when that slot is on it.
-void ClassicTerminal::FillWaitingSlot(int slot, const std::string& text, std::string_view kind) {
+void ClassicTerminal::FillWaitingSlot(int slot, const std::string& text, std::string_view kind,
+                                      std::optional<Colour> highlight) {
   display_.screenKind[slot] = kind;
   display_.screenText[slot] = text;
+  display_.screenHighlight[slot] = highlight;
   const std::deque<DrawnSlot>& shown = drawnLines.shown;
   if (std::none_of(shown.begin(), shown.end(), [slot](const DrawnSlot& drawn) { return drawn.slot == slot; })) {
     return;
@@ -138,14 +149,17 @@ void ClassicTerminal::FillWaitingSlot(int slot, const std::string& text, std::st
   ScrollTo(display_.scrollBar.value);
 }
 
-void ClassicTerminal::Print(const std::string& text, std::string_view kind) {
+void ClassicTerminal::Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  // This terminal colours a line as a whole: in the last colour given.
+  const std::optional<Colour> highlight =
+      highlights.empty() ? std::nullopt : std::optional<Colour>(highlights.back().colour);
   if (gameLine && waitingSlot != 0) {
     int slot = waitingSlot;
     waitingSlot = 0;
-    FillWaitingSlot(slot, text, kind);
+    FillWaitingSlot(slot, text, kind, highlight);
   } else {
-    AddLine(text, kind);
+    AddLine(text, kind, highlight);
   }
 }
 
@@ -193,6 +207,27 @@ void ClassicTerminal::Fit() {
 SearchedLines ClassicTerminal::Lines() const {
   std::uint64_t end = display_.screenLast > 0 ? static_cast<std::uint64_t>(display_.screenLast) + 1 : 1;
   return {1, end, [this](std::uint64_t slot) { return RowText(display_.screenText[slot]); }};
+}
+
+std::function<bool(std::string& line)> ClassicTerminal::GameLinesNewestFirst() const {
+  // The slots of this round from the newest, then those of the round before.
+  return [this, slot = static_cast<int>(display_.screenLast), lastRound = false](std::string& line) mutable {
+    for (;;) {
+      if (slot < 1) {
+        if (lastRound) return false;
+        lastRound = true;
+        slot = lastRoundLast_;
+        continue;
+      }
+      const std::vector<std::string>& texts = lastRound ? lastRoundText_ : display_.screenText;
+      const std::vector<std::string>& kinds = lastRound ? lastRoundKind_ : display_.screenKind;
+      const int at = slot--;
+      if (kinds[at] == kRecv || kinds[at] == kRecvHighlighted) {
+        line = texts[at];
+        return true;
+      }
+    }
+  };
 }
 
 }  // namespace kelda

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/SurfaceRuns.h"
 #include "terminal/Terminal.h"
@@ -36,15 +38,18 @@ class ClassicTerminal : public Terminal {
   ClassicTerminal(const TerminalParts& parts, const TerminalOptions& options);
 
   bool FullColour() const override { return false; }
-  void Print(const std::string& text, std::string_view kind) override;
+  using Terminal::Print;
+  void Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) override;
   void ShowWaiting(const std::string& text) override;
   void ForgetWaiting() override { waitingSlot = 0; }
+  bool HasWaitingLine() const override { return waitingSlot != 0; }
   void ScrollTo(int position) override;
   void ScrollToNewest() override;
   void Reveal(LinePlace place) override;
   void Fit() override;
   SearchedLines Lines() const override;
   const std::string& SeenText(const std::string& line, std::string&) const override { return line; }
+  std::function<bool(std::string& line)> GameLinesNewestFirst() const override;
 
   // What the surface shows, kept by the drawing.
   DrawnLines drawnLines;
@@ -57,8 +62,15 @@ class ClassicTerminal : public Terminal {
   void ClearSurface();
   int KeepDrawn(int first, int last);
   void SetScrollPosition(int position);
-  int AddLine(const std::string& text, std::string_view kind);
-  void FillWaitingSlot(int slot, const std::string& text, std::string_view kind);
+  int AddLine(const std::string& text, std::string_view kind, std::optional<Colour> highlight = std::nullopt);
+  void FillWaitingSlot(int slot, const std::string& text, std::string_view kind,
+                       std::optional<Colour> highlight = std::nullopt);
+
+  // The slots as they stood when they were last emptied, so that Tab still
+  // finds the words of the lines before: texts, kinds, and the last slot.
+  std::vector<std::string> lastRoundText_;
+  std::vector<std::string> lastRoundKind_;
+  int lastRoundLast_ = 0;
 };
 
 }  // namespace kelda

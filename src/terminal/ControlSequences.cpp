@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/TextRules.h"
+#include "terminal/ByteScan.h"
 #include "terminal/TerminalColours.h"
 
 namespace kelda {
@@ -19,8 +20,6 @@ constexpr unsigned char SUB = 0x1A;
 bool IsParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-// Control characters draw nothing; TAB is kept as text.
-bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 // CAN and SUB cancel a sequence under way: it ends there, unapplied.
 bool Cancels(unsigned char c) { return c == CAN || c == SUB; }
 // Any other control character met inside a sequence, TAB and DEL included,
@@ -28,26 +27,6 @@ bool Cancels(unsigned char c) { return c == CAN || c == SUB; }
 // goes on, as on a VT-style terminal; ESC alone starts a sequence afresh.
 bool PassedOver(unsigned char c) {
   return (c < 0x20 && !Cancels(c) && c != static_cast<unsigned char>(ESC)) || c == 0x7F;
-}
-
-// Where the next control character is at or after `i`, or the line's size.
-// Every line is read for it, mostly plain text: eight bytes are looked at
-// at once, and a word with no byte below 32 and none of 127 holds none.
-std::size_t NextControl(std::string_view line, std::size_t i) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  auto hasByteBelow = [](std::uint64_t word, std::uint64_t n) { return ((word - kOnes * n) & ~word & kHighs) != 0; };
-  const std::size_t size = line.size();
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
-    if (!hasByteBelow(word, 0x20) && !hasByteBelow(word ^ (kOnes * 0x7F), 1)) continue;
-    for (std::size_t k = i; k < i + 8; ++k) {
-      if (IsControl(static_cast<unsigned char>(line[k]))) return k;
-    }
-  }
-  while (i < size && !IsControl(static_cast<unsigned char>(line[i]))) ++i;
-  return i;
 }
 
 // The first byte at or after `i` that is not a control character passed over.
@@ -326,8 +305,17 @@ TextAttributes StyleLine(std::string_view line, const TextAttributes& start, con
 bool HoldsControls(std::string_view line) { return NextControl(line, 0) < line.size(); }
 
 void VisibleText(std::string_view line, std::string& out) {
-  out.clear();
-  ScanLine(line, [&out](std::string_view text) { out.append(text); }, [](std::string_view) {});
+  // Never longer than the line: its pieces are copied into place.
+  out.resize(line.size());
+  std::size_t at = 0;
+  ScanLine(
+      line,
+      [&](std::string_view text) {
+        std::memcpy(out.data() + at, text.data(), text.size());
+        at += text.size();
+      },
+      [](std::string_view) {});
+  out.resize(at);
 }
 
 }  // namespace kelda

@@ -24,24 +24,38 @@ FullColourTerminal::FullColourTerminal(const TerminalParts& parts, const Termina
   surface_.SetBackColour(kDarkBackground);
   surface_.Clear();
   generation_ = surface_.Generation();
+  surface_.beforePaint = [this] { DrawPending(); };
   UpdateScrollBar();
 }
 
-FullColourTerminal::~FullColourTerminal() = default;
+FullColourTerminal::~FullColourTerminal() { surface_.beforePaint = nullptr; }
 
-void FullColourTerminal::Print(const std::string& text, std::string_view kind) {
+void FullColourTerminal::Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) {
   // ANSI handling or the line count may have changed since the last line.
   Fit();
-  PrintLines(text, kind);
+  PrintLines(text, kind, highlights);
 }
 
-void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind) {
+void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind, std::span<const Highlight> given) {
   const bool gameLine = kind == kRecv || kind == kRecvHighlighted;
+  // In a batch, a wide line's rows are cut when they come on screen.
+  model_.CutLater(surface_.Batched());
   std::optional<std::uint64_t> waiting;
   if (gameLine) waiting = std::exchange(waiting_, std::nullopt);
   // Each line end inside the text starts a line of its own; those at its
   // very start and end only keep it on a row of its own.
   std::string_view rest = RowText(text);
+  // The highlights stand on the line as the triggers saw it: with its
+  // sequences read, a line end is no part of what is seen; shown as it came,
+  // a line end dropped at its start moves them.
+  std::vector<Highlight> highlights(given.begin(), given.end());
+  if (const std::size_t dropped = static_cast<std::size_t>(rest.data() - text.data());
+      dropped > 0 && display_.ansiHandling == 0) {
+    for (Highlight& highlight : highlights) {
+      highlight.begin = highlight.begin > dropped ? highlight.begin - dropped : 0;
+      if (highlight.end != std::string::npos) highlight.end = highlight.end > dropped ? highlight.end - dropped : 0;
+    }
+  }
   for (;;) {
     // Most texts hold no line end: two quick looks tell.
     const void* cr = std::memchr(rest.data(), CR, rest.size());
@@ -49,20 +63,24 @@ void FullColourTerminal::PrintLines(std::string_view text, std::string_view kind
     std::size_t end = std::min(cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest.data()) : rest.size(),
                                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size());
     if (waiting) {
-      FillWaiting(*waiting, rest.substr(0, end), kind);
+      FillWaiting(*waiting, rest.substr(0, end), kind, highlights);
       waiting.reset();
     } else {
-      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine));
+      ShowNewest(model_.Push(rest.substr(0, end), kind, gameLine, highlights));
     }
+    // Only the first line of the text is the one the triggers saw.
+    highlights.clear();
     if (end == rest.size()) break;
     std::size_t after = (rest[end] == CR && end + 1 < rest.size() && rest[end + 1] == LF) ? end + 2 : end + 1;
     rest.remove_prefix(after);
   }
   ScrollBarChanged();
+  SettleLater();
 }
 
 void FullColourTerminal::ShowWaiting(const std::string& text) {
   Fit();
+  model_.CutLater(surface_.Batched());
   if (waiting_) {
     waiting_ = FillWaiting(*waiting_, text, kRecv);
   } else {
@@ -72,21 +90,26 @@ void FullColourTerminal::ShowWaiting(const std::string& text) {
   ScrollBarChanged();
 }
 
-std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind) {
+std::uint64_t FullColourTerminal::FillWaiting(std::uint64_t line, std::string_view text, std::string_view kind,
+                                              std::span<const Highlight> highlights) {
   if (!model_.Lines().Holds(line)) {
-    line = model_.Push(text, kind, true);
+    line = model_.Push(text, kind, true, highlights);
     ShowNewest(line);
     return line;
   }
-  model_.ReplaceGameLine(line, text, kind);
-  Redraw();
+  model_.ReplaceGameLine(line, text, kind, highlights);
+  RedrawOnceShown();
   return line;
 }
 
 void FullColourTerminal::ShowNewest(std::uint64_t line) {
   if (!model_.Following()) {
     // The window stands; it moves only when its top line is let go.
-    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) Redraw();
+    if (!shown_.empty() && !model_.Lines().Holds(shown_.front().place.line)) RedrawOnceShown();
+    return;
+  }
+  if (surface_.Batched()) {
+    drawPending_ = true;
     return;
   }
   // The surface shows the window up to the line before: add this one's rows
@@ -120,7 +143,26 @@ void FullColourTerminal::DrawRows(std::uint64_t line, std::uint32_t firstRow, st
   }
 }
 
+void FullColourTerminal::DrawPending() {
+  if (!drawPending_) return;
+  // The pages just above are cut too, so that the first pages back from
+  // the burst move by exactly a page; the rest is cut while the window idles.
+  model_.SettleShown(2);
+  Redraw();
+}
+
+void FullColourTerminal::RedrawOnceShown() {
+  if (surface_.Batched()) {
+    drawPending_ = true;
+  } else {
+    Redraw();
+  }
+}
+
 void FullColourTerminal::Redraw() {
+  drawPending_ = false;
+  // Rows a batch left uncut are cut where they come on screen.
+  model_.SettleShown(0);
   surface_.Clear();
   shown_.clear();
   const LineRing& lines = model_.Lines();
@@ -213,6 +255,23 @@ const std::string& FullColourTerminal::SeenText(const std::string& line, std::st
   if (display_.ansiHandling == 0 || !HoldsControls(line)) return line;
   VisibleText(line, scratch);
   return scratch;
+}
+
+std::function<bool(std::string& line)> FullColourTerminal::GameLinesNewestFirst() const {
+  return [this, line = model_.Lines().End()](std::string& seen) mutable {
+    const LineRing& lines = model_.Lines();
+    while (line > lines.First() && line <= lines.End()) {
+      const LineRing::Line stored = lines.At(--line);
+      if (stored.kind != kRecv && stored.kind != kRecvHighlighted) continue;
+      if (display_.ansiHandling == 0 || !HoldsControls(stored.text)) {
+        seen.assign(stored.text);
+      } else {
+        VisibleText(stored.text, seen);
+      }
+      return true;
+    }
+    return false;
+  };
 }
 
 }  // namespace kelda

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/TextRules.h"
+#include "terminal/ByteScan.h"
 
 namespace kelda {
 
@@ -12,31 +13,9 @@ namespace {
 
 // Whether the text holds a byte the terminal leaves out (escape sequences
 // and the other control characters, TAB kept), and whether one above 127.
-// Eight bytes at a time: a word with no byte below 32 and none of 127 needs
-// no closer look.
-bool IsControlByte(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
 std::uint8_t ByteFlags(std::string_view text, std::uint8_t shownAsStored, std::uint8_t ascii) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  auto hasByteBelow = [](std::uint64_t word, std::uint64_t n) { return ((word - kOnes * n) & ~word & kHighs) != 0; };
-  bool control = false;
-  std::uint64_t any = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    any |= word;
-    if (hasByteBelow(word, 0x20) || hasByteBelow(word ^ (kOnes * 0x7F), 1)) {
-      for (std::size_t i = at; i < at + 8; ++i) control = control || IsControlByte(static_cast<unsigned char>(text[i]));
-    }
-  }
-  for (; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    any |= byte;
-    control = control || IsControlByte(byte);
-  }
-  return static_cast<std::uint8_t>((control ? 0 : shownAsStored) | ((any & kHighs) == 0 ? ascii : 0));
+  const bool control = NextControl(text, 0) < text.size();
+  return static_cast<std::uint8_t>((control ? 0 : shownAsStored) | (HoldsHighBytes(text) ? 0 : ascii));
 }
 
 }  // namespace

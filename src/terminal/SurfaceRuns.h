@@ -114,7 +114,8 @@ class SurfaceRuns {
   void EndLine();
 
   // While one lives, a refresh only schedules a paint, so that a burst of
-  // received lines is painted once, as it stands at the end.
+  // received lines is painted once, as it stands at the end; the full-colour
+  // terminal then draws only the rows on screen, once, when the batch ends.
   class BatchedPaint {
    public:
     explicit BatchedPaint(SurfaceRuns& runs) : runs_(runs) { ++runs_.batchDepth_; }
@@ -157,6 +158,8 @@ class SurfaceRuns {
   void Painted() { changeNoticed_ = false; }
   // Told of every change of the font: what fits the surface may change.
   std::function<void()> onFontChanged;
+  // Asked before a paint: the terminal draws what a batch left to draw.
+  std::function<void()> beforePaint;
   // Something outside the runs changed how they look (the selection, say).
   void Changed();
 

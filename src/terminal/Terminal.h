@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,7 @@
 #include "platform/TextEncoding.h"
 #include "session/SharedState.h"
 #include "terminal/Find.h"
+#include "terminal/Highlight.h"
 #include "terminal/TerminalOptions.h"
 
 namespace kelda {
@@ -55,20 +58,26 @@ class Terminal {
   // The full-colour terminal, rather than the classic one.
   virtual bool FullColour() const = 0;
 
-  // Stores a line of its kind and draws it. A game line completes the line
-  // shown waiting, if there is one.
-  virtual void Print(const std::string& text, std::string_view kind) = 0;
+  // Stores a line of its kind and draws it, in the colours a trigger gave
+  // it (the classic terminal colours the whole line in the last one). A game
+  // line completes the line shown waiting, if there is one.
+  virtual void Print(const std::string& text, std::string_view kind, std::span<const Highlight> highlights) = 0;
+  void Print(const std::string& text, std::string_view kind) { Print(text, kind, {}); }
   // Shows the game's line still waiting for its end, or brings the line
   // showing it up to date.
   virtual void ShowWaiting(const std::string& text) = 0;
   // The line shown waiting will not be completed; it stays as it is.
   virtual void ForgetWaiting() = 0;
+  // Whether a line is shown waiting for its end.
+  virtual bool HasWaitingLine() const = 0;
 
   // The scroll bar is at `position`: the window that ends there is drawn.
   virtual void ScrollTo(int position) = 0;
   virtual void ScrollToNewest() = 0;
   // The scroll bar as the lines stored so far set it, before a key moves it.
   virtual void BringScrollBarUpToDate() {}
+  // Draws what the lines of a batch left undrawn: the rows on screen.
+  virtual void DrawPending() {}
   // Shows character `column` of a line if it is off screen.
   virtual void Reveal(LinePlace place) = 0;
   // The size of the surface, the font, the line count or ANSI handling may
@@ -81,6 +90,11 @@ class Terminal {
   // The text the per-line stages work on: with full colour, what the player
   // sees of the line (its escape sequences left out); otherwise the line.
   virtual const std::string& SeenText(const std::string& line, std::string& scratch) const = 0;
+  // The game's lines as the stages saw them, newest first, for Tab's words:
+  // each call of what it returns puts the next older one in `line`, and is
+  // false past the oldest. It walks the lines held now; a line stored
+  // meanwhile ends the walk.
+  virtual std::function<bool(std::string& line)> GameLinesNewestFirst() const = 0;
 
   // Moves the scroll bar as the program does, with the redraw that a change
   // of position brings.

@@ -1,5 +1,6 @@
 #include "terminal/TerminalColours.h"
 
+#include "platform/TextRules.h"
 #include "terminal/AnsiRenderer.h"
 
 namespace kelda {
@@ -38,6 +39,34 @@ Colour DarkKindColour(std::string_view kind) {
     default:
       return 0xA0A0A0;
   }
+}
+
+std::optional<Colour> ReadColourName(std::string_view name) {
+  const std::string text = ToLower(Trim(name));
+  if (text.size() == 7 && text[0] == '#') {
+    Colour colour = 0;
+    for (char c : std::string_view(text).substr(1)) {
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      colour = colour << 4 | static_cast<Colour>(digit);
+    }
+    return colour;
+  }
+  std::string_view word = text;
+  bool bright = false;
+  for (std::string_view prefix : {"bright ", "bright-", "bright_", "bright", "light ", "light-", "light"}) {
+    if (word.substr(0, prefix.size()) == prefix && word.size() > prefix.size()) {
+      word.remove_prefix(prefix.size());
+      bright = true;
+      break;
+    }
+  }
+  if (!bright && (word == "grey" || word == "gray")) return kTerminalColours[8];
+  constexpr std::string_view kNames[8] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+  for (std::size_t n = 0; n < 8; ++n) {
+    if (word == kNames[n]) return kTerminalColours[n + (bright ? 8 : 0)];
+  }
+  return std::nullopt;
 }
 
 }  // namespace kelda

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/Colour.h"
@@ -32,5 +33,14 @@ Colour Colour256(std::uint8_t n);
 // player's own echo yellow, its listings magenta) in a form that reads on
 // dark grey.
 Colour DarkKindColour(std::string_view kind);
+
+// The program's one reading of a colour a player names: the sixteen colours
+// of the terminal by name (black, red, green, yellow, blue, magenta, cyan,
+// white, each also "bright", and grey as bright black), in any case, or
+// #rrggbb. Nothing when the text names no colour.
+std::optional<Colour> ReadColourName(std::string_view name);
+// The names ReadColourName knows, for a message that lists them.
+inline constexpr std::string_view kColourNames =
+    "black, red, green, yellow, blue, magenta, cyan, white, bright red (and the other bright ones), grey, or #rrggbb";
 
 }  // namespace kelda

@@ -71,11 +71,27 @@ void TerminalModel::LetOldestGo() {
   totalRows_ -= rows;
   if ((Layout(oldest).flags & kRowsAtLeast) != 0) --unsettled_;
   if ((Layout(oldest).flags & kWide) != 0) wide_.erase(oldest);
+  if (!highlights_.empty()) highlights_.erase(oldest);
   Layout(oldest) = {};
   ring_.LetOldestGo();
 }
 
-std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, bool gameLine) {
+void TerminalModel::KeepHighlights(std::uint64_t line, std::span<const Highlight> highlights) {
+  if (highlights.empty()) {
+    if (!highlights_.empty()) highlights_.erase(line);
+    return;
+  }
+  highlights_[line].assign(highlights.begin(), highlights.end());
+}
+
+std::span<const Highlight> TerminalModel::HighlightsOf(std::uint64_t line) const {
+  if (highlights_.empty()) return {};
+  auto found = highlights_.find(line);
+  return found == highlights_.end() ? std::span<const Highlight>() : std::span<const Highlight>(found->second);
+}
+
+std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, bool gameLine,
+                                  std::span<const Highlight> highlights) {
   TextAttributes start = gameLine ? game_ : TextAttributes{};
   while (ring_.MustLetGoFor(text.size())) LetOldestGo();
   const std::uint64_t line = ring_.Push(text, kind, start);
@@ -85,9 +101,11 @@ std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, 
     BlockRows(Block(line)) = 0;
   }
   Layout(line) = {};
+  KeepHighlights(line, highlights);
   // The line is read once here for where the game's attributes stand after
   // it; the runs are kept, since the newest line is drawn next.
   TextAttributes end = StyleLine(ring_.TextOf(line), start, DefaultsOf(kind), runs_);
+  ApplyHighlights(runs_, highlights);
   styled_ = line;
   if (gameLine) game_ = end;
   Measure(line);
@@ -97,13 +115,16 @@ std::uint64_t TerminalModel::Push(std::string_view text, std::string_view kind, 
   return line;
 }
 
-void TerminalModel::ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind) {
+void TerminalModel::ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind,
+                                    std::span<const Highlight> highlights) {
   const std::uint32_t oldRows = RowsOf(line);
   if ((Layout(line).flags & kRowsAtLeast) != 0) --unsettled_;
   ring_.Replace(line, text, kind);
+  KeepHighlights(line, highlights);
   const LineRing::Line stored = ring_.At(line);
   // No game line follows it: where its attributes end, the next one starts.
   game_ = StyleLine(stored.text, stored.start, DefaultsOf(kind), runs_);
+  ApplyHighlights(runs_, highlights);
   styled_ = line;
   Measure(line);
   const std::uint32_t rows = RowsOf(line);
@@ -119,6 +140,7 @@ void TerminalModel::StyleRuns(std::uint64_t line) {
   if (styled_ == line) return;
   const LineRing::Line stored = ring_.At(line);
   StyleLine(stored.text, stored.start, DefaultsOf(stored.kind), runs_);
+  ApplyHighlights(runs_, HighlightsOf(line));
   styled_ = line;
 }
 
@@ -133,6 +155,7 @@ void TerminalModel::StyleRows(std::uint64_t line, WrappedLine& out) {
     const LineRing::Line stored = ring_.At(line);
     LineDefaults defaults = DefaultsOf(stored.kind);
     if (!stored.text.empty()) plain.push_back({stored.text, defaults.fore, defaults.back});
+    ApplyHighlights(plain, HighlightsOf(line));
     runs = plain;
   }
   const std::uint32_t columns = ColumnsOf(line);
@@ -162,6 +185,15 @@ void TerminalModel::Measure(std::uint64_t line) {
     columns = characters(text);  // shown as stored
   }
   SetWidth(line, columns, 1);  // the width first: cutting reads it
+  const auto width = static_cast<std::size_t>(look_.columns);
+  if (cutLater_ && look_.wrap && columns > width) {
+    SetWidth(line, columns, static_cast<std::uint32_t>(columns / width + (columns % width != 0 ? 1 : 0)));
+    Layout(line).flags |= kRowsAtLeast;
+    ++unsettled_;
+    // SettleRows looks below its cursor: this line is to be looked at too.
+    settleCursor_ = std::max(settleCursor_, line + 1);
+    return;
+  }
   SetWidth(line, columns, CutRows(line));
 }
 
@@ -181,7 +213,9 @@ bool TerminalModel::Settle(std::uint64_t line) {
   return true;
 }
 
-void TerminalModel::SettleWindow() {
+void TerminalModel::SettleShown(std::size_t screensAbove) { SettleWindow(screensAbove * rowsShown_); }
+
+void TerminalModel::SettleWindow(std::size_t extraRows) {
   if (ring_.Empty() || unsettled_ == 0) return;
   std::uint64_t lowest = UINT64_MAX;
   auto settle = [&](std::uint64_t line) {
@@ -190,7 +224,7 @@ void TerminalModel::SettleWindow() {
   if (following_) {
     // The window ends at the newest row.
     std::uint64_t rows = 0;
-    for (std::uint64_t line = ring_.End(); line-- > ring_.First() && rows < rowsShown_;) {
+    for (std::uint64_t line = ring_.End(); line-- > ring_.First() && rows < rowsShown_ + extraRows;) {
       settle(line);
       rows += RowsOf(line);
     }
@@ -199,6 +233,11 @@ void TerminalModel::SettleWindow() {
     top_.row = std::min(top_.row, RowsOf(top_.line) - 1);
     std::uint64_t rows = RowsOf(top_.line) - top_.row;
     for (std::uint64_t line = top_.line + 1; line < ring_.End() && rows < rowsShown_; ++line) {
+      settle(line);
+      rows += RowsOf(line);
+    }
+    rows = 0;
+    for (std::uint64_t line = top_.line; line-- > ring_.First() && rows < extraRows;) {
       settle(line);
       rows += RowsOf(line);
     }

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/TextEncoding.h"
 #include "terminal/ControlSequences.h"
+#include "terminal/Highlight.h"
 #include "terminal/LineRing.h"
 #include "terminal/Wrap.h"
 
@@ -60,11 +62,14 @@ class TerminalModel {
   // Stores a line without line ends. Game lines carry the game's attributes
   // from one to the next; the program's own lines start plain and leave the
   // game's attributes alone.
-  std::uint64_t Push(std::string_view text, std::string_view kind, bool gameLine);
+  // A trigger's highlights colour parts of the line as it is seen.
+  std::uint64_t Push(std::string_view text, std::string_view kind, bool gameLine,
+                     std::span<const Highlight> highlights = {});
   // Stores a game line in place of line `line`, the newest game line held
   // (only the program's own lines may follow it), and counts the rows again
   // from it on.
-  void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind);
+  void ReplaceGameLine(std::uint64_t line, std::string_view text, std::string_view kind,
+                       std::span<const Highlight> highlights = {});
 
   TextCoding CodingOf(std::uint64_t line) const {
     return (Layout(line).flags & kUtf8) != 0 ? TextCoding::Utf8 : TextCoding::Latin1;
@@ -94,6 +99,14 @@ class TerminalModel {
   // of the window from its top, unless it is on screen already. A window
   // that stood keeps standing, at the last top if need be.
   void Reveal(std::uint64_t line, std::size_t column);
+
+  // While on, a line stored that is wider than the terminal counts at first
+  // as the rows its width needs at least, as after a change of width, and is
+  // cut when it comes on screen: a burst cuts only what is shown.
+  void CutLater(bool on) { cutLater_ = on; }
+  // Cuts the lines the window shows and those of `screensAbove` windows above
+  // it, so that the first pages back from it are counted exactly.
+  void SettleShown(std::size_t screensAbove);
 
   // Whether every line's rows are cut at the width, and cutting them for
   // about `budget`, newest first; true once all are.
@@ -138,16 +151,20 @@ class TerminalModel {
   void LetOldestGo();
   // The runs of a line into runs_ (the newest line's are kept from Push).
   void StyleRuns(std::uint64_t line);
+  // A line's highlights, kept only for the lines that have some.
+  void KeepHighlights(std::uint64_t line, std::span<const Highlight> highlights);
+  std::span<const Highlight> HighlightsOf(std::uint64_t line) const;
   void Measure(std::uint64_t line);
   std::uint32_t CutRows(std::uint64_t line);
   // Cuts a line counted from its width alone; true when it was one.
   bool Settle(std::uint64_t line);
-  // Cuts the lines the window shows.
-  void SettleWindow();
+  // Cuts the lines the window shows, and `extraRows` rows' worth above it.
+  void SettleWindow(std::size_t extraRows = 0);
 
   LineRing ring_;
   PagedSlots<LineLayout> layouts_;
   std::unordered_map<std::uint64_t, WideLayout> wide_;
+  std::unordered_map<std::uint64_t, std::vector<Highlight>> highlights_;
   // Per block of lines: the row index of its first line held, counted in
   // one run over every line since the last full layout, and its rows.
   std::size_t blockSlots_;
@@ -163,6 +180,7 @@ class TerminalModel {
   WrappedLine scratch_;
   std::size_t rowsShown_ = 1;
   bool following_ = true;
+  bool cutLater_ = false;
   RowPlace top_;  // while not following
 };
 

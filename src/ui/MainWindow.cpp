@@ -29,6 +29,7 @@
 #include "ui/SwitchPictures.h"
 #include "ui/Windows.h"
 #include "ui/dialogs/EditorPicker.h"
+#include "ui/dialogs/AutomationWindow.h"
 #include "ui/dialogs/FunctionKeyDialog.h"
 #include "ui/dialogs/ScreenSettingsDialog.h"
 #include "ui/dialogs/HistoryWindow.h"
@@ -259,6 +260,11 @@ void MainWindow::BuildMenus() {
   quitAction = item(fileMenu, "quitAction", "&Quit");
 
   automationMenu = menu("automationMenu", "A&utomation");
+  triggersWindowAction = item(automationMenu, "triggersWindowAction", "Tri&ggers...");
+  aliasesWindowAction = item(automationMenu, "aliasesWindowAction", "&Aliases...");
+  variablesWindowAction = item(automationMenu, "variablesWindowAction", "&Variables...");
+  tickersWindowAction = item(automationMenu, "tickersWindowAction", "Tic&kers...");
+  automationMenu->addSeparator();
   editTriggersAction = item(automationMenu, "editTriggersAction", "Edit T&riggers");
   refreshTriggersAction = item(automationMenu, "refreshTriggersAction", "R&efresh Triggers");
   editFunctionKeysAction = item(automationMenu, "editFunctionKeysAction", "Edit &Function keys");
@@ -332,6 +338,11 @@ void MainWindow::Wire() {
   connect(connectAction, &QAction::triggered, this, [&s] { ConnectCommand(s); });
   connect(reconnectAction, &QAction::triggered, this, [&s] { ReconnectCommand(s); });
   connect(quitAction, &QAction::triggered, this, [&s] { QuitCommand(s); });
+  connect(triggersWindowAction, &QAction::triggered, this, [&w] { OpenAutomationWindow(w, AutomationTab::Triggers); });
+  connect(aliasesWindowAction, &QAction::triggered, this, [&w] { OpenAutomationWindow(w, AutomationTab::Aliases); });
+  connect(variablesWindowAction, &QAction::triggered, this,
+          [&w] { OpenAutomationWindow(w, AutomationTab::Variables); });
+  connect(tickersWindowAction, &QAction::triggered, this, [&w] { OpenAutomationWindow(w, AutomationTab::Tickers); });
   connect(editTriggersAction, &QAction::triggered, this, [&s] { EditTriggersCommand(s); });
   connect(refreshTriggersAction, &QAction::triggered, this, [&s] { RefreshTriggersCommand(s); });
   connect(editFunctionKeysAction, &QAction::triggered, this, [&w] { EditFunctionKeysCommand(w); });

@@ -117,6 +117,11 @@ class MainWindow : public QMainWindow {
   QAction* reconnectAction = nullptr;
   QAction* changeLogFileAction = nullptr;
   QAction* quitAction = nullptr;
+  // Automation > Triggers, Aliases, Variables, Tickers: the Automation window.
+  QAction* triggersWindowAction = nullptr;
+  QAction* aliasesWindowAction = nullptr;
+  QAction* variablesWindowAction = nullptr;
+  QAction* tickersWindowAction = nullptr;
   QAction* editTriggersAction = nullptr;
   QAction* refreshTriggersAction = nullptr;
   QAction* editFunctionKeysAction = nullptr;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 #include <string.h>
@@ -83,11 +84,33 @@ std::optional<std::string> QtDesktop::ServerBoxOrCancel(const std::string& offer
   return box.Server();
 }
 
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
 void QtDesktop::SetMousePointer(MousePointer pointer) {
-  bool wantHourglass = pointer == MousePointer::Hourglass;
-  if (wantHourglass == hourglass_) return;
-  hourglass_ = wantHourglass;
-  if (wantHourglass) {
+  hourglassAsked_ = pointer == MousePointer::Hourglass;
+  // The hourglass shows at once, for work that holds the window (a connect
+  // of old waits for the game). The normal pointer comes back when the
+  // window next has its turn: each command a burst's triggers send sets the
+  // hourglass and takes it off, and each change is a message to the X
+  // server, sent at once, where only the last is ever seen.
+  if (hourglassAsked_) {
+    ShowPointerAsked();
+    return;
+  }
+  if (!pointerLater_) {
+    pointerLater_ = std::make_unique<QTimer>();
+    pointerLater_->setSingleShot(true);
+    pointerLater_->setInterval(0);
+    QObject::connect(pointerLater_.get(), &QTimer::timeout, [this] { ShowPointerAsked(); });
+  }
+  if (hourglass_) pointerLater_->start();
+}
+
+void QtDesktop::ShowPointerAsked() {
+  if (hourglassAsked_ == hourglass_) return;
+  hourglass_ = hourglassAsked_;
+  if (hourglass_) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   } else {
     QApplication::restoreOverrideCursor();

@@ -2,14 +2,19 @@
 // The real desktop: Qt's boxes and cursor, the system clock, programs started
 // directly without a shell.
 
+#include <memory>
+
 #include "platform/Desktop.h"
 
+class QTimer;
 class QWidget;
 
 namespace kelda {
 
 class QtDesktop : public Desktop {
  public:
+  QtDesktop();
+  ~QtDesktop() override;
   MessageAnswer MessageBox(const std::string& text, const std::string& title,
                            MessageButtons buttons, MessageIcon icon) override;
   std::optional<std::string> InputBoxOrCancel(const std::string& prompt, const std::string& title,
@@ -29,8 +34,14 @@ class QtDesktop : public Desktop {
   void SetParentWindow(QWidget* parent) { parent_ = parent; }
 
  private:
+  // The pointer the windows show, and the one asked for last.
+  void ShowPointerAsked();
+
   QWidget* parent_ = nullptr;
   bool hourglass_ = false;
+  bool hourglassAsked_ = false;
+  // Brings the normal pointer back once the window's events have had a turn.
+  std::unique_ptr<QTimer> pointerLater_;
 };
 
 }  // namespace kelda

@@ -145,6 +145,7 @@ const TerminalSurface::RowLayout& TerminalSurface::LayOutRow(std::size_t first, 
 }
 
 void TerminalSurface::paintEvent(QPaintEvent*) {
+  if (runs_.beforePaint) runs_.beforePaint();
   runs_.Painted();
   ++paintCount_;
   paintedGeneration_ = runs_.Generation();

@@ -258,7 +258,8 @@ void TerminalWindow::SearchHistory(int from) {
 bool TerminalWindow::CompleteWord() {
   const QString text = commandBox->text();
   LineEdit line{windows_.GameBytes(text), windows_.GameBytes(text.left(commandBox->cursorPosition())).size()};
-  std::optional<LineEdit> completed = session_.completer->Complete(line);
+  // The words are gathered from the lines the terminal holds, as Tab asks.
+  std::optional<LineEdit> completed = session_.completer->Complete(line, session_.terminal->GameLinesNewestFirst());
   if (!completed) return false;
   commandBox->setText(windows_.FromGameBytes(completed->text));
   commandBox->setCursorPosition(

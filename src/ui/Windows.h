@@ -17,6 +17,7 @@ class QTextBrowser;
 namespace kelda {
 
 class Accessibility;
+class AutomationWindow;
 class EditorPicker;
 class FunctionKeyDialog;
 class ScreenSettingsDialog;
@@ -43,6 +44,7 @@ class Windows : public View {
   EditorPicker* editorPicker = nullptr;
   ScreenSettingsDialog* screenSettings = nullptr;
   FunctionKeyDialog* functionKeys = nullptr;
+  AutomationWindow* automation = nullptr;
   WorldsWindow* worlds = nullptr;
   // Help > Contents in a window of the program, once opened.
   QTextBrowser* help = nullptr;

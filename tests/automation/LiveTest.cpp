@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 
 #include "session/Session.h"
@@ -14,6 +15,8 @@
 #include "support/Network.h"
 #include "screen/Scrollback.h"
 #include "ui/MainWindow.h"
+#include "ui/TerminalWindow.h"
+#include "ui/TerminalSurface.h"
 
 namespace kelda {
 namespace {
@@ -106,6 +109,52 @@ TEST(LiveTriggers, AnAnswerThatFiresTheSameTriggerWaitsForTheNextReceive) {
       lastFired = slot;
     }
   }
+}
+
+// The terminal's text as a screen reader reads it.
+std::string AccessibleText(Session& session) {
+  QAccessibleInterface* terminal = QAccessible::queryAccessibleInterface(WindowsOf(session).terminalWindow->terminalSurface);
+  QAccessibleTextInterface* text = terminal->textInterface();
+  return text->text(0, text->characterCount()).toStdString();
+}
+
+// With the shipped kelda.ini, triggers typed on the command line act on the
+// game's lines at once and are in trigger.txt afterwards, which an old
+// kelda.ini reads as it always has.
+TEST(LiveTriggers, TriggersDefinedOnTheCommandLineActOnTheGameAndStayInTheFile) {
+  ConnectedProgram connected("Welcome\r\n", test::ShippedIni());
+  Session& session = *connected.session;
+  connected.Type(R"(#trigger "/^You find (\d+) coins/","say found %1")");
+  connected.Type(R"(#trigger "/^(\w+) tells you: (.*)$/","say %1 said %2")");
+  connected.Type(R"(#trigger "noisy spam","#gag")");
+  connected.server.ClearReceived();
+  connected.server.Send("You find 42 coins here.\r\n");
+  ASSERT_TRUE(connected.WaitForServer("say found 42\r\n"));
+  connected.server.ClearReceived();
+  // What the game put in a capture goes out as one command, and is never
+  // read as the client's own.
+  connected.server.Send("Bob tells you: hi; #trigoff\r\n");
+  ASSERT_TRUE(connected.WaitForServer("say Bob said hi; #trigoff\r\n"));
+  EXPECT_EQ(connected.ReceivedBeforeMarker(), "say Bob said hi; #trigoff\r\n");
+  EXPECT_TRUE(session.state.triggers.triggersEnabled);
+
+  connected.server.Send("noisy spam 1\r\nafter one\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return AccessibleText(session).find("after one") != std::string::npos; }));
+  EXPECT_EQ(AccessibleText(session).find("noisy spam 1"), std::string::npos);
+  connected.Type(R"(#untrigger "noisy spam")");
+  connected.server.Send("noisy spam 2\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return AccessibleText(session).find("noisy spam 2") != std::string::npos; }));
+
+  const std::string file = connected.program.Read("trigger.txt");
+  // Each as it was typed after #trigger: a line of trigger.txt.
+  EXPECT_EQ(file, "\"/^You find (\\d+) coins/\",\"say found %1\"\r\n"
+                  "\"/^(\\w+) tells you: (.*)$/\",\"say %1 said %2\"\r\n");
+  test::TestProgram old;
+  old.Write("trigger.txt", file);
+  Session& oldSession = old.Start();
+  EXPECT_EQ(oldSession.state.triggers.triggerCount, 2);
+  EXPECT_EQ(oldSession.state.triggers.triggerPatterns[1], "/^you find (\\d+) coins/");
+  EXPECT_EQ(oldSession.state.triggers.triggerActions[2], "say %1 said %2");
 }
 
 TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {

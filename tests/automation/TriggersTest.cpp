@@ -160,12 +160,12 @@ TEST(MatchTriggers, ALineThatFiresIsHighlightedAndASoundIsTold) {
   } cases[] = {{"An orc is here.", true}, {"AN ORC", true}, {"\x1b[1;31mO\x1b[0;37mRC", false},
                {"An elf is here.", false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchTriggers(session, c.line).any(), c.fires) << c.line;
+    EXPECT_EQ(!MatchTriggers(session, c.line).empty(), c.fires) << c.line;
   }
 
   TestProgram quiet;
   Session& noTriggers = quiet.Start();
-  EXPECT_FALSE(MatchTriggers(noTriggers, "A bell rings }s}ding").any());
+  EXPECT_TRUE(MatchTriggers(noTriggers, "A bell rings }s}ding").empty());
   EXPECT_EQ(WindowsOf(noTriggers).terminalWindow->Caption(), "Sound Not supported in this release, sorry :(..");
 }
 
@@ -216,15 +216,25 @@ TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
     int count = 1 + static_cast<int>(random() % kTableSlots);
     for (int slot = 1; slot <= count; ++slot) patterns[slot] = ToLower(text(random() % 6));
     if (round % 10 == 0) patterns[1 + random() % count] = std::string(20000, 'a');  // past the budget
-    TriggerMatcher matcher(patterns, count);
+    std::vector<CompiledPattern> compiled(static_cast<std::size_t>(count) + 1);
+    std::vector<const CompiledPattern*> entries(static_cast<std::size_t>(count) + 1, nullptr);
+    for (int slot = 1; slot <= count; ++slot) {
+      compiled[static_cast<std::size_t>(slot)] = ReadPattern(patterns[slot], false).pattern;
+      entries[static_cast<std::size_t>(slot)] = &compiled[static_cast<std::size_t>(slot)];
+    }
+    TriggerMatcher matcher(entries);
+    std::vector<TriggerMatcher::Hit> hits;
     for (int line = 0; line < 20; ++line) {
       std::string received = text(random() % 80);
       if (line == 0) received = std::string(20001, 'A');
-      TriggerMatcher::Fired expected;
+      std::vector<int> expected;
       for (int slot = 1; slot <= count; ++slot) {
-        if (ToUpper(received).find(ToUpper(patterns[slot])) != std::string::npos) expected.set(slot);
+        if (ToUpper(received).find(ToUpper(patterns[slot])) != std::string::npos) expected.push_back(slot);
       }
-      ASSERT_EQ(matcher.Match(received), expected) << "round " << round << " line " << received;
+      matcher.Match(received, EncodingSetting::SingleBytes, hits);
+      std::vector<int> fired;
+      for (const TriggerMatcher::Hit& hit : hits) fired.push_back(hit.entry);
+      ASSERT_EQ(fired, expected) << "round " << round << " line " << received;
     }
   }
 }

@@ -133,6 +133,7 @@ TEST(Alias, ReferencesReachParameter255AndAHandWrittenAliasWorksAtOnce) {
   CoreProgram program;
   Session& session = program.Start();
   program.Write("kelda.ini", IniWith("Aliases", "many", "x $255 $1 $256", program.Ini()));
+  test::NextTurn();
   std::string parameters;
   for (int i = 1; i <= 300; ++i) parameters += " p" + std::to_string(i);
   EXPECT_EQ(ExpandAlias(session, "/many" + parameters), "x p255 p1 $256");

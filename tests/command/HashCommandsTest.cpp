@@ -198,7 +198,7 @@ const std::vector<Row>& EveryKeyword() {
       {"ansion", {"ANSI ON"}, "",
        [](Session& s) { return s.state.display.ansiHandling == 1 && ReadSetting(s.settings, key::kANSIHandling) == "1"; }},
       {"foo bar", {"Command foo  bar not supported."}},
-      {"trigger", {"Command trigger  not supported."}},
+      {"trigo", {"Command trigo  not supported."}},
       {"trigoff", {"Triggers disabled."}, "",  // last: trigger actions end here
        [](Session& s) { return !s.state.triggers.triggersEnabled && !ShowsOn(s, &MainWindow::triggersSwitch); }},
   };
@@ -258,7 +258,7 @@ TEST_F(HashCommands, KeywordsIgnoreCaseButAreNeverAbbreviated) {
       {"#TrigOn", {"Triggers Enabled."}},
       {"#  ECHO   two  blanks  ", {"two  blanks"}},
       {"# echo x", {"x"}},
-      {"#TRIGGER", {"Command TRIGGER  not supported."}},
+      {"#TRIGO", {"Command TRIGO  not supported."}},
       {"#tri", {"Command tri  not supported."}},
       {"#Foo  Bar ", {"Command Foo  Bar not supported."}},
       {"#", {"Command   not supported."}},

@@ -84,8 +84,16 @@ TEST(GameLog, ChoosingTheFileTakesAnyAnswerAndSwitchesLoggingOn) {
   EXPECT_EQ(Messages(session).size(), 1u);
 }
 
-TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
-  ConnectedProgram connected;
+// The log's safety holds whether it is opened for every record, as of old,
+// or kept open between them ([Logging] KeepOpen=1).
+class LogSafety : public ::testing::TestWithParam<bool> {
+ protected:
+  static std::string Ini() { return test::IniWith("Logging", "KeepOpen", GetParam() ? "1" : nullptr, test::DefaultIni()); }
+};
+INSTANTIATE_TEST_SUITE_P(OpenedPerRecordOrKeptOpen, LogSafety, ::testing::Bool());
+
+TEST_P(LogSafety, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
+  ConnectedProgram connected("Welcome\r\n", Ini());
   Session& session = *connected.session;
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   std::filesystem::create_directory("folder");
@@ -119,6 +127,68 @@ TEST(GameLog, ANameThatCannotBeWrittenIsSaidOnceAndNothingElseIsEverWritten) {
   EXPECT_TRUE(std::filesystem::is_directory("folder"));
 }
 
+// How many of the program's open files are `path`.
+int OpenHandlesOf(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+  }
+  return count;
+}
+
+TEST_P(LogSafety, TheLogIsHeldOpenOnlyWhenKeptOpenAndLetGoWhenLoggingStops) {
+  ConnectedProgram connected("Welcome\r\n", Ini());
+  Session& session = *connected.session;
+  SetLoggingSwitch(session, true);
+  connected.server.Send("logged\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return connected.program.Read("log.txt") == "logged\r\n\r\n"; }));
+  EXPECT_EQ(OpenHandlesOf(connected.program.Path("log.txt")), GetParam() ? 1 : 0);
+  SetLoggingSwitch(session, false);
+  EXPECT_EQ(OpenHandlesOf(connected.program.Path("log.txt")), 0);
+}
+
+// A log kept open is let go once the player has renamed, deleted or replaced
+// it: the next batch finds the name as a record opened afresh would, and
+// the rules of every file written hold for what is found there.
+TEST(KeptLog, ARenamedDeletedOrReplacedLogIsNoticedAtTheNextBatch) {
+  ConnectedProgram connected("Welcome\r\n", test::IniWith("Logging", "KeepOpen", "1",
+                                                           test::IniWith("Switches", "Logging", "1", test::DefaultIni())));
+  Session& session = *connected.session;
+  auto logged = [&](const std::string& text) {
+    return test::PumpUntil([&] { return connected.program.Read("log.txt") == text; });
+  };
+  auto received = [&](const char* line) {
+    connected.server.Send(line);
+    return connected.WaitForLines(session.state.display.screenLast + 1);
+  };
+  ASSERT_TRUE(logged("Welcome\r\n\r\n"));
+
+  std::filesystem::rename("log.txt", "evening.txt");
+  ASSERT_TRUE(received("renamed\r\n"));
+  EXPECT_TRUE(logged("renamed\r\n\r\n"));
+  EXPECT_EQ(connected.program.Read("evening.txt"), "Welcome\r\n\r\n");
+
+  std::filesystem::remove("log.txt");
+  ASSERT_TRUE(received("deleted\r\n"));
+  EXPECT_TRUE(logged("deleted\r\n\r\n"));
+
+  const std::string settings = connected.program.Ini();
+  std::filesystem::remove("log.txt");
+  std::filesystem::create_symlink("kelda.ini", "log.txt");
+  ASSERT_TRUE(received("[Evil]\r\n"));
+  EXPECT_EQ(connected.program.Ini(), settings);
+  std::filesystem::remove("log.txt");
+  ASSERT_EQ(::mkfifo("log.txt", 0600), 0);
+  ASSERT_TRUE(received("piped\r\n"));
+  std::filesystem::remove("log.txt");
+  ASSERT_TRUE(received("back\r\n"));
+  EXPECT_TRUE(logged("KELDA:- Logging resumed: 2 records not written.\r\nback\r\n\r\n"));
+  EXPECT_EQ(Messages(session),
+            (Lines{"Nothing is logged while the log file log.txt cannot be written (It is the settings file kelda.ini).",
+                   "Logging to log.txt resumed: 2 records not written."}));
+}
+
 // The kernel's limit on the size of a file that this process writes: a write
 // that reaches it stops part way and fails, as on a full disk, with no disk
 // to fill and no rights needed.
@@ -138,8 +208,8 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
-TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
-  ConnectedProgram connected;
+TEST_P(LogSafety, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
+  ConnectedProgram connected("Welcome\r\n", Ini());
   Session& session = *connected.session;
   SetLoggingSwitch(session, true);
   auto logged = [&](const std::string& text) {
@@ -168,8 +238,8 @@ TEST(GameLog, AFullDiskLosesWholeRecordsSaysSoOnceAndTheLogSaysWhereItResumed) {
   EXPECT_EQ(Messages(session), (Lines{full, "Logging to log.txt resumed: 3 records not written."}));
 }
 
-TEST(GameLog, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
-  ConnectedProgram connected;
+TEST_P(LogSafety, AFolderForALogIsSaidAtOnceAndLoggingResumesOnceItIsGone) {
+  ConnectedProgram connected("Welcome\r\n", Ini());
   Session& session = *connected.session;
   std::filesystem::create_directory("game.log");
   connected.program.desktop.inputAnswers = {"game.log"};
@@ -291,8 +361,9 @@ TEST(ReadableLog, HoldsNoControlCharacterButTab) {
 // The safety of the log holds for the web page too: a folder for a name is
 // said at once, and the page that can be written again starts with its head
 // and says where its gap is.
-TEST(ReadableLog, AnHtmlLogThatCannotBeWrittenLosesWholeRecordsAndSaysWhere) {
-  ConnectedProgram connected("Welcome\r\n", ReadableLogIni("Html", "0"));
+TEST_P(LogSafety, AnHtmlLogThatCannotBeWrittenLosesWholeRecordsAndSaysWhere) {
+  ConnectedProgram connected(
+      "Welcome\r\n", test::IniWith("Logging", "KeepOpen", GetParam() ? "1" : nullptr, ReadableLogIni("Html", "0")));
   Session& session = *connected.session;
   std::filesystem::create_directory("game.html");
   connected.program.desktop.inputAnswers = {"game.html"};

@@ -23,6 +23,7 @@
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
+#include "terminal/TerminalColours.h"
 
 namespace kelda {
 namespace {
@@ -68,6 +69,11 @@ struct Program {
     const DisplayState& display = program.session->state.display;
     return display.screenText[static_cast<std::size_t>(display.screenLast)];
   }
+  // The colour the classic terminal gives the last line over its kind's.
+  std::optional<Colour> LastColour() const {
+    const DisplayState& display = program.session->state.display;
+    return display.screenHighlight[static_cast<std::size_t>(display.screenLast)];
+  }
 
   CoreProgram program;
   std::size_t said = 0;
@@ -112,6 +118,49 @@ TEST(Scripts, TriggersSeeTheLineAndDecideWhatItBecomes) {
   }
 }
 
+// A script's colours are drawn: the line it highlights, the line it echoes,
+// read by the program's one reader of colour names.
+TEST(Scripts, HighlightsAndEchoesAreDrawnInTheirColours) {
+  struct Case {
+    const char* script;
+    const char* line;  // a game line to receive, or nullptr
+    const char* kind;
+    std::optional<Colour> colour;
+  } cases[] = {
+      {R"(kelda.trigger("treasure", function(line) line:highlight("bright cyan") end))", "A treasure!", "RECVH",
+       ReadColourName("bright cyan")},
+      {R"(kelda.echo("gold", "#ff8800"))", nullptr, "KELDAECHO", Colour{0xFF8800}},
+      {R"(kelda.echo("plain"))", nullptr, "KELDAECHO", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Program p(IniWith("Display", "MessageColours", "1", ScriptsOn()));
+    p.Lua(c.script);
+    if (c.line != nullptr) ProcessIncoming(p.session(), {c.line});
+    EXPECT_EQ(p.LastKind(), c.kind) << c.script;
+    EXPECT_EQ(p.LastColour(), c.colour) << c.script;
+  }
+  Program p;
+  p.Lua(R"(kelda.echo("x", "sparkly"))");
+  const Lines said = p.Said();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("no colour is named \"sparkly\""), std::string::npos) << said[0];
+}
+
+// The triggers a line fires are settled before any runs: one that removes
+// a later trigger and adds another hands neither this line's captures.
+TEST(Scripts, ATriggerThatChangesTheTriggersChangesNothingForItsLine) {
+  Program p;
+  p.Lua(R"(kelda.trigger("/^(\w+) waves/", function()
+             second:remove()
+             kelda.trigger("/^(\w+) waves/", function(l, c) kelda.echo("third " .. c[1]) end)
+           end)
+           second = kelda.trigger("/^(\w+) waves/", function(l, c) kelda.echo("second " .. c[1]) end))");
+  ProcessIncoming(p.session(), {"Ann waves"});
+  EXPECT_EQ(p.Said(), Lines{});
+  ProcessIncoming(p.session(), {"Bob waves"});
+  EXPECT_EQ(p.Said(), Lines{"third Bob"});
+}
+
 // With ActionsAfterLine=1 what a script trigger shows stands below its line.
 TEST(Scripts, WhatATriggerShowsFollowsTheRulesOfTheTablesActions) {
   for (const char* after : {"0", "1"}) {
@@ -148,6 +197,16 @@ TEST(Scripts, TypedCodeIsTakenAsWritten) {
   EXPECT_EQ(p.Said(), (Lines{"a;b", "@1 \\d"}));
   p.Type("#LUA");
   EXPECT_EQ(p.Said(), Lines{"Usage: #LUA code runs Lua code; #LUA reload runs the script files again"});
+}
+
+// A #lua in a trigger's action runs its code as the player wrote it: the
+// line's captures and words are never put into it.
+TEST(Scripts, TheGamesTextNeverBecomesCodeInATriggersAction) {
+  Program p(IniWith("Triggers", "Regex", "1", ScriptsOn()), [](CoreProgram& program) {
+    program.Write("trigger.txt", "/^(.*) tells you/,\"#lua kelda.echo('%1 @0')\"\r\n");
+  });
+  ProcessIncoming(p.session(), {"') kelda.echo('pwned tells you"});
+  EXPECT_EQ(p.Said(), Lines{"%1 @0"});
 }
 
 TEST(Scripts, AliasesTakeTypedCommandsBeforeTheProgramReadsThem) {

@@ -24,6 +24,8 @@
 #include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Rescue.h"
+#include "automation/TriggerStore.h"
+#include "automation/Triggers.h"
 #include "command/Alias.h"
 #include "command/CommandLine.h"
 #include "command/Dispatch.h"
@@ -199,6 +201,8 @@ const std::vector<ShippedKey>& ShippedKeys() {
          s.session.state.connection.connected = false;
          EXPECT_EQ(s.program.desktop.messages.back().text, "Are you sure you want to leave?");
        }},
+      {"Connection", "GatherSends", "1", "the commands a batch sends go out together",
+       [](Shipped& s) { EXPECT_TRUE(GatheredSends(s.session).Gathering()); }},
       {"Connection", "AskAtStart", "1", "started without a server, the server box opens while there is no world",
        [](Shipped& s) {
          ASSERT_FALSE(s.program.desktop.inputs.empty());
@@ -222,6 +226,10 @@ const std::vector<ShippedKey>& ShippedKeys() {
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logCommands); }},
       {"Logging", "Timestamps", "1", "each logged line has its time",
        [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logTimestamps); }},
+      {"Logging", "KeepOpen", "1", "the log is kept open between records",
+       [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logKeepOpen); }},
+      {"Logging", "Gagged", "1", "a gagged line is logged all the same",
+       [](Shipped& s) { EXPECT_TRUE(s.session.state.rules.logGagged); }},
 
       {"Display", "FontName", "DejaVu Sans Mono", "the terminal's font",
        [](Shipped& s) { EXPECT_EQ(s.Font().name, "DejaVu Sans Mono"); }},
@@ -270,6 +278,12 @@ const std::vector<ShippedKey>& ShippedKeys() {
          EXPECT_EQ(s.session.state.commandLine.recallBuffer.size(), 501u);
          EXPECT_TRUE(s.session.state.commandLine.recallStopsAtOldest);
        }},
+      {"Commands", "SayAliasDefined", "1", "/gg say good game says the alias back",
+       [](Shipped& s) {
+         std::string command = "/gg say good game";
+         ProcessCommand(s.session, command);
+         EXPECT_EQ(s.LastMessage(), "Alias gg defined: say good game");
+       }},
       {"Commands", "HideConnectPassword", "1", "connect NAME PASSWORD typed with no world keeps its password out",
        [](Shipped& s) {
          test::WindowsOf(s.session).SetCommandLine("connect Nell lantern7");
@@ -311,6 +325,13 @@ const std::vector<ShippedKey>& ShippedKeys() {
        [](Shipped& s) { EXPECT_NE(s.session.triggerFileWatch, nullptr); }},
       {"Triggers", "KeepCase", "1", "an action goes out as written",
        [](Shipped& s) { EXPECT_EQ(s.session.state.triggers.triggerActions[1], "say Ouch, that hurt!"); }},
+      {"Triggers", "Regex", "1", "/.../ is a regular expression whose groups the action takes",
+       [](Shipped& s) {
+         ASSERT_TRUE(AddTrigger(s.session, "\"/^You find (\\d+) coins/\",say found %1").done);
+         const std::vector<TriggerMatcher::Hit> hits = MatchTriggers(s.session, "You find 42 coins here.");
+         ASSERT_EQ(hits.size(), 1u);
+         EXPECT_EQ(hits[0].match.captures.at(1), "42");
+       }},
 
       {"FunctionKeys", "F1", "look", "F1 sends look", FunctionKey(1, "look")},
       {"FunctionKeys", "F2", "score", "F2 sends score", FunctionKey(2, "score")},

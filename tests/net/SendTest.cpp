@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include <thread>
+
+#include "automation/Triggers.h"
 #include "session/Session.h"
 #include "net/OutputQueue.h"
 #include "net/Send.h"
 #include "platform/Sockets.h"
+#include "support/Ini.h"
 #include "support/Network.h"
 #include "support/RecordingView.h"
 #include "screen/Scrollback.h"
@@ -26,6 +30,68 @@ using test::ConnectedProgram;
 void SmallSendBuffer(Session& session) {
   int size = 32 * 1024;
   ::setsockopt(session.state.connection.mudSocket, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+}
+
+// A connection whose triggers answer every coin, gathering the commands of
+// a batch or not.
+struct CoinGame {
+  explicit CoinGame(bool gather)
+      : connected("Welcome\r\n", test::IniWith("Connection", "GatherSends", gather ? "1" : nullptr, test::DefaultIni())) {
+    connected.program.Write("trigger.txt", "coin,get coin\r\n");
+    LoadTriggers(*connected.session);
+  }
+  std::uint64_t Sends() const { return connected.session->sockets->SendCalls(); }
+  ConnectedProgram connected;
+};
+
+std::string Times(int count, const std::string& text) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+TEST(Send, TheCommandsOfABatchGoOutTogetherWhenGathered) {
+  for (bool gather : {false, true}) {
+    SCOPED_TRACE(gather ? "gathered" : "one by one");
+    CoinGame game(gather);
+    const std::uint64_t before = game.Sends();
+    // Several receives' worth, read in one batch.
+    game.connected.server.Send(Times(300, "a coin glints\r\n"));
+    ASSERT_TRUE(game.connected.WaitForServer(Times(300, "get coin\r\n")));
+    EXPECT_EQ(game.connected.server.Received(), Times(300, "get coin\r\n"));
+    if (gather) {
+      EXPECT_LE(game.Sends() - before, 2u);
+    } else {
+      EXPECT_EQ(game.Sends() - before, 300u);
+    }
+  }
+}
+
+// What a batch gathered never waits behind the player: it goes out before
+// the password box opens, and before the program closes the connection.
+TEST(Send, GatheredCommandsGoOutBeforeAQuestionAndBeforeAClose) {
+  CoinGame game(true);
+  Session& session = *game.connected.session;
+  test::LoopbackServer& server = game.connected.server;
+  std::string receivedWhileAsked;
+  game.connected.program.desktop.whileInputOpen = [&](const test::AskedInput&) {
+    for (int wait = 0; wait < 500 && server.Received().empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    receivedWhileAsked = server.Received();
+  };
+  game.connected.program.desktop.inputAnswers = {"secret"};
+  server.Send("a coin glints\r\nPassword:\r\n");
+  ASSERT_TRUE(game.connected.WaitForServer("get coin\r\nsecret\r\n"));
+  EXPECT_EQ(receivedWhileAsked, "get coin\r\n");
+
+  server.ClearReceived();
+  {
+    GatheredSends batch(session);
+    SendToMud(session, "say bye");
+    CloseConnection(session);
+  }
+  EXPECT_TRUE(test::PumpUntil([&] { return server.Received() == "say bye\r\n"; }));
 }
 
 TEST(Send, WithoutAConnectionNothingGoesOutAndTheTerminalSaysSo) {

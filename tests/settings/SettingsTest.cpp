@@ -110,5 +110,27 @@ TEST(StartUpSettings, StartUpReadsKeldaIniOnce) {
   EXPECT_EQ(session.settings.files->FileReads(), 1u);
 }
 
+// A burst reads settings at every line and command: kelda.ini is looked at
+// on disk once a turn of the window's events, and what another program wrote
+// meanwhile is read from the next turn on, and never lost by a write.
+TEST(SettingsStore, KeldaIniIsLookedAtOnceATurnAndAChangeByAnotherProgramIsSeen) {
+  test::CoreProgram program;
+  Session& session = program.Start();
+  test::NextTurn();
+  const std::size_t looks = session.settings.files->DiskLooks();
+  for (int i = 0; i < 1000; ++i) ReadSetting(session.settings, key::kStayOpen);
+  EXPECT_EQ(session.settings.files->DiskLooks(), looks + 1);
+
+  program.Write("kelda.ini", test::IniWith("Aliases", "by", "hand", program.Ini()));
+  test::NextTurn();
+  EXPECT_EQ(ReadSetting(session.settings, "Aliases", "by"), "hand");
+
+  program.Write("kelda.ini", test::IniWith("Aliases", "by", "editor", program.Ini()));
+  WriteSetting(session.settings, "Variables", "hp", "100");
+  EXPECT_EQ(ReadSetting(session.settings, "Aliases", "by"), "editor");
+  EXPECT_NE(program.Ini().find("by=editor"), std::string::npos);
+  EXPECT_NE(program.Ini().find("hp=100"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelda

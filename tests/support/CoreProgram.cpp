@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <QCoreApplication>
+
 #include "speech/Speech.h"
 #include "flow/Startup.h"
 #include "support/Ini.h"
@@ -15,6 +17,8 @@
 #include "terminal/TerminalOptions.h"
 
 namespace kelda::test {
+
+void NextTurn() { QCoreApplication::processEvents(); }
 
 std::string ShippedIni() {
   std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/config/kelda.ini", std::ios::binary);

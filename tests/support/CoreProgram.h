@@ -27,6 +27,10 @@ std::string DefaultIni();
 // `ini` without the keys of the rules of play: the rules of old.
 std::string WithoutPlayRules(std::string ini);
 
+// Lets the events waiting have their turn, as they do between two keys of
+// the player: what another program changed in kelda.ini is seen after it.
+void NextTurn();
+
 class CoreProgram {
  public:
   // Writes `iniText` as kelda.ini; with `withIni` false the folder has none.

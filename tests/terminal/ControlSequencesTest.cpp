@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/ByteScan.h"
 #include "terminal/Runs.h"
 #include "terminal/TerminalColours.h"
 
@@ -168,8 +169,9 @@ TEST(VisibleText, IsTheRunsWithoutTheirSequences) {
   EXPECT_EQ(text, "The orc hits you");
 }
 
-// Plain text is passed over eight bytes at a time; whatever the bytes next
-// to a control character and wherever it falls in a word, it is found.
+// Plain text is passed over many bytes at a time; whatever the bytes next
+// to a control character or a byte above 127 and wherever it falls in a
+// block, it is found.
 TEST(VisibleText, EveryControlCharacterIsFoundWhereverItFalls) {
   auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; };
   const std::string bytes = std::string("\x00\x01\x07\t\x1f \x20~\x7f\x80\xa0\xff\r\nab", 17) + "\x1b[1mc";
@@ -178,17 +180,20 @@ TEST(VisibleText, EveryControlCharacterIsFoundWhereverItFalls) {
   std::string visible;
   for (int round = 0; round < 4000; ++round) {
     std::string line;
-    for (int i = 0, length = static_cast<int>(random() % 40); i < length; ++i) {
+    for (int i = 0, length = static_cast<int>(random() % 70); i < length; ++i) {
       // Mostly plain letters, so that a control character stands alone in its word.
       line += random() % 4 != 0 ? static_cast<char>('a' + random() % 26) : bytes[random() % bytes.size()];
     }
     std::string withoutControls;
     bool controls = false;
+    bool high = false;
     for (char c : line) {
+      high = high || static_cast<unsigned char>(c) > 127;
       controls = controls || isControl(static_cast<unsigned char>(c));
       if (!isControl(static_cast<unsigned char>(c))) withoutControls += c;
     }
     ASSERT_EQ(HoldsControls(line), controls) << line;
+    ASSERT_EQ(HoldsHighBytes(line), high) << line;
     VisibleText(line, visible);
     std::string fromRuns;
     StyleLine(line, {}, kDefaults, runs);

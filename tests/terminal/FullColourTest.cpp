@@ -21,6 +21,7 @@
 #include "support/TestProgram.h"
 #include "terminal/FullColourTerminal.h"
 #include "screen/Scrollback.h"
+#include "screen/SessionTerminal.h"
 #include "terminal/SurfaceRuns.h"
 #include "terminal/TerminalColours.h"
 #include "ui/MainWindow.h"
@@ -184,6 +185,43 @@ TEST_F(FullColour, AfterAResizeTheRestOfTheRowsAreCutWhileTheWindowIsIdle) {
     rows += cut.rows.size();
   }
   EXPECT_EQ(model.TotalRows(), rows);
+}
+
+// A burst's lines are stored and counted as they come, but drawn once the
+// batch is done, and only the rows on screen: the window is then what
+// drawing them one by one shows, and the rows, once cut, the same.
+TEST_F(FullColour, ABatchDrawsOnlyTheRowsOnScreenAsLineByLineWould) {
+  TestProgram oneByOne(FixedIni());
+  Session& other = oneByOne.Start();
+  // Long words: wrapped at blanks, a line takes more rows than its width needs.
+  std::string words;
+  while (static_cast<int>(words.size()) < terminalSurface.ColumnsThatFit() * 19 / 10) words += "abcdefghijklmnopq ";
+  std::vector<std::string> burst;
+  for (int i = 0; i < 300; ++i) {
+    burst.push_back(i % 3 == 0   ? std::to_string(i) + " " + words
+                    : i % 3 == 1 ? kEsc + "[1;31m" + std::to_string(i) + " red" + kEsc + "[0m"
+                                 : "short " + std::to_string(i));
+  }
+  const std::uint64_t drawnBefore = surface.Generation();
+  {
+    SurfaceRuns::BatchedPaint batch(surface);
+    for (const std::string& line : burst) Print(line);
+    EXPECT_EQ(surface.Generation(), drawnBefore) << "nothing is drawn while the batch lasts";
+  }
+  TerminalModel& model = Full(session).Model();
+  EXPECT_FALSE(model.RowsSettled()) << "the wide lines are cut when they come on screen";
+  ShowTerminalUpToDate(session);
+  for (const std::string& line : burst) PrintToScreen(other, line, kRecv);
+  EXPECT_EQ(DrawnRows(surface), DrawnRows(*other.surface));
+
+  // Resized before the rest is cut: the window is cut afresh at the new width.
+  for (Session* s : {&session, &other}) {
+    QMdiSubWindow& frame = *WindowsOf(*s).terminalWindow->SubWindow();
+    frame.resize(frame.width() * 2 / 3, frame.height());
+  }
+  EXPECT_EQ(DrawnRows(surface), DrawnRows(*other.surface)) << "after a resize";
+  ASSERT_TRUE(test::PumpUntil([&] { return model.RowsSettled() && Full(other).Model().RowsSettled(); }));
+  EXPECT_EQ(model.TotalRows(), Full(other).Model().TotalRows());
 }
 
 TEST_F(FullColour, ScrollingCountsRowsAndAStandingWindowStaysWhileLinesCome) {

@@ -15,10 +15,12 @@
 #include "session/Session.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
+#include "support/LoopbackServer.h"
 #include "support/Surface.h"
 #include "screen/Scrollback.h"
 #include "terminal/SurfaceRuns.h"
 #include "screen/SessionTerminal.h"
+#include "terminal/FullColourTerminal.h"
 #include "terminal/Terminal.h"
 
 namespace kelda {
@@ -137,6 +139,63 @@ TEST_P(Terminals, FindTheLinesTheyHold) {
   session.terminal->Reveal(found->at);
   const Lines rows = Rows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "The orc 29 snarls"), rows.end());
+}
+
+// A burst read in one batch is stored as it comes and drawn once at its end,
+// only the rows then on screen; whatever the player does next shows what
+// drawing the lines one by one shows, the lines the batch never drew too.
+TEST_P(Terminals, ABurstInOneBatchShowsWhatLineByLineShows) {
+  const std::string ini = IniWith("Display", "Wrap", "1", GetParam().ini);
+  test::CoreProgram batched{ini};
+  test::CoreProgram oneByOne{ini};
+  Session& a = batched.Start();
+  Session& b = oneByOne.Start();
+  std::string words;
+  // Wrapped at blanks, a line takes a row more than its width needs.
+  for (int i = 0; i < 5; ++i) words += "abcdefghijklmnopqrstuvwxyzabc ";
+  Lines burst;
+  for (int i = 0; i < 300; ++i) {
+    burst.push_back(i % 3 == 0   ? std::to_string(i) + " " + words
+                    : i % 3 == 1 ? "\x1b[1;31m" + std::to_string(i) + " red\x1b[0m"
+                                 : "short " + std::to_string(i));
+  }
+  const std::uint64_t drawnBefore = a.surface->Generation();
+  {
+    SurfaceRuns::BatchedPaint batch(*a.surface);
+    for (const std::string& line : burst) PrintToScreen(a, line, kRecv);
+    if (GetParam().fullColour) {
+      EXPECT_EQ(a.surface->Generation(), drawnBefore) << "nothing drawn while it lasts";
+    }
+  }
+  ShowTerminalUpToDate(a);
+  for (const std::string& line : burst) PrintToScreen(b, line, kRecv);
+
+  auto sameAsOneByOne = [&](const char* name, const Step& step) {
+    step(a);
+    step(b);
+    EXPECT_EQ(test::DrawnRows(*a.surface), test::DrawnRows(*b.surface)) << name;
+  };
+  sameAsOneByOne("the batch's end", [](Session&) {});
+  sameAsOneByOne("a page back", [](Session& s) { PageBack(s); });
+  sameAsOneByOne("another", [](Session& s) { PageBack(s); });
+
+  // Far back, before the rest is cut: a line found there is shown, cut.
+  SearchedLines lines = a.terminal->Lines();
+  const std::string wanted = "30 abcdefghijklmnopqrstuvwxyzabc abcdefghijklmnopqrstuvwxyzabc";
+  std::optional<FoundText> found = FindPrevious(lines, wanted, {lines.end, 0}, a.terminal->ShownAs());
+  ASSERT_TRUE(found.has_value());
+  a.terminal->Reveal(found->at);
+  const Lines rows = test::DrawnRows(*a.surface);
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(wanted); }));
+
+  // Once the window has idled, every row is where line by line puts it.
+  auto* full = dynamic_cast<FullColourTerminal*>(a.terminal.get());
+  ASSERT_TRUE(test::PumpUntil([&] { return full == nullptr || full->Model().RowsSettled(); }));
+  sameAsOneByOne("the oldest line", [](Session& s) { s.terminal->ScrollTo(0); });
+  sameAsOneByOne("a line after, at the newest", [](Session& s) {
+    ScrollToNewest(s);
+    PrintToScreen(s, "after", kRecv);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTerminals, Terminals,

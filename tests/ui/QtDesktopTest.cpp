@@ -26,6 +26,33 @@ void WhileOpen(std::function<void(QWidget*)> inside, Qt::Key key) {
   });
 }
 
+// The hourglass shows at once; the normal pointer comes back once the
+// window's events have had their turn, so that the many sends of a burst
+// never tell the X server of every change.
+TEST(QtDesktop, TheHourglassShowsAtOnceAndTheNormalPointerAfterTheTurn) {
+  QtDesktop desktop;
+  auto hourglass = [] { return QApplication::overrideCursor() != nullptr; };
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  EXPECT_TRUE(hourglass());
+  for (int send = 0; send < 3; ++send) {
+    desktop.SetMousePointer(MousePointer::Default);
+    desktop.SetMousePointer(MousePointer::Hourglass);
+  }
+  desktop.SetMousePointer(MousePointer::Default);
+  EXPECT_TRUE(hourglass());
+  QApplication::processEvents();
+  EXPECT_FALSE(hourglass());
+  // Asked again within the turn, the hourglass stays.
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  desktop.SetMousePointer(MousePointer::Default);
+  desktop.SetMousePointer(MousePointer::Hourglass);
+  QApplication::processEvents();
+  EXPECT_TRUE(hourglass());
+  desktop.SetMousePointer(MousePointer::Default);
+  QApplication::processEvents();
+  EXPECT_FALSE(hourglass());
+}
+
 TEST(QtDesktop, AQuestionOfTrustIsAnsweredNoByEnterAndEscape) {
   struct Case {
     MessageButtons buttons;
