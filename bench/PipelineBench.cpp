@@ -27,6 +27,9 @@
 //                                      with captures, in place of 0, 50 and 255 phrases
 //   --lua N                            the same N expressions as --regex, as the
 //                                      triggers of a Lua script in place of trigger.txt's
+//   --unmatched                        with --regex or --lua, every expression made to
+//                                      match no line: the cost of the triggers a line
+//                                      does not fire
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -117,6 +120,17 @@ std::string MatchingNothing(const std::string& triggers) {
   return quiet;
 }
 
+// The same expressions, each beginning with a byte no line holds: the
+// pre-filter's phrases as long, none of them found.
+std::string ExpressionsMatchingNothing(const std::string& triggers) {
+  std::string quiet;
+  for (const std::string& line : LinesIn(triggers)) {
+    const std::size_t at = line.rfind("/^", 0) == 0 ? 2 : line.rfind('/', 0) == 0 ? 1 : 0;
+    quiet += line.substr(0, at) + (at > 0 ? "\x01" : "") + line.substr(at) + "\r\n";
+  }
+  return quiet;
+}
+
 // A trigger.txt of expressions as one Lua chunk: each line a script's
 // trigger with the same pattern, whose function runs the same action, its
 // %1..%9 filled from the captures, through the dispatcher.
@@ -176,6 +190,7 @@ int main(int argc, char** argv) {
   std::size_t longLines = 0;
   int regexTriggers = -1;  // none: the phrases
   int luaTriggers = -1;    // none: trigger.txt's
+  bool unmatched = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -195,6 +210,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       (argument == "--regex" ? regexTriggers : luaTriggers) = static_cast<int>(*count);
+    } else if (argument == "--unmatched") {
+      unmatched = true;
     } else if (argument == "--var") {
       settingAVariable = true;
     } else if (argument == "--sends") {
@@ -212,7 +229,7 @@ int main(int argc, char** argv) {
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N | --lua N] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N | --lua N] [--unmatched] "
                  "[--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
@@ -225,7 +242,9 @@ int main(int argc, char** argv) {
       workloads.push_back({Decimal(luaTriggers) + " lua", "", corpus, Blocks(corpus)});
     } else if (corpusFile.empty() && regexTriggers >= 0) {
       std::string corpus = MakeCorpus(20000);
-      workloads.push_back({Decimal(regexTriggers) + " regex", MakeRegexTriggers(regexTriggers), corpus, Blocks(corpus)});
+      const std::string triggers = MakeRegexTriggers(regexTriggers);
+      workloads.push_back({Decimal(regexTriggers) + " regex",
+                           unmatched ? ExpressionsMatchingNothing(triggers) : triggers, corpus, Blocks(corpus)});
     } else if (corpusFile.empty()) {
       std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
@@ -295,7 +314,8 @@ int main(int argc, char** argv) {
   if (luaTriggers >= 0) {
     WriteSetting(session->settings, "Scripts", "Enabled", "1");
     session->scripts->Load();
-    session->scripts->LuaCommand(ScriptTriggers(MakeRegexTriggers(luaTriggers)));
+    const std::string triggers = MakeRegexTriggers(luaTriggers);
+    session->scripts->LuaCommand(ScriptTriggers(unmatched ? ExpressionsMatchingNothing(triggers) : triggers));
     if (session->scripts->TriggerCount() != static_cast<std::size_t>(luaTriggers)) {
       std::fprintf(stderr, "pipeline-bench: the script triggers were not made\n");
       return 1;

@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -348,6 +351,64 @@ TEST(Scripts, FilesRunAtStartAndAgainOnAFreshStateAtReload) {
   ProcessIncoming(p.session(), {"An orc."});
   EXPECT_EQ(p.Said(), Lines{});
   EXPECT_EQ(p.session().scripts->TriggerCount(), 0u);
+}
+
+std::string ShippedFile(const std::string& name) {
+  std::ifstream in(std::string(KELDA_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t begin = text.find(from);
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find(to, begin + from.size());
+  return end == std::string::npos ? std::string() : text.substr(begin + from.size(), end - begin - from.size());
+}
+
+// The example script of the help page and of the README, one and the same,
+// runs as written and does what its comments say.
+TEST(Scripts, TheHelpPagesExampleRunsAsWritten) {
+  std::string readme = Between(ShippedFile("README.md"), "A file, `scripts/hunting.lua`:\n\n", "\nWhat `kelda` holds:");
+  std::string example;
+  for (std::size_t at = 0; at < readme.size();) {
+    std::size_t end = readme.find('\n', at);
+    if (end == std::string::npos) end = readme.size();
+    example += readme.substr(at, end - at).substr(std::min<std::size_t>(4, end - at)) + "\n";
+    at = end + 1;
+  }
+  std::string page = Between(ShippedFile("docs/kelda.html"), "a gag and a highlight.</p>\n<pre>\n", "</pre>");
+  for (const auto& [entity, character] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+    for (std::size_t at; (at = page.find(entity)) != std::string::npos;) page.replace(at, std::strlen(entity), character);
+  }
+  ASSERT_FALSE(example.empty());
+  EXPECT_EQ(page, example);
+
+  // What a trigger shows stands below its line, as shipped.
+  Program p(IniWith("Display", "ActionsAfterLine", "1", ScriptsOn()), [&](CoreProgram& program) {
+    std::filesystem::create_directory(program.Path("scripts"));
+    program.Write("scripts/hunting.lua", example);
+  });
+  EXPECT_EQ(p.session().scripts->TimerCount(), 1u);
+  const TelnetEvent vitals{TelnetEvent::Kind::Gmcp, 0, 0, R"(Char.Vitals {"hp": 30, "maxhp": 60})", {}};
+  p.session().scripts->HearGmcp({vitals});
+  EXPECT_EQ(p.session().state.health.Of(Gauge::Hits).value, 30);
+  EXPECT_EQ(p.session().state.health.healthLeftMax, 60);
+
+  ProcessIncoming(p.session(), {"The rat is dead!", "The bat is dead!"});
+  EXPECT_EQ(p.Said(), (Lines{"The rat makes 1", "The bat makes 2"}));
+  EXPECT_EQ(p.LastColour(), ReadColourName("yellow"));
+  EXPECT_EQ(ReadSetting(p.session().settings, "Variables", "kills"), "2");
+
+  const int before = p.session().state.display.screenLast;
+  ProcessIncoming(p.session(), {"A rat squeaks at you."});
+  EXPECT_EQ(p.session().state.display.screenLast, before);
+  ProcessIncoming(p.session(), {"A gleaming sword lies here."});
+  EXPECT_EQ(p.LastColour(), ReadColourName("bright yellow"));
+
+  p.Type("gg");
+  EXPECT_EQ(p.Said(), (Lines{NotSent("get all"), "got it"}));
 }
 
 TEST(Scripts, WithScriptsOffNothingRunsAndLuaSaysHowToTurnThemOn) {
