@@ -110,7 +110,7 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
   PrintGameLine(session, received, fate);
-  session.scripts->ShowHeldLines();
+  session.scripts->RunHeldActions();
   // A gagged line is not heard; one shown as another text is heard as shown.
   std::optional<std::size_t> heard;
   if (!fate.gag) heard = HearGameLine(session, fate.shownAs.value_or(received), prompt, fate.spoken);
@@ -303,7 +303,7 @@ void VitalsStage(Session& session, const QJsonValue& data) {
 void CheckTriggers(Session& session, const std::string& line) {
   LineFate fate;
   const std::vector<FiredTrigger> fired = JudgeLine(session, line, MatchTriggers(session, line), fate);
-  session.scripts->ShowHeldLines();
+  session.scripts->RunHeldActions();
   RunFiredActions(session, fired);
 }
 

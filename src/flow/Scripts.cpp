@@ -155,32 +155,33 @@ void Scripts::LuaCommand(const std::string& argument) {
 
 LineVerdict Scripts::FireTrigger(HookId id, std::string_view line, std::span<const std::string_view> captures) {
   if (!enabled_ || !host_) return {};
-  const bool outer = std::exchange(holdingLines_, session_.state.rules.actionsAfterLine);
+  const bool outer = std::exchange(holding_, session_.state.rules.actionsAfterLine);
   const LineVerdict verdict = host_->FireTrigger(id, line, captures);
-  holdingLines_ = outer;
+  holding_ = outer;
   return verdict;
 }
 
-void Scripts::ShowHeldLines() {
-  for (const ShownLine& line : std::exchange(heldLines_, {})) Print(line);
+void Scripts::RunHeldActions() {
+  for (const std::function<void()>& action : std::exchange(held_, {})) action();
+}
+
+void Scripts::RunOrHold(std::function<void()> action) {
+  if (holding_) {
+    held_.push_back(std::move(action));
+  } else {
+    action();
+  }
 }
 
 void Scripts::Show(std::string_view text, std::string_view kind, std::optional<Colour> colour) {
   for (std::string_view line : LinesOf(text)) {
-    ShownLine shown{std::string(line), kind, colour};
-    if (holdingLines_) {
-      heldLines_.push_back(std::move(shown));
-    } else {
-      Print(shown);
-    }
-  }
-}
-
-void Scripts::Print(const ShownLine& line) {
-  if (line.colour) {
-    PrintToScreen(session_, line.text, line.kind, *line.colour);
-  } else {
-    PrintToScreen(session_, line.text, line.kind);
+    RunOrHold([this, line = std::string(line), kind, colour] {
+      if (colour) {
+        PrintToScreen(session_, line, kind, *colour);
+      } else {
+        PrintToScreen(session_, line, kind);
+      }
+    });
   }
 }
 
@@ -243,12 +244,14 @@ void Scripts::TellDisconnected() {
 // What a script asks of the program.
 
 void Scripts::Send(std::string_view text) {
-  for (std::string_view line : LinesOf(text)) SendToMud(session_, std::string(line), LineEnd::Add);
+  for (std::string_view line : LinesOf(text)) {
+    RunOrHold([this, line = std::string(line)] { SendToMud(session_, line, LineEnd::Add); });
+  }
 }
 
 void Scripts::Command(std::string_view text) {
   for (std::string_view line : LinesOf(text)) {
-    RunTypedCommands(session_, CutTypedLine(session_, std::string(line)));
+    RunOrHold([this, line = std::string(line)] { RunTypedCommands(session_, CutTypedLine(session_, line)); });
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QJsonValue>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,10 +45,10 @@ class Scripts final : public ScriptServices {
 
   // The scripts' triggers are entries of the session's trigger table, which
   // calls them with the line (as the player sees it) while the line is
-  // judged. With [Display] ActionsAfterLine=1 what they show waits for
-  // ShowHeldLines, so that it stands below the line, as the table's
-  // actions' lines do; what they send goes at once either way.
-  void ShowHeldLines();
+  // judged, before it is shown. With [Display] ActionsAfterLine=1 what they
+  // show, send and run as commands waits for RunHeldActions, after the line
+  // is shown, as the table's actions do; otherwise it goes at once.
+  void RunHeldActions();
   // A typed command, before its alias and hash reading: true when a
   // script's alias took it. A command that holds a secret is never offered.
   bool TypedCommand(const std::string& command);
@@ -90,21 +91,15 @@ class Scripts final : public ScriptServices {
     CompiledPattern pattern;
     bool enabled = true;
   };
-  // A line the scripts showed, in its colour or its kind's.
-  struct ShownLine {
-    std::string text;
-    std::string_view kind;
-    std::optional<Colour> colour;
-  };
-
   // The trigger table's call of a script's trigger that the line fired.
   LineVerdict FireTrigger(HookId id, std::string_view line, std::span<const std::string_view> captures);
   // The script files [Scripts] Files names, read; what could not be read is said.
   std::vector<ScriptSource> ReadScriptFiles();
   void TellDisconnected();
-  // A line of the scripts' own in the terminal, or held below the received line.
+  // Runs what a script asked for now, or holds it for RunHeldActions.
+  void RunOrHold(std::function<void()> action);
+  // A line of the scripts' own in the terminal, in its colour or its kind's.
   void Show(std::string_view text, std::string_view kind, std::optional<Colour> colour = std::nullopt);
-  void Print(const ShownLine& line);
 
   Session& session_;
   bool enabled_ = false;
@@ -112,9 +107,9 @@ class Scripts final : public ScriptServices {
   std::unique_ptr<ScriptHost> host_;
   std::vector<AliasHook> aliases_;
   std::unordered_map<HookId, std::unique_ptr<QTimer>> timers_;
-  // The lines the scripts showed while a received line's triggers ran.
-  std::vector<ShownLine> heldLines_;
-  bool holdingLines_ = false;
+  // What the scripts asked for while a received line's triggers ran.
+  std::vector<std::function<void()>> held_;
+  bool holding_ = false;
   // The end of a connection, told from the event loop.
   QTimer disconnected_;
   bool connected_ = false;

@@ -164,17 +164,29 @@ TEST(Scripts, ATriggerThatChangesTheTriggersChangesNothingForItsLine) {
   EXPECT_EQ(p.Said(), Lines{"third Bob"});
 }
 
-// With ActionsAfterLine=1 what a script trigger shows stands below its line.
-TEST(Scripts, WhatATriggerShowsFollowsTheRulesOfTheTablesActions) {
+// With ActionsAfterLine=1 what a script trigger shows, sends and runs
+// stands below its line, as the table's actions do.
+TEST(Scripts, WhatATriggerDoesFollowsTheRulesOfTheTablesActions) {
   for (const char* after : {"0", "1"}) {
     Program p(IniWith("Display", "ActionsAfterLine", after, ScriptsOn()));
-    p.Lua(R"(kelda.trigger("orc", function() kelda.echo("seen") end))");
+    p.Lua(R"(kelda.trigger("orc", function() kelda.echo("seen") kelda.send("bow") kelda.command("#echo done") end))");
+    const int first = p.session().state.display.screenLast + 1;
     ProcessIncoming(p.session(), {"An orc."});
     const DisplayState& display = p.session().state.display;
-    const std::size_t last = static_cast<std::size_t>(display.screenLast);
-    const bool below = std::string(after) == "1";
-    EXPECT_EQ(display.screenKind[below ? last - 1 : last], kRecv) << after;
-    EXPECT_EQ(display.screenKind[below ? last : last - 1], kKelda) << after;
+    // The game's line, and the program's own marked as such.
+    Lines shown;
+    for (int slot = first; slot <= display.screenLast; ++slot) {
+      const std::size_t at = static_cast<std::size_t>(slot);
+      shown.push_back(display.screenKind[at] == kRecv ? display.screenText[at] : "");
+    }
+    EXPECT_EQ(p.Said(), (Lines{"seen", NotSent("bow"), "done"})) << after;
+    Lines expected(3, "");
+    if (std::string(after) == "1") {
+      expected.insert(expected.begin(), "An orc.");
+    } else {
+      expected.push_back("An orc.");
+    }
+    EXPECT_EQ(shown, expected) << after;
   }
 }
 
