@@ -79,8 +79,7 @@ constexpr HashHelp kHelp[] = {
     {"SPEECH", "#speech [on|off]", "switches speech on or off; alone, tells how it stands"},
     {"NOSPEAK", "#nospeak", "in a trigger's action: the line is shown but not spoken"},
     {"LUA", "#lua code",
-     "runs a line of Lua, taken as written (the kelda table: Help > Contents, Scripts in Lua); #lua reload runs the "
-     "script files again on a fresh state"},
+     "runs a line of Lua as written; #lua reload runs the script files again (Help > Contents: Scripts in Lua)"},
 };
 
 std::string Line(const HashHelp& help) { return std::string(help.usage) + "  - " + std::string(help.summary); }
