@@ -282,7 +282,8 @@ int ReplaceWholeFile(const std::string& path, std::string_view content) {
   if (!fd) return errno;
   int error = 0;
   if (::fchmod(fd.Get(), exists ? (old.st_mode & 07777) : 0644) != 0) error = errno;
-  if (error == 0 && !WriteAll(fd.Get(), content)) error = errno;
+  std::size_t written = 0;
+  if (error == 0 && !WritePieces(fd.Get(), {content}, written)) error = errno;
   if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
   if (::close(fd.Release()) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(name.c_str(), target.c_str()) != 0) error = errno;
