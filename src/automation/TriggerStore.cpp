@@ -168,11 +168,25 @@ std::string PatternAsHeld(const Session& session, std::string_view written) {
 ReadRecord ReadTriggerRecord(const Session& session, std::string_view record) {
   ReadRecord read;
   std::size_t unclosedQuoteLine = 0;
-  const std::vector<std::string> fields = ReadFields(record, unclosedQuoteLine);
+  const std::vector<FieldSpan> spans = ReadFieldSpans(record, unclosedQuoteLine);
+  std::vector<std::string> fields;
+  // Every quote of the record either opens or closes a field, or stands in
+  // an unquoted one: a quote inside a quoted field would end it early, and
+  // what followed it up to the comma would be lost without a word.
+  std::size_t quotesAccounted = 0;
+  for (const FieldSpan& span : spans) {
+    fields.push_back(span.text);
+    quotesAccounted += static_cast<std::size_t>(std::count(span.text.begin(), span.text.end(), '"'));
+    if (span.begin < record.size() && record[span.begin] == '"') quotesAccounted += 2;
+  }
+  const auto quotes = static_cast<std::size_t>(std::count(record.begin(), record.end(), '"'));
   if (record.find_first_of("\r\n") != std::string_view::npos) {
     read.refusal = "a trigger is one line";
   } else if (unclosedQuoteLine != 0) {
     read.refusal = "a quote never closes";
+  } else if (quotes > quotesAccounted) {
+    read.refusal = "a double quote cannot stand inside a quoted pattern or action of trigger.txt (in a /.../ "
+                   "expression, \\x22 matches one)";
   } else if (fields.size() != 2) {
     read.refusal = "a trigger is a pattern and an action: \"pattern\",\"action\"";
   }

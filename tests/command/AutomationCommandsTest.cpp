@@ -76,6 +76,8 @@ TEST(AutomationCommands, EachCommandDoesItsWorkAndSaysSo) {
        {"Trigger not defined: missing closing parenthesis at column 11 of /(unclosed/."}},
       {R"(#trigger "bright","#highlight mauve")",
        {"Trigger not defined: #highlight mauve names no colour (black, red, green, yellow, blue, magenta, cyan, white, bright red (and the other bright ones), grey, or #rrggbb)."}},
+      {R"x(#trigger "/^(\w+) says, "(.*)"$/","say hi")x",
+       {R"(Trigger not defined: a double quote cannot stand inside a quoted pattern or action of trigger.txt (in a /.../ expression, \x22 matches one).)"}},
       {R"(#trigger "lonely")",
        {R"(Trigger not defined: a trigger is a pattern and an action: "pattern","action".)"}},
       {R"(#tlist)",
