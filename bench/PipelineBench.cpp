@@ -25,6 +25,11 @@
 //                                      characters (its colours kept)
 //   --regex N                          N regular-expression triggers of the same kind,
 //                                      with captures, in place of 0, 50 and 255 phrases
+//   --lua N                            the same N expressions as --regex, as the
+//                                      triggers of a Lua script in place of trigger.txt's
+//   --unmatched                        with --regex or --lua, every expression made to
+//                                      match no line: the cost of the triggers a line
+//                                      does not fire
 //
 // Google Benchmark's own options (--benchmark_min_time=...) may follow. The
 // last line printed is "lines_per_second: N": for the made-up text the figure
@@ -50,6 +55,7 @@
 #include "flow/Incoming.h"
 #include "BurstMeasure.h"
 #include "session/Session.h"
+#include "flow/Scripts.h"
 #include "flow/Startup.h"
 #include "automation/Health.h"
 #include "automation/Targets.h"
@@ -114,6 +120,32 @@ std::string MatchingNothing(const std::string& triggers) {
   return quiet;
 }
 
+// The same expressions, each beginning with a byte no line holds: the
+// pre-filter's phrases as long, none of them found.
+std::string ExpressionsMatchingNothing(const std::string& triggers) {
+  std::string quiet;
+  for (const std::string& line : LinesIn(triggers)) {
+    const std::size_t at = line.rfind("/^", 0) == 0 ? 2 : line.rfind('/', 0) == 0 ? 1 : 0;
+    quiet += line.substr(0, at) + (at > 0 ? "\x01" : "") + line.substr(at) + "\r\n";
+  }
+  return quiet;
+}
+
+// A trigger.txt of expressions as one Lua chunk: each line a script's
+// trigger with the same pattern, whose function runs the same action, its
+// %1..%9 filled from the captures, through the dispatcher.
+std::string ScriptTriggers(const std::string& triggers) {
+  std::string chunk = "local function fill(action, c) return (action:gsub('%%(%d)', function(n) "
+                      "return c[tonumber(n)] or '' end)) end\n";
+  for (const std::string& line : LinesIn(triggers)) {
+    const std::size_t comma = line.find("/,");
+    if (comma == std::string::npos) continue;
+    chunk += "kelda.trigger([==[" + line.substr(0, comma + 1) + "]==], function(line, c) kelda.command(fill([==[" +
+             line.substr(comma + 2) + "]==], c)) end)\n";
+  }
+  return chunk;
+}
+
 struct Workload {
   std::string name;
   std::string triggerFile;
@@ -157,6 +189,8 @@ int main(int argc, char** argv) {
   bool sending = false;
   std::size_t longLines = 0;
   int regexTriggers = -1;  // none: the phrases
+  int luaTriggers = -1;    // none: trigger.txt's
+  bool unmatched = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -169,13 +203,15 @@ int main(int argc, char** argv) {
         return 1;
       }
       watchPhrases = static_cast<int>(*count);
-    } else if (argument == "--regex" && i + 1 < argc) {
+    } else if ((argument == "--regex" || argument == "--lua") && i + 1 < argc) {
       auto count = WholeNumberFrom(argv[++i], 0, kTableSlots);
       if (!count) {
-        std::fprintf(stderr, "pipeline-bench: --regex takes 0 to %d triggers\n", kTableSlots);
+        std::fprintf(stderr, "pipeline-bench: %s takes 0 to %d triggers\n", argument.c_str(), kTableSlots);
         return 1;
       }
-      regexTriggers = static_cast<int>(*count);
+      (argument == "--regex" ? regexTriggers : luaTriggers) = static_cast<int>(*count);
+    } else if (argument == "--unmatched") {
+      unmatched = true;
     } else if (argument == "--var") {
       settingAVariable = true;
     } else if (argument == "--sends") {
@@ -193,16 +229,22 @@ int main(int argc, char** argv) {
   }
   if (corpusFile.empty() != triggersFile.empty()) {
     std::fprintf(stderr,
-                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N] [--corpus FILE --triggers FILE] "
+                 "usage: pipeline-bench [--full] [--watch N] [--var] [--sends] [--long N] [--regex N | --lua N] [--unmatched] "
+                 "[--corpus FILE --triggers FILE] "
                  "[benchmark options]\n");
     return 1;
   }
 
   std::vector<Workload> workloads;
   try {
-    if (corpusFile.empty() && regexTriggers >= 0) {
+    if (corpusFile.empty() && luaTriggers >= 0) {
       std::string corpus = MakeCorpus(20000);
-      workloads.push_back({Decimal(regexTriggers) + " regex", MakeRegexTriggers(regexTriggers), corpus, Blocks(corpus)});
+      workloads.push_back({Decimal(luaTriggers) + " lua", "", corpus, Blocks(corpus)});
+    } else if (corpusFile.empty() && regexTriggers >= 0) {
+      std::string corpus = MakeCorpus(20000);
+      const std::string triggers = MakeRegexTriggers(regexTriggers);
+      workloads.push_back({Decimal(regexTriggers) + " regex",
+                           unmatched ? ExpressionsMatchingNothing(triggers) : triggers, corpus, Blocks(corpus)});
     } else if (corpusFile.empty()) {
       std::string corpus = MakeCorpus(20000);
       for (int count : {0, 50, 255}) {
@@ -268,6 +310,16 @@ int main(int argc, char** argv) {
   if (game && !test::PumpUntil([&] { return session->state.connection.connected && game->Connected(); })) {
     std::fprintf(stderr, "pipeline-bench: the client did not connect to the loopback game\n");
     return 1;
+  }
+  if (luaTriggers >= 0) {
+    WriteSetting(session->settings, "Scripts", "Enabled", "1");
+    session->scripts->Load();
+    const std::string triggers = MakeRegexTriggers(luaTriggers);
+    session->scripts->LuaCommand(ScriptTriggers(unmatched ? ExpressionsMatchingNothing(triggers) : triggers));
+    if (session->scripts->TriggerCount() != static_cast<std::size_t>(luaTriggers)) {
+      std::fprintf(stderr, "pipeline-bench: the script triggers were not made\n");
+      return 1;
+    }
   }
 
   // The commands one pass sends, counted by the game once it has read them all.

@@ -393,12 +393,8 @@ std::string TryPattern(std::string_view written, bool expressions, std::string_v
   if (reading.refusal) return "Does not compile: " + reading.refusal->Text(reading.pattern.written) + ".";
   if (line.empty()) return "Type a line to try the pattern on.";
   const CompiledPattern& pattern = reading.pattern;
-  if (pattern.kind == CompiledPattern::Kind::Phrase) {
-    return FindNoCase(line, pattern.written) != std::string_view::npos ? "This line matches."
-                                                                       : "This line does not match.";
-  }
   ExpressionMatch match;
-  switch (MatchExpression(pattern, line, coding, match)) {
+  switch (MatchPattern(pattern, line, coding, match)) {
     case MatchOutcome::NoMatch:
       return "This line does not match.";
     case MatchOutcome::Stopped:
@@ -406,6 +402,7 @@ std::string TryPattern(std::string_view written, bool expressions, std::string_v
     case MatchOutcome::Matched:
       break;
   }
+  if (pattern.kind == CompiledPattern::Kind::Phrase) return "This line matches.";
   std::string text = "This line matches";
   for (std::size_t group = 0; group < match.captures.size() && group <= 9; ++group) {
     text += (group == 0 ? ": %" : ", %") + Decimal(static_cast<long long>(group)) + " = \"" + match.captures[group] + "\"";
@@ -431,6 +428,13 @@ MatchOutcome MatchExpression(const CompiledPattern& pattern, std::string_view li
     match.end = match.begin + match.captures[0].size();
   }
   return MatchOutcome::Matched;
+}
+
+MatchOutcome MatchPattern(const CompiledPattern& pattern, std::string_view line, TextCoding coding,
+                          ExpressionMatch& match) {
+  if (pattern.kind == CompiledPattern::Kind::Expression) return MatchExpression(pattern, line, coding, match);
+  match = {};
+  return FindNoCase(line, pattern.written) != std::string_view::npos ? MatchOutcome::Matched : MatchOutcome::NoMatch;
 }
 
 }  // namespace kelda

@@ -77,6 +77,12 @@ enum class MatchOutcome { NoMatch, Matched, Stopped };
 MatchOutcome MatchExpression(const CompiledPattern& pattern, std::string_view line, TextCoding coding,
                              ExpressionMatch& match);
 
+// Matches one pattern alone, without the table's pre-filter (for what is
+// matched now and then, as a typed command): a phrase the line holds in any
+// case, with no captures, or an expression as MatchExpression matches it.
+MatchOutcome MatchPattern(const CompiledPattern& pattern, std::string_view line, TextCoding coding,
+                          ExpressionMatch& match);
+
 // What a pattern makes of a line the player types to try it: whether it
 // compiles (the compiler's message and column when not), matches, and what
 // %0..%9 then hold.

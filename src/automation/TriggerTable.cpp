@@ -52,6 +52,12 @@ void TriggerTable::RemoveScriptTrigger(HookId id) {
   matcher_.reset();
 }
 
+void TriggerTable::RemoveScriptTriggers() {
+  if (scripts_.empty()) return;
+  scripts_.clear();
+  matcher_.reset();
+}
+
 HookId TriggerTable::ScriptOf(int entry) const {
   const Entry* found = EntryOf(entry);
   return found == nullptr ? 0 : found->script;

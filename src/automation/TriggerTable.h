@@ -45,6 +45,9 @@ class TriggerTable {
   std::optional<PatternRefusal> AddScriptTrigger(HookId id, std::string_view pattern);
   void EnableScriptTrigger(HookId id, bool on);
   void RemoveScriptTrigger(HookId id);
+  // Every script's trigger goes (the scripts are going).
+  void RemoveScriptTriggers();
+  std::size_t ScriptTriggerCount() const { return scripts_.size(); }
   // The hook an entry stands for; 0 for a slot of trigger.txt.
   HookId ScriptOf(int entry) const;
 

@@ -108,7 +108,12 @@ void SubmitCommandLine(Session& session) {
   // A player who sends a command wants to see its answer: the full-colour
   // terminal, scrolled back, joins the newest lines again.
   if (session.terminal && session.terminal->FullColour()) ScrollToNewest(session);
-  RunCommands(session, CutCommandLine(line, session.state.rules.escapeChar));
+  RunTypedCommands(session, CutTypedLine(session, line));
+}
+
+std::vector<std::string> CutTypedLine(const Session& session, const std::string& line) {
+  if (IsLuaCommand(line, session.state.commandLine.commandChar)) return {line};
+  return CutCommandLine(line, session.state.rules.escapeChar);
 }
 
 void LoadCommandLineOptions(Session& session) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelda {
 
@@ -29,6 +30,8 @@ bool NumLockWalksNow(Session& session);
 std::optional<int> FindInRecall(const CommandLineState& commandLine, std::string_view text, int from);
 // Puts recall slot `slot` on the command line; Up and Down go on from it.
 void ShowRecalled(Session& session, int slot);
+// A typed line's commands: cut at ";", but for #lua, whose code is one command.
+std::vector<std::string> CutTypedLine(const Session& session, const std::string& line);
 // Runs a ";"-separated command list; empties the caller's text.
 void RunCommandList(Session& session, std::string& text);
 // The command list of function key F`number` (1 to 16) as stored. A key

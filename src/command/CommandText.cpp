@@ -90,6 +90,14 @@ bool BeginsWith(std::string_view text, std::string_view marker) {
   return !marker.empty() && text.substr(0, marker.size()) == marker;
 }
 
+bool IsLuaCommand(std::string_view command, std::string_view commandChar) {
+  if (!BeginsWith(command, commandChar)) return false;
+  const std::string_view rest = command.substr(commandChar.size());
+  constexpr std::string_view kKeyword = "LUA";
+  if (rest.size() < kKeyword.size() || !EqualsNoCase(rest.substr(0, kKeyword.size()), kKeyword)) return false;
+  return rest.size() == kKeyword.size() || rest[kKeyword.size()] == ' ' || rest[kKeyword.size()] == '\t';
+}
+
 bool IsHandled(std::string_view result) { return result.starts_with(kHandled); }
 
 std::optional<int> ReferenceSlot(std::string_view text) {

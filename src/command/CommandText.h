@@ -40,6 +40,11 @@ std::string ResolveEscapes(std::string_view command, std::string_view escape);
 // has no first character to match.
 bool BeginsWith(std::string_view text, std::string_view marker);
 
+// Whether a command is #lua (in any letter case, with its code or without):
+// its code is taken as written, never cut at ";" nor read for escapes or
+// references, so that no word of the game ever becomes code.
+bool IsLuaCommand(std::string_view command, std::string_view commandChar);
+
 // The result of an alias or hash command that has been dealt with, so that
 // nothing is to be sent: it begins with this marker. The two results of an
 // alias that sends nothing say why after it.

@@ -92,10 +92,13 @@ void ProcessCommand(Session& session, std::string& command, LineEnd lineEnd, con
   // with one stays text for the game, never a command on this machine.
   const bool hashCommand = BeginsWith(command, state.commandLine.commandChar);
   // The escapes are the player's own text; what the references bring in is
-  // taken as it stands.
-  command = ResolveEscapes(command, state.rules.escapeChar);
-  if (!hashCommand || !TakesArgumentAsTyped(command)) command = SubstituteTarget(session, ExpandWordRefs(session, command));
-  if (captures != nullptr) command = FillCaptures(command, *captures);
+  // taken as it stands. Lua code is taken as written: the game's words, by
+  // reference or as a trigger's captures, reach a script only as strings.
+  if (!IsLuaCommand(command, state.commandLine.commandChar)) {
+    command = ResolveEscapes(command, state.rules.escapeChar);
+    if (!hashCommand || !TakesArgumentAsTyped(command)) command = SubstituteTarget(session, ExpandWordRefs(session, command));
+    if (captures != nullptr) command = FillCaptures(command, *captures);
+  }
 
   if (hashCommand && BeginsWith(command, state.commandLine.commandChar)) {
     std::string result = RunHashCommand(session, command);
@@ -130,6 +133,18 @@ Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd
 
 void RunCommands(Session& session, std::vector<std::string> commands) {
   session.runs->Start(CommandsFrame(session, std::move(commands)));
+}
+
+void RunTypedCommands(Session& session, std::vector<std::string> commands) {
+  Frame frame;
+  for (std::string& command : commands) {
+    frame.steps.push_back([&session, command = std::move(command)] {
+      if (session.events.typedCommand && session.events.typedCommand(command)) return;
+      std::string dispatched = command;
+      ProcessCommand(session, dispatched);
+    });
+  }
+  session.runs->Start(std::move(frame));
 }
 
 void RunTriggerAction(Session& session, const std::string& action) {

@@ -27,6 +27,9 @@ Frame CommandsFrame(Session& session, std::vector<std::string> commands, LineEnd
                     std::shared_ptr<const Captures> captures = nullptr);
 // A run of its own of these commands.
 void RunCommands(Session& session, std::vector<std::string> commands);
+// The same for the commands of a typed line: a script's alias may take each
+// before it is read as an alias or a hash command.
+void RunTypedCommands(Session& session, std::vector<std::string> commands);
 // Cuts a trigger action at ";" (at most 255 commands) and runs each.
 void RunTriggerAction(Session& session, const std::string& action);
 // The commands of a trigger's action, already cut, as a run of their own.

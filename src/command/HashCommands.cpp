@@ -334,6 +334,12 @@ std::string SayEach(Session& session, const std::vector<std::string>& lines) {
   return kHandled;
 }
 
+// The code goes to the player's scripts as written; they say what came of it.
+std::string Lua(Session& session, const HashCall& call) {
+  if (session.events.luaCommand) session.events.luaCommand(call.argument);
+  return kHandled;
+}
+
 using Handler = std::string (*)(Session&, const HashCall&);
 
 struct HashCommand {
@@ -407,6 +413,7 @@ constexpr HashCommand kCommands[] = {
     {"SHUTUP", ShutUp},
     {"SPEECH", SpeechSwitch},
     {"NOSPEAK", NoSpeak},
+    {"LUA", Lua},
 };
 
 // A row whose keyword is not upper case, or comes twice, would never be

@@ -78,6 +78,8 @@ constexpr HashHelp kHelp[] = {
     {"SHUTUP", "#shutup", "stops what is being spoken"},
     {"SPEECH", "#speech [on|off]", "switches speech on or off; alone, tells how it stands"},
     {"NOSPEAK", "#nospeak", "in a trigger's action: the line is shown but not spoken"},
+    {"LUA", "#lua code",
+     "runs a line of Lua as written; #lua reload runs the script files again (Help > Contents: Scripts in Lua)"},
 };
 
 std::string Line(const HashHelp& help) { return std::string(help.usage) + "  - " + std::string(help.summary); }

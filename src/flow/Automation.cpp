@@ -18,11 +18,11 @@ namespace kelda {
 
 namespace {
 
-void SayStopped(Session& session, const TriggerMatcher::Hit& hit) {
+void SayStopped(Session& session, const TriggerMatcher::Hit& hit, HookId script) {
   TriggerTable& table = *session.triggerTable;
   if (table.Told(hit.entry, TriggerTable::Notice::Stopped)) return;
   table.MarkTold(hit.entry, TriggerTable::Notice::Stopped);
-  const std::string which = table.ScriptOf(hit.entry) != 0
+  const std::string which = script != 0
                                 ? "A script's trigger"
                                 : "Trigger " + Decimal(hit.entry) + " (" + table.Pattern(hit.entry).written + ")";
   PrintToScreen(session,
@@ -38,7 +38,12 @@ void FoldScriptVerdict(Session& session, const TriggerMatcher::Hit& hit, HookId 
   std::vector<std::string_view> captures(hit.match.captures.begin(), hit.match.captures.end());
   const LineVerdict verdict = table.fireScript(script, line, captures);
   fate.gag = fate.gag || verdict.gag;
-  if (verdict.highlight) fate.highlights.push_back({*verdict.highlight, 0, std::string::npos});
+  // A script's trigger marks its line only when it says so: one that counts
+  // or sends leaves the line as it came.
+  if (verdict.highlight) {
+    fate.fired = true;
+    fate.highlights.push_back({*verdict.highlight, 0, std::string::npos});
+  }
 }
 
 }  // namespace
@@ -46,16 +51,23 @@ void FoldScriptVerdict(Session& session, const TriggerMatcher::Hit& hit, HookId 
 std::vector<FiredTrigger> JudgeLine(Session& session, const std::string& line,
                                    const std::vector<TriggerMatcher::Hit>& hits, LineFate& fate) {
   std::vector<FiredTrigger> fired;
-  for (const TriggerMatcher::Hit& hit : hits) {
+  // Whose each hit is, settled before any script runs: a script's trigger
+  // that adds or removes triggers moves the entries after it, and changes
+  // nothing of what this line fires.
+  std::vector<HookId> scripts;
+  scripts.reserve(hits.size());
+  for (const TriggerMatcher::Hit& hit : hits) scripts.push_back(session.triggerTable->ScriptOf(hit.entry));
+  for (std::size_t at = 0; at < hits.size(); ++at) {
+    const TriggerMatcher::Hit& hit = hits[at];
     if (hit.outcome == MatchOutcome::Stopped) {
-      SayStopped(session, hit);
+      SayStopped(session, hit, scripts[at]);
+      continue;
+    }
+    if (scripts[at] != 0) {
+      FoldScriptVerdict(session, hit, scripts[at], line, fate);
       continue;
     }
     fate.fired = true;
-    if (const HookId script = session.triggerTable->ScriptOf(hit.entry); script != 0) {
-      FoldScriptVerdict(session, hit, script, line, fate);
-      continue;
-    }
     const bool expression =
         session.triggerTable->Pattern(hit.entry).kind == CompiledPattern::Kind::Expression;
     ParsedAction action =

@@ -13,6 +13,7 @@
 #include "command/WordRefs.h"
 #include "files/GameLog.h"
 #include "flow/Automation.h"
+#include "flow/Scripts.h"
 #include "flow/Worlds.h"
 #include "net/LineAssembler.h"
 #include "net/Receive.h"
@@ -109,6 +110,7 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
   // where their lines are shown differs.
   if (!state.rules.actionsAfterLine) RunFiredActions(session, fired);
   PrintGameLine(session, received, fate);
+  session.scripts->RunHeldActions();
   // A gagged line is not heard; one shown as another text is heard as shown.
   std::optional<std::size_t> heard;
   if (!fate.gag) heard = HearGameLine(session, fate.shownAs.value_or(received), prompt, fate.spoken);
@@ -116,6 +118,7 @@ void RunStages(Session& session, const std::string& received, bool marked, std::
     RunFiredActions(session, fired);
     if (heard && !fate.spoken) session.speech->narrator.NotSpoken(*heard);
   }
+  if (prompt) session.scripts->Prompt(line);
 }
 
 // Whether the line's triggers would hide it, as the table stands now.
@@ -184,6 +187,7 @@ void HandOn(Session& session, Received& received) {
     for (const GmcpVitals& vitals : HandleTelnetEvents(session, received.events)) {
       VitalsStage(session, vitals.data);
     }
+    session.scripts->HearGmcp(received.events);
     if (!echoHidden && session.state.connection.typingSecret) AnswerLoginPrompts(session, false, false, true);
   }
 }
@@ -298,7 +302,9 @@ void VitalsStage(Session& session, const QJsonValue& data) {
 
 void CheckTriggers(Session& session, const std::string& line) {
   LineFate fate;
-  RunFiredActions(session, JudgeLine(session, line, MatchTriggers(session, line), fate));
+  const std::vector<FiredTrigger> fired = JudgeLine(session, line, MatchTriggers(session, line), fate);
+  session.scripts->RunHeldActions();
+  RunFiredActions(session, fired);
 }
 
 bool AsksForPassword(std::string_view line) {

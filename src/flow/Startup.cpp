@@ -23,6 +23,7 @@
 #include "settings/Settings.h"
 #include "screen/Scrollback.h"
 #include "screen/SessionTerminal.h"
+#include "flow/Scripts.h"
 #include "speech/Speech.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalOptions.h"
@@ -110,6 +111,8 @@ void StartUp(Session& session) {
   RestoreSwitch(session, key::kEchoSends, SetEchoSwitch);
   RestoreSwitch(session, key::kLoggingSwitch, SetLoggingSwitch);
   RestoreSwitch(session, key::kAlternateCRHandling, SetAlternateCrSwitch);
+  // The terminal is there to show what the scripts say as they start.
+  session.scripts->Load();
 
   // The window is on screen before a connection starts, so that the player
   // sees its progress and its questions over the client.

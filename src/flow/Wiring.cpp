@@ -13,6 +13,7 @@
 #include "command/Runs.h"
 #include "flow/Automation.h"
 #include "flow/Incoming.h"
+#include "flow/Scripts.h"
 #include "flow/Worlds.h"
 #include "net/Dialer.h"
 #include "command/WordCompletion.h"
@@ -54,10 +55,19 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
       tickers(std::make_unique<Tickers>(settings, [this](const std::string& commands) { TickerTick(*this, commands); })),
       runs(std::make_unique<Runs>(*this)),
       speech(std::make_unique<Speech>()) {
+  scripts = std::make_unique<Scripts>(*this);
   // The store's notices are shown as the program's own errors.
   settings.notice = [this](const std::string& notice) { PrintToScreen(*this, notice, kKeldaError); };
-  events.connectionChanged = [this] { runs->ConnectionChanged(); };
-  events.connectionMade = [this] { ConnectionMade(*this); };
+  events.connectionChanged = [this] {
+    runs->ConnectionChanged();
+    scripts->ConnectionChanged();
+  };
+  events.connectionMade = [this] {
+    scripts->Connected();
+    ConnectionMade(*this);
+  };
+  events.typedCommand = [this](const std::string& command) { return scripts->TypedCommand(command); };
+  events.luaCommand = [this](const std::string& argument) { scripts->LuaCommand(argument); };
   events.connectToWorld = [this](const std::string& world) { ConnectToWorld(*this, world); };
 
   ReceiveTimers& timers = *receiveTimers;
@@ -78,6 +88,8 @@ Session::Session(Desktop& desktop, std::string programFolder, std::string comman
   QObject::connect(ReconnectTimer.get(), &QTimer::timeout, [this] { ReconnectNow(*this); });
 }
 
-Session::~Session() = default;
+// The scripts go first: what they hold (timers, patterns) belongs to the
+// rest of the session.
+Session::~Session() { scripts.reset(); }
 
 }  // namespace kelda

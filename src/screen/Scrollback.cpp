@@ -67,6 +67,13 @@ void PrintToScreen(Session& session, std::string& text, std::string_view kind) {
   ShowLine(session, text, StoredKind(session, kind));
 }
 
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind, Colour colour) {
+  const Highlight whole{colour, 0, std::string::npos};
+  std::string shown = kind == kSend ? MaskedLogin(session, text).value_or(text) : text;
+  if (IsProgramMessage(kind)) shown = "\rKELDA:-" + shown;
+  ShowLine(session, shown, StoredKind(session, kind), {&whole, 1});
+}
+
 void PrintGameLine(Session& session, const std::string& text, const LineFate& fate) {
   if (!session.terminal) return;
   const std::string_view kind = fate.fired ? kRecvHighlighted : kRecv;

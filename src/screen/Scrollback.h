@@ -21,6 +21,9 @@ void PrintToScreen(Session& session, const std::string& text, std::string_view k
 inline void PrintToScreen(Session& session, const char* text, std::string_view kind) {
   PrintToScreen(session, std::string(text), kind);
 }
+// The same, the whole line in `colour` in place of its kind's (a script's
+// coloured echo).
+void PrintToScreen(Session& session, const std::string& text, std::string_view kind, Colour colour);
 
 // Shows a game line as its fate says. A gagged line is not stored; one the
 // terminal shows waiting already is emptied. A line shown as another text is

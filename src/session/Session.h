@@ -33,6 +33,7 @@ class TerminalOutlet;
 class ReceiveTimers;
 class Dialer;
 class Speech;
+class Scripts;
 class SecretStore;
 
 class Session {
@@ -111,6 +112,9 @@ class Session {
   // asks. Set by whoever makes the session; none: no keyring answers.
   std::unique_ptr<SecretStore> secrets;
 
+  // The player's Lua scripts.
+  std::unique_ptr<Scripts> scripts;
+
   // What the flow above does when the connection changes, set where the
   // session is wired (flow/Wiring): the net layer tells, and never calls up.
   struct Events {
@@ -120,6 +124,11 @@ class Session {
     // A connection was made and is read from now: the startup sequence and
     // the first receive follow.
     std::function<void()> connectionMade;
+    // A typed command, before its alias and hash reading: true when one of
+    // the player's scripts took it.
+    std::function<bool(const std::string&)> typedCommand;
+    // #lua and what follows it.
+    std::function<void(const std::string&)> luaCommand;
     // The player chose a world of the list in the server box.
     std::function<void(const std::string& world)> connectToWorld;
   };

@@ -267,6 +267,13 @@ inline constexpr KeyWithDefault kSpeakPrompts{{"Accessibility", "SpeakPrompts"},
 // 1: the keypad's digits walk with Num Lock on too; Auto: while a screen
 // reader runs (its desktop layout takes the keypad while Num Lock is off).
 inline constexpr KeyWithDefault kNumLockWalks{{"Keypad", "NumLockWalks"}, "0"};
+
+// 1: the player's Lua scripts run (#lua, the files below).
+inline constexpr KeyWithDefault kScriptsEnabled{{"Scripts", "Enabled"}, "0"};
+// The script files run at start and at #lua reload, separated by ";": a
+// folder stands for its *.lua files in name order. Empty or missing: the
+// folder "scripts" of the program's files.
+inline constexpr KeyWithDefault kScriptFiles{{"Scripts", "Files"}, ""};
 }  // namespace key
 
 }  // namespace kelda

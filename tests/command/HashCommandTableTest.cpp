@@ -85,6 +85,7 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
       {"#speak Hello there", {}},
       {"#shutup", {}},
       {"#nospeak", {"#NOSPEAK keeps a game line out of speech: it works in a trigger's action."}},
+      {"#lua kelda.echo(1)", {"Scripts are off: set Enabled=1 under [Scripts] in kelda.ini, then type #lua reload"}},
   };
   std::size_t said = 0;
   for (const Row& row : rows) {

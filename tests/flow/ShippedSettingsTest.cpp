@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -418,6 +419,22 @@ const std::vector<ShippedKey>& ShippedKeys() {
        [](Shipped& s) { EXPECT_TRUE(s.session.speech->narrator.rules.interruptOnSend); }},
       {"Accessibility", "SpeakPrompts", "Changed", "a prompt spoken only when it changed",
        [](Shipped& s) { EXPECT_EQ(s.session.speech->narrator.rules.prompts, PromptSpeech::Changed); }},
+
+      {"Scripts", "Enabled", "1", "#lua runs Lua code",
+       [](Shipped& s) {
+         std::string command = "#lua kelda.echo('lua ' .. 6 * 7)";
+         ProcessCommand(s.session, command);
+         EXPECT_EQ(s.LastMessage(), "lua 42");
+       }},
+      {"Scripts", "Files", "", "the scripts folder's files run at #lua reload",
+       [](Shipped& s) {
+         std::filesystem::create_directory(s.program.Path("scripts"));
+         s.program.Write("scripts/hello.lua", "kelda.var.greeted = 'from a file'");
+         std::string command = "#lua reload";
+         ProcessCommand(s.session, command);
+         EXPECT_EQ(ReadSetting(s.session.settings, "Variables", "greeted"), "from a file");
+         EXPECT_EQ(s.LastMessage(), "Scripts reloaded.");
+       }},
   };
   return keys;
 }

@@ -34,6 +34,10 @@ std::string DefaultIni() {
   ini = IniWith(key::kRecall.key.section, key::kRecall.key.key, nullptr, ini);
   ini = IniWith(key::kHideConnectPassword.key.section, key::kHideConnectPassword.key.key, nullptr, ini);
   for (const KeyWithDefault& key : key::kKeypadKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  // No scripts, as before there were any.
+  for (const KeyWithDefault& key : {key::kScriptsEnabled, key::kScriptFiles}) {
+    ini = IniWith(key.key.section, key.key.key, nullptr, ini);
+  }
   // And the windows of old.
   for (const KeyWithDefault& key : key::kDesktopMannersKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);
   return WithoutPlayRules(ini);

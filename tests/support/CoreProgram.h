@@ -19,10 +19,10 @@ namespace kelda::test {
 std::string ShippedIni();
 // The same without the keys of the terminal for today's games, of the
 // connection's life, of telnet negotiation, of the rules of play and of the
-// command line and windows of today: the classic terminal, whose scrollback
-// slots most tests read back, the two boxes of Connect and their failure
-// rules, every telnet option refused, the rules of old, and the command line
-// and the windows of old.
+// command line and windows of today and of the scripts: the classic
+// terminal, whose scrollback slots most tests read back, the two boxes of
+// Connect and their failure rules, every telnet option refused, the rules of
+// old, the command line and the windows of old, and no scripts.
 std::string DefaultIni();
 // `ini` without the keys of the rules of play: the rules of old.
 std::string WithoutPlayRules(std::string ini);
