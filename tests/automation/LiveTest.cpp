@@ -54,6 +54,7 @@ TEST(LiveTriggers, ActionsReachTheServerInOrderAboveTheLineThatFiredThem) {
   ConnectedProgram connected;  // echo on
   Session& session = *connected.session;
   LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,look;score\r\nelf,wave\r\nORC,kill orc\r\n");
+  ASSERT_TRUE(connected.WaitForShown("Welcome"));
   const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("A big orc is here, an ORC!\r\n");
@@ -74,6 +75,7 @@ TEST(LiveTriggers, WithTheNewRulesActionsRunAsWrittenBelowTheLineThatFiredThem) 
                                                     IniWith("Display", "ActionsAfterLine", "1", DefaultIni())));
   Session& session = *connected.session;
   LoadTriggerFile(connected, "ORC,Kill ORC\r\nis here,\"say Ouch, that hurt!;#echo RAT ALERT\"\r\n");
+  ASSERT_TRUE(connected.WaitForShown("Welcome"));
   const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("A big orc is here.\r\nquiet\r\n");
@@ -162,6 +164,7 @@ TEST(LiveRescue, TheRescueGoesOutBeforeTheLineAndOnlyOnce) {
       "Welcome\r\n", IniWith("Critical", "CriticalAction", "quaff heal;flee", DefaultIni()));
   Session& session = *connected.session;
   ArmRescue(session);
+  ASSERT_TRUE(connected.WaitForShown("Welcome"));
   const int first = session.state.display.screenLast + 1;
   connected.server.ClearReceived();
   connected.server.Send("HP: 25 MP: 10\r\n");

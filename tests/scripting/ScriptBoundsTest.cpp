@@ -112,7 +112,9 @@ TEST_F(ScriptBoundsTest, EachCallHasABoundOfItsOwn) {
 
 TEST_F(ScriptBoundsTest, AMemoryHogIsRefusedAtItsLine) {
   FakeScriptServices small;
-  const ScriptLimits limits{.memoryBytes = std::size_t{8} << 20};
+  // Time enough that the memory bound, not the time bound, stops a hog on a
+  // loaded machine under the sanitizers.
+  const ScriptLimits limits{.memoryBytes = std::size_t{8} << 20, .timePerCall = std::chrono::seconds(10)};
   ScriptHost host(small, limits);
   const struct {
     const char* source;

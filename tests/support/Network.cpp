@@ -33,6 +33,16 @@ bool ConnectedProgram::WaitForLines(int count) {
   return PumpUntil([&] { return session->state.display.screenLast >= count; });
 }
 
+bool ConnectedProgram::WaitForShown(const std::string& text) {
+  return PumpUntil([&] {
+    for (std::string line : Lines()) {
+      std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+      if (line == text) return true;
+    }
+    return false;
+  });
+}
+
 bool ConnectedProgram::WaitForServer(const std::string& text) {
   return PumpUntil([&] { return server.Received().find(text) != std::string::npos; });
 }

@@ -19,6 +19,9 @@ class ConnectedProgram {
   std::vector<std::string> Lines() const;
   // Lets the Reader poll until `count` lines are stored (or five seconds pass).
   bool WaitForLines(int count);
+  // Lets the Reader poll until a stored line reads `text` (its line end left
+  // out): the greeting, say, before a test counts the lines after it.
+  bool WaitForShown(const std::string& text);
   // Lets the Reader poll until the server has received `text`.
   bool WaitForServer(const std::string& text);
 
