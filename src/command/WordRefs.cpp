@@ -13,22 +13,9 @@
 
 namespace kelda {
 
-void ForgetLineWords(Session& session) {
-  // Only the slots that may hold a word are touched.
-  WordsState& words = session.state.words;
-  for (std::size_t slot = 0; slot < words.lineWordsFilled; ++slot) words.lineWords[slot].clear();
-  words.lineWordsFilled = 0;
-}
+void ForgetLineWords(Session& session) { session.state.words.lineWords.Forget(); }
 
-long SplitWords(Session& session, const std::string& line) {
-  WordsState& words = session.state.words;
-  ForgetLineWords(session);
-  // Assigned in place, so the slots keep their storage from line to line.
-  std::size_t count =
-      ForEachWord(line, [&](std::size_t slot, std::string_view word) { words.lineWords[slot].assign(word); });
-  words.lineWordsFilled = count;
-  return static_cast<long>(count);
-}
+void SplitWords(Session& session, std::string_view line) { session.state.words.lineWords.Keep(line); }
 
 namespace {
 
@@ -46,13 +33,13 @@ void StripOneLineEndEachSide(std::string& word) {
 // old rules replace (an empty word, "No default") and the kept ones leave as
 // typed.
 std::optional<std::string> Referred(Session& session, const std::string& reference) {
-  const WordsState& words = session.state.words;
+  const LineWords& words = session.state.words.lineWords;
   std::optional<int> slot = ReferenceSlot(reference);
   if (!slot) return std::nullopt;
   const bool number = *slot != 0 || reference == "0";
   if (number) {
-    if (static_cast<std::size_t>(*slot) >= words.lineWordsFilled) return std::nullopt;
-    return words.lineWords[static_cast<std::size_t>(*slot)];
+    if (static_cast<std::size_t>(*slot) >= words.Count()) return std::nullopt;
+    return std::string(words.Word(static_cast<std::size_t>(*slot)));
   }
   // Not a number (or a zero written otherwise, such as "00"): a name.
   return FindVariable(session, reference);
@@ -63,8 +50,9 @@ std::string Reference(Session& session, const std::string& word) {
   if (session.state.rules.keepUndefined) return Referred(session, reference).value_or(word);
   std::optional<int> slot = ReferenceSlot(reference);
   if (!slot) return word;
-  if (*slot != 0) return session.state.words.lineWords[static_cast<std::size_t>(*slot)];
-  if (reference == "0") return session.state.words.lineWords[0];
+  const LineWords& words = session.state.words.lineWords;
+  if (*slot != 0) return std::string(words.Word(static_cast<std::size_t>(*slot)));
+  if (reference == "0") return std::string(words.Word(0));
   return LookupVariable(session, reference);
 }
 

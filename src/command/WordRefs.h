@@ -5,14 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelda {
 
 class Session;
 
 // Keeps the words of a game line in lineWords (slots 0..254), for the
-// references to it; returns their number.
-long SplitWords(Session& session, const std::string& line);
+// references to it; they are cut when a reference first reads one.
+void SplitWords(Session& session, std::string_view line);
 // Forgets the words kept, as every receive does before its lines.
 void ForgetLineWords(Session& session);
 

@@ -16,6 +16,7 @@
 #include "platform/TextAttributes.h"
 #include "platform/Wipe.h"
 #include "session/LineFate.h"
+#include "session/LineWords.h"
 #include "settings/Worlds.h"
 
 namespace kelda {
@@ -23,7 +24,6 @@ namespace kelda {
 inline constexpr int kScreenSlots = 5000;       // scrollback slots 1..5000
 inline constexpr int kScreenResetAt = 4900;     // the buffer empties after this slot
 inline constexpr int kTableSlots = 255;         // triggers and watch list: 1..255
-inline constexpr int kLineWordSlots = 256;      // lineWords: 0..255
 inline constexpr int kRecallSlots = 21;         // recallBuffer: 0..20
 
 // Whether the last game text put on the connection ended its line; Nothing
@@ -101,8 +101,7 @@ struct ReceiveState {
 
 // The words of the game line being handled, for word references.
 struct WordsState {
-  std::array<std::string, kLineWordSlots> lineWords;  // slots 0..255
-  std::size_t lineWordsFilled = 0;  // slots of lineWords from 0 that may hold a word
+  LineWords lineWords;  // slots 0..255
 };
 
 // Gauge colours.

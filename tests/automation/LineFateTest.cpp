@@ -13,8 +13,10 @@
 #include "automation/TriggerTable.h"
 #include "automation/Triggers.h"
 #include "command/Dispatch.h"
+#include "command/WordRefs.h"
 #include "flow/Incoming.h"
 #include "session/Session.h"
+#include "settings/Settings.h"
 #include "support/CoreProgram.h"
 #include "support/Ini.h"
 #include "support/Lines.h"
@@ -109,6 +111,27 @@ TEST(LineFate, WhatTheTriggersMakeOfALineIsWhatIsShownAndSent) {
     if (!c.shown.empty()) {
       EXPECT_EQ(program.LastHighlight(), c.highlight) << c.line;
     }
+  }
+}
+
+// An action quotes the words of the line that fired it as the stages saw
+// it, whether it runs before or after the line is shown: a hidden line and
+// one shown as another text keep their own words, a coloured one has them
+// without its colours; after the batch a command quotes the last line.
+TEST(LineFate, ActionsQuoteTheWordsOfTheLineThatFiredThem) {
+  constexpr const char* kQuoting =
+      "hidden,\"#gag;#var hid @1 @0\"\r\n"
+      "/^(\\w+) arrives\\.$/,\"#sub >> %1 is here <<;#var sub @0 @1\"\r\n"
+      "glows,#var glow @2 @3 x\r\n";
+  for (const char* after : {"0", "1"}) {
+    std::string ini = IniWith("Display", "ColourMode", "Full", DefaultIni());
+    Program program(Today(IniWith("Display", "ActionsAfterLine", after, ini)), kQuoting);
+    Session& session = program.session();
+    program.Receive({"a hidden line", "Ann arrives.", "\x1b[1;33mthe sword\x1b[0m glows"});
+    EXPECT_EQ(ReadSetting(session.settings, "Variables", "hid"), "hidden a") << after;
+    EXPECT_EQ(ReadSetting(session.settings, "Variables", "sub"), "Ann arrives.") << after;
+    EXPECT_EQ(ReadSetting(session.settings, "Variables", "glow"), "glows  x") << after;
+    EXPECT_EQ(ExpandWordRefs(session, "say @0 @1 @2"), "say the sword glows") << after;
   }
 }
 

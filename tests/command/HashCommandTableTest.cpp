@@ -13,6 +13,7 @@
 
 #include "session/Session.h"
 #include "command/Dispatch.h"
+#include "command/WordRefs.h"
 #include "settings/Settings.h"
 #include "speech/Speech.h"
 #include "support/CoreProgram.h"
@@ -108,8 +109,7 @@ TEST(HashCommandTable, EachKeywordDoesItsWorkAndSaysSo) {
 TEST(HashCommandTable, OnlyTheTypedCommandCharacterMakesAHashCommand) {
   test::CoreProgram program;
   Session& session = program.Start();
-  session.state.words.lineWords[0] = "#trigoff";
-  session.state.words.lineWordsFilled = 1;
+  SplitWords(session, "#trigoff");
   session.state.targets.manualTarget = "#away";
   for (const char* typed : {"@0", "%tg"}) {
     std::string command = typed;

@@ -141,7 +141,7 @@ TEST(WordRefs, AnIncomingSubCharFromTheSettingsIsUsedAsItIs) {
 TEST(WordRefs, CommandsKeepEveryWordAndOnlyTheFirst255AreExpanded) {
   TestProgram program;
   Session& session = program.Start();
-  session.state.words.lineWords[1] = "orc";
+  SplitWords(session, "The orc");
   std::string command;
   for (int i = 1; i <= 300; ++i) command += (i == 1 || i == 290 ? "@1" : "w" + std::to_string(i)) + " ";
   std::string expected;

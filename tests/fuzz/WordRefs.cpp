@@ -10,6 +10,11 @@
 //
 // Input: the sub character, the last game line, two user variables (name and
 // value each), then the command.
+//
+// The session keeps only the line's text and cuts it into words when a
+// reference first reads one: its words are those of the rule, also when
+// the line replaced one whose words were never read, and when it is itself
+// replaced after its words were read.
 
 #include <cmath>
 #include <cstdint>
@@ -52,7 +57,9 @@ std::string Variable(kelda::Session& session, const std::string& name) {
   return kelda::ToUpper(kelda::Trim(value)) == "NO DEFAULT" ? std::string() : value;
 }
 
-std::string Expanded(kelda::Session& session, const std::string& command, char sub) {
+std::string Expanded(kelda::Session& session, const std::string& command, char sub,
+                     const std::vector<std::string>& lineWords) {
+  auto lineWord = [&](std::size_t slot) { return slot < lineWords.size() ? lineWords[slot] : std::string(); };
   std::vector<std::string> words = kelda::fuzz::WordsByTheRule(command);
   for (std::string& word : words) {
     if (word.size() >= 2 && word[0] == sub && word[1] == sub) {
@@ -64,10 +71,10 @@ std::string Expanded(kelda::Session& session, const std::string& command, char s
     const double number = kelda::RoundHalfEven(kelda::LeadingNumber(reference));
     if (number != 0) {
       if (std::isfinite(number) && number >= 1 && number <= 255) {
-        word = session.state.words.lineWords[static_cast<std::size_t>(number)];
+        word = lineWord(static_cast<std::size_t>(number));
       }
     } else if (reference == "0") {
-      word = session.state.words.lineWords[0];
+      word = lineWord(0);
     } else {
       word = Variable(session, reference);
     }
@@ -89,12 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.state.commandLine.incomingSubChar = std::string(1, sub);
   session.state.commandLine.incomingSubCharPair = std::string(2, sub);
 
-  // The words of the last game line fill slots 0 to 254.
   const std::string line = input.Text();
-  for (std::string& slot : session.state.words.lineWords) slot.clear();
-  std::vector<std::string> lineWords = kelda::fuzz::WordsByTheRule(line);
-  for (std::size_t i = 0; i < lineWords.size() && i < 255; ++i) session.state.words.lineWords[i] = lineWords[i];
-
   for (int variable = 0; variable < 2; ++variable) {
     const std::string name = input.Text();
     const std::string value = input.Text();
@@ -102,9 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string command = input.Rest();
 
-  const std::string expected = Expanded(session, command, sub);
+  // The words of the last game line fill slots 0 to 254; the line before
+  // it (the command's text) was never read.
+  kelda::SplitWords(session, command);
+  kelda::SplitWords(session, line);
+  const std::string expected = Expanded(session, command, sub, kelda::fuzz::WordsByTheRule(line));
   const std::string result = kelda::ExpandWordRefs(session, command);
   Require(result == expected, "references are replaced by their rule",
           {{"line", line}, {"command", command}, {"result", result}, {"expected", expected}});
+
+  // A line read, then replaced: every slot holds the new line's word, read
+  // from the last slot down so that the first read is past its words.
+  kelda::SplitWords(session, command);
+  const std::vector<std::string> commandWords = kelda::fuzz::WordsByTheRule(command);
+  const kelda::LineWords& words = session.state.words.lineWords;
+  for (std::size_t slot = kelda::kLineWordSlots; slot-- > 0;) {
+    const std::string want = slot < commandWords.size() ? commandWords[slot] : std::string();
+    Require(words.Word(slot) == want, "a replaced line's words are the new line's",
+            {{"line", command}, {"slot", std::to_string(slot)}, {"word", std::string(words.Word(slot))}, {"expected", want}});
+  }
+  Require(words.Count() == commandWords.size(), "a line has the rule's number of words", {{"line", command}});
   return 0;
 }

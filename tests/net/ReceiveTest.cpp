@@ -116,14 +116,15 @@ TEST(Receive, WordsOfTheLastLineAreKept) {
   std::string line;
   for (int i = 0; i < 300; ++i) line += "w" + std::to_string(i) + " ";
   ConnectedProgram connected("The orc hits you\r\n");
-  const auto& words = connected.session->state.words.lineWords;
-  EXPECT_EQ(words[0], "The");
-  EXPECT_EQ(words[3], "you");
-  EXPECT_EQ(words[4], "");
+  const LineWords& words = connected.session->state.words.lineWords;
+  EXPECT_EQ(words.Word(0), "The");
+  EXPECT_EQ(words.Word(3), "you");
+  EXPECT_EQ(words.Word(4), "");
 
-  EXPECT_EQ(SplitWords(*connected.session, line), 255);
-  EXPECT_EQ(words[254], "w254");
-  EXPECT_EQ(words[255], "");
+  SplitWords(*connected.session, line);
+  EXPECT_EQ(words.Count(), 255u);
+  EXPECT_EQ(words.Word(254), "w254");
+  EXPECT_EQ(words.Word(255), "");
 }
 
 TEST(Receive, APasswordPromptAsksAndSendsSecretly) {

@@ -53,8 +53,10 @@ struct Program {
     return state.display.screenKind[static_cast<std::size_t>(state.display.screenLast)];
   }
   Lines Words() const {
-    const WordsState& words = program.session->state.words;
-    return Lines(words.lineWords.begin(), words.lineWords.begin() + static_cast<long>(words.lineWordsFilled));
+    const LineWords& words = program.session->state.words.lineWords;
+    Lines kept;
+    for (std::size_t slot = 0; slot < words.Count(); ++slot) kept.emplace_back(words.Word(slot));
+    return kept;
   }
 
   CoreProgram program;

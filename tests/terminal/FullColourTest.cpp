@@ -287,8 +287,8 @@ TEST_F(FullColour, TheStagesSeeTheTextWithoutItsSequences) {
   session.state.triggers.triggersEnabled = true;
   const std::string line = kEsc + "[1m" + kEsc + "[31mred text" + kEsc + "[0m is here";
   ProcessIncoming(session, {line});
-  EXPECT_EQ(session.state.words.lineWords[0], "red");
-  EXPECT_EQ(session.state.words.lineWords[3], "here");
+  EXPECT_EQ(session.state.words.lineWords.Word(0), "red");
+  EXPECT_EQ(session.state.words.lineWords.Word(3), "here");
   const LineRing::Line& stored = lines.At(lines.End() - 1);
   EXPECT_EQ(stored.kind, "RECVH") << "the trigger fired";
   EXPECT_EQ(stored.text, line);
