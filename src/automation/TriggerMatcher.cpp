@@ -1,6 +1,7 @@
 #include "automation/TriggerMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 
 #include "platform/TextRules.h"
@@ -53,6 +54,7 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
   // The trie of the phrases; 0 is the root and, while building, "no child".
   next_.assign(classes_, 0);
   ends_.assign(1, {});
+  depth_.assign(1, 0);
   for (const auto& [slot, phrase] : compiled) {
     State state = 0;
     for (char c : phrase) {
@@ -60,11 +62,29 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
       if (next_[entry] == 0) {
         next_[entry] = static_cast<State>(ends_.size());
         ends_.emplace_back();
+        depth_.push_back(static_cast<State>(depth_[state] + 1));
         next_.resize(next_.size() + classes_, 0);
       }
       state = next_[entry];
     }
     ends_[state].push_back(static_cast<std::uint16_t>(slot));
+  }
+
+  // The filter of the places where a phrase may start: the classes of every
+  // phrase's first gram_ bytes. A longer gram passes over more places, but it
+  // can be no longer than the shortest phrase, and its key fits 64 bits.
+  classBits_ = std::max(1, static_cast<int>(std::bit_width(classes_ - 1)));
+  gram_ = std::min(kLongestGram, static_cast<std::size_t>(64 / classBits_));
+  for (const auto& [slot, phrase] : compiled) gram_ = std::min(gram_, phrase.size());
+  gram_ = std::max<std::size_t>(gram_, 1);
+  const std::size_t keyBits = gram_ * static_cast<std::size_t>(classBits_);
+  gramMask_ = keyBits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keyBits) - 1;
+  filter_.fill(0);
+  for (const auto& [slot, phrase] : compiled) {
+    std::uint64_t key = 0;
+    for (std::size_t j = 0; j < gram_; ++j) key = key << classBits_ | classOfUpper[static_cast<unsigned char>(phrase[j])];
+    const std::uint32_t bit = FilterBit(key);
+    filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
 
   // Breadth first, complete every transition and link every state to the
