@@ -70,21 +70,31 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
     ends_[state].push_back(static_cast<std::uint16_t>(slot));
   }
 
-  // The filter of the places where a phrase may start: the classes of every
-  // phrase's first gram_ bytes. A longer gram passes over more places, but it
-  // can be no longer than the shortest phrase, and its key fits 64 bits.
+  // The filters of the places where a phrase may start. A longer gram
+  // passes over more places, but it can be no longer than the shortest
+  // phrase, and its key fits 64 bits.
+  std::size_t shortest = kLongestGram + kSampleGram + kLongestStep;
+  for (const auto& [slot, phrase] : compiled) shortest = std::min(shortest, phrase.size());
   classBits_ = std::max(1, static_cast<int>(std::bit_width(classes_ - 1)));
-  gram_ = std::min(kLongestGram, static_cast<std::size_t>(64 / classBits_));
-  for (const auto& [slot, phrase] : compiled) gram_ = std::min(gram_, phrase.size());
-  gram_ = std::max<std::size_t>(gram_, 1);
-  const std::size_t keyBits = gram_ * static_cast<std::size_t>(classBits_);
-  gramMask_ = keyBits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keyBits) - 1;
-  filter_.fill(0);
-  for (const auto& [slot, phrase] : compiled) {
+  gram_ = std::max<std::size_t>(1, std::min({kLongestGram, shortest, 64 / static_cast<std::size_t>(classBits_)}));
+  gramMask_ = Mask(gram_ * static_cast<std::size_t>(classBits_));
+  // A phrase is upper case already: its bytes' classes as the trie has them.
+  auto keyOf = [&](const std::string& phrase, std::size_t at, std::size_t length) {
     std::uint64_t key = 0;
-    for (std::size_t j = 0; j < gram_; ++j) key = key << classBits_ | classOfUpper[static_cast<unsigned char>(phrase[j])];
-    const std::uint32_t bit = FilterBit(key);
-    filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    for (std::size_t j = 0; j < length; ++j) key = key << classBits_ | classOfUpper[static_cast<unsigned char>(phrase[at + j])];
+    return key;
+  };
+  starts_.fill(0);
+  for (const auto& [slot, phrase] : compiled) Put(starts_, keyOf(phrase, 0, gram_));
+  // A phrase starting anywhere among the step_ places up to a sample holds
+  // the sample's gram at one of its first step_ places.
+  step_ = shortest > kSampleGram ? std::min(shortest - kSampleGram + 1, kLongestStep) : 1;
+  if (!compiled.empty()) step_ = std::max<std::size_t>(1, std::min(step_, kMostSamples / compiled.size()));
+  samples_.fill(0);
+  if (step_ > 1) {
+    for (const auto& [slot, phrase] : compiled) {
+      for (std::size_t at = 0; at < step_; ++at) Put(samples_, keyOf(phrase, at, kSampleGram));
+    }
   }
 
   // Breadth first, complete every transition and link every state to the

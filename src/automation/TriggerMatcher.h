@@ -34,7 +34,9 @@ namespace kelda {
 // and the scan passes over the places whose gram is not in it with reads that
 // do not wait on one another. A place whose gram is in the set is a
 // candidate; a match in progress that began at no candidate can never end a
-// phrase, so the automaton starts afresh at the next candidate.
+// phrase, so the automaton starts afresh at the next candidate. Where the
+// phrases are few and long (a watch list), the scan looks at one place in
+// several, by a second filter of the grams every phrase holds near its start.
 class PhraseAutomaton {
  public:
   // Takes the phrases in order while they fit the budget; returns the ones
@@ -94,34 +96,64 @@ class PhraseAutomaton {
   // A gram is at most this many bytes, and never longer than the shortest
   // phrase; its bytes' classes side by side make its key.
   static constexpr std::size_t kLongestGram = 8;
-  static constexpr int kFilterBits = 16;
+  // The grams sampled one place in every step_ are this long. Each phrase
+  // puts step_ of them in the second filter; past a few hundred in all (255
+  // phrases of the commonest words), the samples of game text pass so often
+  // that looking at every place costs less.
+  static constexpr std::size_t kSampleGram = 4;
+  static constexpr std::size_t kLongestStep = 8;
+  static constexpr std::size_t kMostSamples = 256;
 
-  // The filter's bit for a gram's key: a multiplicative hash, as the keys of
+  // A set of grams: a bit for each key's multiplicative hash, as the keys of
   // a few hundred phrases lie in a space of up to 64 bits.
-  std::uint32_t FilterBit(std::uint64_t key) const {
-    return static_cast<std::uint32_t>(((key & gramMask_) * 0x9E3779B97F4A7C15u) >> (64 - kFilterBits));
+  static constexpr int kFilterBits = 16;
+  using Filter = std::array<std::uint64_t, (std::size_t{1} << kFilterBits) / 64>;
+  static std::uint32_t BitOf(std::uint64_t key) {
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kFilterBits));
   }
-  bool InFilter(std::uint64_t key) const {
-    const std::uint32_t bit = FilterBit(key);
-    return (filter_[bit >> 6] >> (bit & 63) & 1) != 0;
+  static bool Holds(const Filter& filter, std::uint64_t key) {
+    const std::uint32_t bit = BitOf(key);
+    return (filter[bit >> 6] >> (bit & 63) & 1) != 0;
   }
-  bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t at) const {
-    if (size - at < gram_) return false;
+  static void Put(Filter& filter, std::uint64_t key) {
+    const std::uint32_t bit = BitOf(key);
+    filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+  static std::uint64_t Mask(std::size_t bits) {
+    return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+  }
+  // The key of the `length` bytes from `at`.
+  std::uint64_t KeyAt(const unsigned char* bytes, std::size_t at, std::size_t length) const {
     std::uint64_t key = 0;
-    for (std::size_t j = 0; j < gram_; ++j) key = key << classBits_ | byteClass_[bytes[at + j]];
-    return InFilter(key);
+    for (std::size_t j = 0; j < length; ++j) key = key << classBits_ | byteClass_[bytes[at + j]];
+    return key;
+  }
+
+  bool IsCandidate(const unsigned char* bytes, std::size_t size, std::size_t at) const {
+    return size - at >= gram_ && Holds(starts_, KeyAt(bytes, at, gram_));
   }
   // The first candidate at or after `from`, or `size` for none. The key rolls
   // along the line: each place costs one class read and one filter read,
   // neither waiting on the last place's.
   std::size_t NextCandidate(const unsigned char* bytes, std::size_t size, std::size_t from) const {
+    // With phrases long enough, one place in every `step_` is looked at: a
+    // phrase that starts at one of the step_ places up to it holds the
+    // sample gram there, so only a sample in the second filter makes those
+    // places worth a look of their own.
+    if (step_ > 1) {
+      for (; from + step_ - 1 + kSampleGram <= size; from += step_) {
+        const std::size_t sample = from + step_ - 1;
+        if (!Holds(samples_, KeyAt(bytes, sample, kSampleGram))) continue;
+        for (std::size_t at = from; at <= sample; ++at) {
+          if (IsCandidate(bytes, size, at)) return at;
+        }
+      }
+    }
     if (size - from < gram_) return size;
-    std::uint64_t key = 0;
-    std::size_t j = from;
-    for (; j + 1 < from + gram_; ++j) key = key << classBits_ | byteClass_[bytes[j]];
-    for (; j < size; ++j) {
+    std::uint64_t key = KeyAt(bytes, from, gram_ - 1);
+    for (std::size_t j = from + gram_ - 1; j < size; ++j) {
       key = key << classBits_ | byteClass_[bytes[j]];
-      if (InFilter(key)) return j + 1 - gram_;
+      if (Holds(starts_, key & gramMask_)) return j + 1 - gram_;
     }
     return size;
   }
@@ -133,10 +165,12 @@ class PhraseAutomaton {
   std::vector<State> outputLink_;                // next state on the suffix chain that ends a phrase
   std::vector<std::vector<std::uint16_t>> ends_;  // slots whose phrase ends at the state
   std::vector<State> depth_;                     // bytes from the root to the state
-  std::size_t gram_ = 1;
   int classBits_ = 1;
-  std::uint64_t gramMask_ = 0;
-  std::array<std::uint64_t, (std::size_t{1} << kFilterBits) / 64> filter_{};
+  std::size_t gram_ = 1;
+  std::uint64_t gramMask_ = 0;  // a gram's key, of the key rolled along the line
+  Filter starts_{};             // the first gram of every phrase
+  std::size_t step_ = 1;        // 1: every place is looked at
+  Filter samples_{};            // the grams at 0 .. step_ - 1 of every phrase
 };
 
 // Which triggers a line fires: each trigger an entry with its compiled

@@ -225,7 +225,8 @@ struct PhraseCase {
   std::vector<std::string> lines;
 };
 
-PhraseCase RandomPhraseCase(std::mt19937& random, const std::string& alphabet, int most, std::size_t longest) {
+PhraseCase RandomPhraseCase(std::mt19937& random, const std::string& alphabet, int most, std::size_t shortest,
+                            std::size_t longest) {
   auto text = [&](std::size_t length) {
     std::string out;
     for (std::size_t i = 0; i < length; ++i) out += alphabet[random() % alphabet.size()];
@@ -233,7 +234,9 @@ PhraseCase RandomPhraseCase(std::mt19937& random, const std::string& alphabet, i
   };
   PhraseCase c;
   const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
-  for (int slot = 1; slot <= count; ++slot) c.phrases.emplace_back(slot, ToUpper(text(1 + random() % longest)));
+  for (int slot = 1; slot <= count; ++slot) {
+    c.phrases.emplace_back(slot, ToUpper(text(shortest + random() % (longest - shortest + 1))));
+  }
   auto planted = [&] {
     const std::string& phrase = c.phrases[random() % c.phrases.size()].second;
     return random() % 2 ? phrase : ToLower(phrase);
@@ -267,17 +270,19 @@ TEST(PhraseAutomaton, ReportsEveryOccurrenceAPlainSearchFinds) {
   for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
   const struct {
     std::string alphabet;
-    int most;            // phrases
-    std::size_t longest;  // of a phrase
+    int most;                        // phrases
+    std::size_t shortest, longest;  // of a phrase
   } kinds[] = {
-      {"abAB c", 8, 3},                              // short phrases, one letter long too
-      {"abcdefghijklmnopqrstuvwxyz .,'", 255, 12},  // a table of trigger phrases
-      {"ab \xe9\xc9\xc3\xa9\xa9\x89", 40, 6},          // Latin-1 and UTF-8 letters in either case
-      {everyByte, 255, 8},                          // every byte, so that classes fill 8 bits
+      {"abAB c", 8, 1, 3},                              // short phrases, one letter long too
+      {"abcdefghijklmnopqrstuvwxyz .,'", 255, 1, 12},  // a table of trigger phrases
+      {"abcde .", 12, 5, 16},                           // a watch list: few long phrases, so places are sampled
+      {"ab \xe9\xc9\xc3\xa9\xa9\x89", 40, 1, 6},          // Latin-1 and UTF-8 letters in either case
+      {"ab \xe9\xc9\xc3\xa9", 6, 6, 12},                  // the same, sampled
+      {everyByte, 255, 1, 8},                          // every byte, so that classes fill 8 bits
   };
   for (const auto& kind : kinds) {
     for (int round = 0; round < 60; ++round) {
-      PhraseCase c = RandomPhraseCase(random, kind.alphabet, kind.most, kind.longest);
+      PhraseCase c = RandomPhraseCase(random, kind.alphabet, kind.most, kind.shortest, kind.longest);
       PhraseAutomaton automaton;
       ASSERT_TRUE(automaton.Build(c.phrases).empty());
       for (const std::string& line : c.lines) {
