@@ -60,8 +60,9 @@ class PhraseAutomaton {
     for (;;) {
       // The match in progress began at `start`, and only a candidate since
       // then can make it a phrase: while none is known, look at the places
-      // since then (a few at most), and with none there, go on from the next.
-      // The start never moves back, so the places before it need no look.
+      // since then (no more than the match is long), and with none there, go
+      // on from the next. The start never moves back, so the places before
+      // it need no look.
       const std::size_t start = i - depth_[state];
       if (start >= pastCandidate) {
         for (std::size_t at = std::max(known, start); at < i; ++at) {
