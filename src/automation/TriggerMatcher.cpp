@@ -1,6 +1,7 @@
 #include "automation/TriggerMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 
 #include "platform/TextRules.h"
@@ -53,6 +54,7 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
   // The trie of the phrases; 0 is the root and, while building, "no child".
   next_.assign(classes_, 0);
   ends_.assign(1, {});
+  depth_.assign(1, 0);
   for (const auto& [slot, phrase] : compiled) {
     State state = 0;
     for (char c : phrase) {
@@ -60,11 +62,39 @@ std::vector<std::pair<int, std::string>> PhraseAutomaton::Build(std::vector<std:
       if (next_[entry] == 0) {
         next_[entry] = static_cast<State>(ends_.size());
         ends_.emplace_back();
+        depth_.push_back(static_cast<State>(depth_[state] + 1));
         next_.resize(next_.size() + classes_, 0);
       }
       state = next_[entry];
     }
     ends_[state].push_back(static_cast<std::uint16_t>(slot));
+  }
+
+  // The filters of the places where a phrase may start. A longer gram
+  // passes over more places, but it can be no longer than the shortest
+  // phrase, and its key fits 64 bits.
+  std::size_t shortest = kLongestGram + kSampleGram + kLongestStep;
+  for (const auto& [slot, phrase] : compiled) shortest = std::min(shortest, phrase.size());
+  classBits_ = std::max(1, static_cast<int>(std::bit_width(classes_ - 1)));
+  gram_ = std::max<std::size_t>(1, std::min({kLongestGram, shortest, 64 / static_cast<std::size_t>(classBits_)}));
+  gramMask_ = Mask(gram_ * static_cast<std::size_t>(classBits_));
+  // A phrase is upper case already: its bytes' classes as the trie has them.
+  auto keyOf = [&](const std::string& phrase, std::size_t at, std::size_t length) {
+    std::uint64_t key = 0;
+    for (std::size_t j = 0; j < length; ++j) key = key << classBits_ | classOfUpper[static_cast<unsigned char>(phrase[at + j])];
+    return key;
+  };
+  starts_.fill(0);
+  for (const auto& [slot, phrase] : compiled) Put(starts_, keyOf(phrase, 0, gram_));
+  // A phrase starting anywhere among the step_ places up to a sample holds
+  // the sample's gram at one of its first step_ places.
+  step_ = shortest > kSampleGram ? std::min(shortest - kSampleGram + 1, kLongestStep) : 1;
+  if (!compiled.empty()) step_ = std::max<std::size_t>(1, std::min(step_, kMostSamples / compiled.size()));
+  samples_.fill(0);
+  if (step_ > 1) {
+    for (const auto& [slot, phrase] : compiled) {
+      for (std::size_t at = 0; at < step_; ++at) Put(samples_, keyOf(phrase, at, kSampleGram));
+    }
   }
 
   // Breadth first, complete every transition and link every state to the

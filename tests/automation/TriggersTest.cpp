@@ -3,6 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include <QAction>
@@ -201,6 +202,101 @@ TEST(TriggerVariables, ABatchOfLinesWritesKeldaIniOnceAndCompletely) {
   EXPECT_NE(program.Ini().find("\nlast=51\nseen=yes\n"), std::string::npos) << program.Ini();
 }
 
+// Every place a phrase stands in a line, found by comparing it at each end,
+// as (end, slot).
+std::vector<std::pair<std::size_t, int>> OccurrencesOneByOne(const std::vector<std::pair<int, std::string>>& phrases,
+                                                             const std::string& line) {
+  const std::string upper = ToUpper(line);
+  std::vector<std::pair<std::size_t, int>> found;
+  for (const auto& [slot, phrase] : phrases) {
+    for (std::size_t end = phrase.size(); end <= upper.size(); ++end) {
+      if (upper.compare(end - phrase.size(), phrase.size(), phrase) == 0) found.emplace_back(end, slot);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A phrase set, and lines made of its phrases and of text around them: at
+// the line's start and end, on either side of a 16-byte boundary, overlapping
+// one another, in either letter case.
+struct PhraseCase {
+  std::vector<std::pair<int, std::string>> phrases;  // upper case
+  std::vector<std::string> lines;
+};
+
+PhraseCase RandomPhraseCase(std::mt19937& random, const std::string& alphabet, int most, std::size_t shortest,
+                            std::size_t longest) {
+  auto text = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += alphabet[random() % alphabet.size()];
+    return out;
+  };
+  PhraseCase c;
+  const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+  for (int slot = 1; slot <= count; ++slot) {
+    c.phrases.emplace_back(slot, ToUpper(text(shortest + random() % (longest - shortest + 1))));
+  }
+  auto planted = [&] {
+    const std::string& phrase = c.phrases[random() % c.phrases.size()].second;
+    return random() % 2 ? phrase : ToLower(phrase);
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::string line = text(random() % 100);
+    switch (round % 4) {
+      case 0: line = planted() + line; break;
+      case 1: line += planted(); break;
+      case 2: {
+        const std::size_t boundary = 16 * (1 + random() % 4);
+        if (line.size() < boundary) line.resize(boundary, alphabet[0]);
+        line.insert(boundary - random() % 2, planted());
+        break;
+      }
+      default:
+        for (int i = 0; i < 4; ++i) line.insert(random() % (line.size() + 1), planted());
+    }
+    c.lines.push_back(line);
+  }
+  c.lines.push_back("");
+  c.lines.push_back(c.phrases.front().second);
+  return c;
+}
+
+// The automaton starts only where a phrase may: it must still report every
+// occurrence, in the order of their ends.
+TEST(PhraseAutomaton, ReportsEveryOccurrenceAPlainSearchFinds) {
+  std::mt19937 random(17);
+  std::string everyByte;
+  for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+  const struct {
+    std::string alphabet;
+    int most;                        // phrases
+    std::size_t shortest, longest;  // of a phrase
+  } kinds[] = {
+      {"abAB c", 8, 1, 3},                              // short phrases, one letter long too
+      {"abcdefghijklmnopqrstuvwxyz .,'", 255, 1, 12},  // a table of trigger phrases
+      {"abcde .", 12, 5, 16},                           // a watch list: few long phrases, so places are sampled
+      {"ab \xe9\xc9\xc3\xa9\xa9\x89", 40, 1, 6},          // Latin-1 and UTF-8 letters in either case
+      {"ab \xe9\xc9\xc3\xa9", 6, 6, 12},                  // the same, sampled
+      {everyByte, 255, 1, 8},                          // every byte, so that classes fill 8 bits
+  };
+  for (const auto& kind : kinds) {
+    for (int round = 0; round < 60; ++round) {
+      PhraseCase c = RandomPhraseCase(random, kind.alphabet, kind.most, kind.shortest, kind.longest);
+      PhraseAutomaton automaton;
+      ASSERT_TRUE(automaton.Build(c.phrases).empty());
+      for (const std::string& line : c.lines) {
+        std::vector<std::pair<std::size_t, int>> found;
+        automaton.Scan(line, [&](int slot, std::size_t end) { found.emplace_back(end, slot); });
+        ASSERT_TRUE(std::is_sorted(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; }))
+            << line;
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found, OccurrencesOneByOne(c.phrases, line)) << "round " << round << " line " << line;
+      }
+    }
+  }
+}
+
 // The compiled matcher against the plain rule: the upper-cased line holds the
 // upper-cased pattern.
 TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
@@ -225,7 +321,12 @@ TEST(TriggerMatcher, FiresExactlyThePatternsTheLineHolds) {
     TriggerMatcher matcher(entries);
     std::vector<TriggerMatcher::Hit> hits;
     for (int line = 0; line < 20; ++line) {
-      std::string received = text(random() % 80);
+      std::string received = text(random() % 160);
+      // A pattern at the start, at the end, or across a 16-byte boundary.
+      const std::string& planted = patterns[1 + random() % count];
+      if (line % 3 == 0) received = planted + received;
+      if (line % 3 == 1) received += planted;
+      if (line % 3 == 2 && received.size() > 32) received.insert(32 - random() % 2, planted);
       if (line == 0) received = std::string(20001, 'A');
       std::vector<int> expected;
       for (int slot = 1; slot <= count; ++slot) {
@@ -290,7 +391,11 @@ TEST(WatchMatcher, FindsWhatThePhraseByPhraseSearchFound) {
     if (round % 7 == 0) list[1 + random() % count] = round % 2 ? "" : "no default";
     WatchMatcher matcher(list);
     for (int line = 0; line < 20; ++line) {
-      std::string received = text(random() % 80);
+      std::string received = text(random() % 160);
+      const std::string& planted = list[1 + random() % count];
+      if (line % 3 == 0) received = planted + received;
+      if (line % 3 == 1) received += planted;
+      if (line % 3 == 2 && received.size() > 16) received.insert(16 - random() % 2, planted);
       ASSERT_EQ(matcher.First(received), FirstWatchedOneByOne(list, received)) << "round " << round << " line " << received;
     }
   }

@@ -5,7 +5,10 @@
 //  - an expression fires exactly where running it on the line matches, so
 //    that its pre-filter (the phrases every match holds) never passes over a
 //    line it would have matched;
-//  - a switched-off trigger never fires, and nothing outside the table does.
+//  - a switched-off trigger never fires, and nothing outside the table does;
+//  - the phrase automaton, which runs only where its filters say a phrase may
+//    start, reports every place a phrase stands, each once, in the order of
+//    their ends.
 //
 // Input: a count of slots, a byte whose low bit repeats the patterns of the
 // first four slots and every line 64 times (so that the automaton's budget
@@ -15,6 +18,7 @@
 // pattern's first byte's low bit switches it off), then the lines; each a
 // length byte and its text.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entries[static_cast<std::size_t>(slot)] = &compiled[static_cast<std::size_t>(slot)];
     on[static_cast<std::size_t>(slot)] = pattern.empty() || (static_cast<unsigned char>(pattern[0]) & 1) == 0 ||
                                         pattern[0] == '/';
+  }
+
+  std::vector<std::pair<int, std::string>> phrases;
+  for (int slot = 1; slot <= count; ++slot) {
+    if (!patterns[slot].empty()) phrases.emplace_back(slot, kelda::ToUpper(patterns[slot]));
+  }
+  kelda::PhraseAutomaton automaton;
+  for (const auto& left : automaton.Build(phrases)) {
+    std::erase_if(phrases, [&](const auto& phrase) { return phrase.first == left.first; });
   }
 
   kelda::TriggerMatcher matcher(entries);
@@ -91,6 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
+    std::vector<std::pair<std::size_t, int>> reported;
+    automaton.Scan(line, [&](int slot, std::size_t end) { reported.emplace_back(end, slot); });
+    Require(std::is_sorted(reported.begin(), reported.end(), [](auto& a, auto& b) { return a.first < b.first; }),
+            "the automaton reports in the order of the ends", {{"line", line}});
+    std::vector<std::pair<std::size_t, int>> standing;
+    for (const auto& [slot, phrase] : phrases) {
+      for (std::size_t at = upperLine.find(phrase); at != std::string::npos; at = upperLine.find(phrase, at + 1)) {
+        standing.emplace_back(at + phrase.size(), slot);
+      }
+    }
+    std::sort(reported.begin(), reported.end());
+    std::sort(standing.begin(), standing.end());
+    Require(reported == standing, "the automaton reports every place a phrase stands, and no other", {{"line", line}});
     Require(watch.First(line) == first, "the watch list finds its first phrase where a search phrase by phrase did",
             {{"line", line}});
   } while (!input.Empty());
