@@ -219,6 +219,8 @@ void ConnectToWorld(Session& session, const std::string& name) {
 }
 
 void AskWhereToPlay(Session& session) {
+  // Said first, so that a player who closes the box still finds the way in.
+  PrintToScreen(session, std::string(kWhereToPlay), kKelda);
   if (ReadWorlds(session.settings).empty()) return ConnectCommand(session);
   session.view->ShowWorlds();
 }

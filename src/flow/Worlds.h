@@ -30,6 +30,9 @@ void ConnectToWorld(Session& session, const std::string& name);
 // server box then connect to, before any server of that name.
 bool NamesWorld(Session& session, std::string_view text);
 
+// What the terminal says when the program asks where to play.
+inline constexpr std::string_view kWhereToPlay =
+    "Not connected: File > Worlds lists the games you play, File > Connect connects to a server.";
 // Started with no server and [Connection] AskAtStart=1: the world list, or
 // the server box while there is no world.
 void AskWhereToPlay(Session& session);

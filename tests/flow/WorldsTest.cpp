@@ -354,6 +354,8 @@ TEST(StartWithoutServer, AsksWhereToPlayWithTheNewKeyOnly) {
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "worlds") != shown.end(), c.worldList);
     EXPECT_EQ(!program.desktop.inputs.empty() && program.desktop.inputs[0].prompt == "Server (host:port)", c.serverBox);
     EXPECT_EQ(server.Connections(), 0);
+    // The way in stays written once the box or the list is closed.
+    EXPECT_EQ(AllShown(*program.session).find(kWhereToPlay) != std::string::npos, c.worldList || c.serverBox);
   }
 }
 

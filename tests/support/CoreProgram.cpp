@@ -25,6 +25,8 @@ std::string ShippedIni() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string ShippedIniNotAsking() { return IniWith("Connection", "AskAtStart", "0", ShippedIni()); }
+
 std::string DefaultIni() {
   std::string ini = ShippedIni();
   for (const KeyWithDefault& key : kTerminalKeys) ini = IniWith(key.key.section, key.key.key, nullptr, ini);

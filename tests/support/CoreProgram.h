@@ -17,6 +17,10 @@ namespace kelda::test {
 
 // The kelda.ini that ships with the program.
 std::string ShippedIni();
+// The same, started without a server and without asking where to play (no
+// world list, no server box, no line saying how to connect): for tests of
+// the terminal, which read back what it shows from the first line on.
+std::string ShippedIniNotAsking();
 // The same without the keys of the terminal for today's games, of the
 // connection's life, of telnet negotiation, of the rules of play and of the
 // command line and windows of today and of the scripts: the classic

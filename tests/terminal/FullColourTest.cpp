@@ -45,7 +45,7 @@ const std::string kEsc = "\x1b";
 // not bold of itself.
 std::string FixedIni() {
   return IniWith("Display", "FontBold", "False",
-                 IniWith("Display", "FollowWindow", "0", test::WithoutPlayRules(ShippedIni())));
+                 IniWith("Display", "FollowWindow", "0", test::WithoutPlayRules(test::ShippedIniNotAsking())));
 }
 
 FullColourTerminal& Full(Session& session) { return dynamic_cast<FullColourTerminal&>(*session.terminal); }

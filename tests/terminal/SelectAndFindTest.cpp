@@ -40,7 +40,7 @@ struct Mode {
 };
 
 std::string IniOf(const Mode& mode) {
-  std::string ini = mode.fullColour ? test::ShippedIni() : test::DefaultIni();
+  std::string ini = mode.fullColour ? test::ShippedIniNotAsking() : test::DefaultIni();
   return IniWith("Display", "FollowWindow", "0", ini);
 }
 

@@ -34,7 +34,7 @@ struct Mode {
 class WaitingLine : public ::testing::TestWithParam<Mode> {
  protected:
   TestProgram program{IniWith("Display", "FollowWindow", "0",
-                              GetParam().fullColour ? test::ShippedIni() : test::DefaultIni())};
+                              GetParam().fullColour ? test::ShippedIniNotAsking() : test::DefaultIni())};
   Session& session = program.Start();
   TerminalWindow& window = *WindowsOf(session).terminalWindow;
 

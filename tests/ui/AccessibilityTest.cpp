@@ -106,7 +106,7 @@ struct Mode {
 };
 
 std::string IniOf(const Mode& mode, const char* announce = "All") {
-  std::string ini = mode.fullColour ? test::ShippedIni() : test::DefaultIni();
+  std::string ini = mode.fullColour ? test::ShippedIniNotAsking() : test::DefaultIni();
   return IniWith("Accessibility", "Announce", announce, ini);
 }
 
