@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
@@ -135,12 +136,15 @@ std::string MakeCorpus(std::size_t lines) {
   return text;
 }
 
-// Game phrases that mostly never turn up.
-std::string MakeTriggers(int count) {
-  const std::vector<std::string> matching = {"you are hungry,eat bread", "massacres you,flee",
-                                             "gossips,#echo chat", "arrives from,look"};
-  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
-                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
+namespace {
+
+const std::vector<std::string> kTriggerWords = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
+                                                "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
+
+// `count` triggers: one of `matching` every 64th, the others made by
+// `made` from their number and the bench's fixed random sequence.
+std::string MakeTriggerFile(int count, const std::vector<std::string>& matching,
+                            const std::function<std::string(int, std::mt19937&)>& made) {
   std::mt19937 random(7);
   std::string file;
   for (int i = 0; i < count; ++i) {
@@ -148,28 +152,31 @@ std::string MakeTriggers(int count) {
       file += matching[i / 64] + "\r\n";
       continue;
     }
-    file += "the " + words[random() % words.size()] + " " + words[random() % words.size()] + " " +
-            Decimal(i) + ",say seen " + Decimal(i) + "\r\n";
+    file += made(i, random) + "\r\n";
   }
   return file;
 }
 
+}  // namespace
+
+// Game phrases that mostly never turn up.
+std::string MakeTriggers(int count) {
+  return MakeTriggerFile(count, {"you are hungry,eat bread", "massacres you,flee", "gossips,#echo chat", "arrives from,look"},
+                         [](int i, std::mt19937& random) {
+                           const std::vector<std::string>& words = kTriggerWords;
+                           return "the " + words[random() % words.size()] + " " + words[random() % words.size()] +
+                                  " " + Decimal(i) + ",say seen " + Decimal(i);
+                         });
+}
+
 std::string MakeRegexTriggers(int count) {
-  const std::vector<std::string> matching = {R"(/^You are (\w+)\./,eat bread)", R"(/^The (\w+) massacres you!/,flee)",
-                                             R"(/(\w+) gossips '(.*)'/,#echo %1 chat)",
-                                             R"(/^The (\w+) arrives from the (\w+)\./,look %1)"};
-  const std::vector<std::string> words = {"dragon", "silver", "ancient", "crimson", "shadow", "golden",
-                                          "whisper", "frozen", "tower",  "serpent", "crystal", "thunder"};
-  std::mt19937 random(7);
-  std::string file;
-  for (int i = 0; i < count; ++i) {
-    if (i % 64 == 0 && i / 64 < static_cast<int>(matching.size())) {
-      file += matching[i / 64] + "\r\n";
-      continue;
-    }
-    file += "/^the " + words[random() % words.size()] + " (\\w+) " + Decimal(i) + " (\\d+)/,say seen %1 %2\r\n";
-  }
-  return file;
+  return MakeTriggerFile(count,
+                         {R"(/^You are (\w+)\./,eat bread)", R"(/^The (\w+) massacres you!/,flee)",
+                          R"(/(\w+) gossips '(.*)'/,#echo %1 chat)", R"(/^The (\w+) arrives from the (\w+)\./,look %1)"},
+                         [](int i, std::mt19937& random) {
+                           return "/^the " + kTriggerWords[random() % kTriggerWords.size()] + " (\\w+) " + Decimal(i) +
+                                  " (\\d+)/,say seen %1 %2";
+                         });
 }
 
 std::string MakeTriggersSettingAVariable(int count) {

@@ -85,6 +85,17 @@ class Replay : public ::testing::Test {
   void Type(const std::string& line) { connected.Type(line); }
   std::string ReceivedBeforeMarker() { return connected.ReceivedBeforeMarker(); }
   void WaitForPauses() { ASSERT_TRUE(connected.WaitForPauses()); }
+  // #play, #read and the menu's replay, each of f.txt.
+  std::vector<std::function<void()>> EveryWayOfReplaying() {
+    return {
+        [this] { Type("#play f.txt"); },
+        [this] { Type("#read f.txt"); },
+        [this] {
+          desktop().inputAnswers = {"f.txt"};
+          WindowsOf(session).mainWindow->replayFileAction->trigger();
+        },
+    };
+  }
 
   ConnectedProgram connected;
   Session& session;
@@ -101,17 +112,9 @@ TEST_F(Replay, EveryWayOfReplayingSendsTheFileAsItStandsAndEndsItsLastLine) {
       {"a\r\nb\r\nc", "a\nb\r\n"},           // a last line without a line end is never sent
       {"\r\r", ""},                        // nothing sent, nothing to end
   };
-  const std::function<void()> ways[] = {
-      [this] { Type("#play f.txt"); },
-      [this] { Type("#read f.txt"); },
-      [this] {
-        desktop().inputAnswers = {"f.txt"};
-        WindowsOf(session).mainWindow->replayFileAction->trigger();
-      },
-  };
   for (const Case& c : cases) {
     program().Write("f.txt", c.file);
-    for (const auto& replay : ways) {
+    for (const auto& replay : EveryWayOfReplaying()) {
       replay();
       EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
       EXPECT_EQ(session.state.replay.replayDepth, 0);
@@ -305,17 +308,9 @@ TEST_F(ReplayAnyLineEnd, EveryWayOfReplayingSendsEachLineAsACommandOfItsOwn) {
       {"a\n\nb\n", "a\r\n\r\nb\r\n"},  // a blank line is a blank command
       {"", ""},
   };
-  const std::function<void()> ways[] = {
-      [this] { Type("#play f.txt"); },
-      [this] { Type("#read f.txt"); },
-      [this] {
-        desktop().inputAnswers = {"f.txt"};
-        WindowsOf(session).mainWindow->replayFileAction->trigger();
-      },
-  };
   for (const Case& c : cases) {
     program().Write("f.txt", c.file);
-    for (const auto& replay : ways) {
+    for (const auto& replay : EveryWayOfReplaying()) {
       replay();
       EXPECT_EQ(ReceivedBeforeMarker(), c.sent) << c.file;
     }
